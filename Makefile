@@ -1,0 +1,50 @@
+# Thin wrapper around CMake, so the usual commands need no flags.
+#
+#   make            build everything
+#   make test       install what is missing, build, run every test
+#   make run        build and start the player with the plug-in serving
+#   make bench      run the benchmarks side by side with reference servers
+#   make asan       build and test with AddressSanitizer and UBSan
+#   make clean      remove the build folders
+
+BUILD_DIR ?= build/release
+ASAN_DIR  ?= build/asan
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+JOBS      ?= $(shell nproc)
+MUSIC     ?=
+PORT      ?= 8080
+
+.PHONY: all deps configure build test run bench asan clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD_DIR)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@scripts/run-player.sh "$(BUILD_DIR)" "$(PORT)" "$(MUSIC)"
+
+bench: deps
+	@scripts/install-deps.sh --bench
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	bench/run.sh "$(BUILD_DIR)"
+
+asan: deps
+	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQUELVAR_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

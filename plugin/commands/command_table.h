@@ -1,0 +1,54 @@
+// The 22 web commands: their fixed ids (part of the settings file and the
+// settings form), names, and enabled flags.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "plugin/settings/ini_store.h"
+
+enum CommandId : int {
+  CMD_PLAY = 0, CMD_STOP = 1, CMD_NEXT = 2, CMD_PREV = 3, CMD_QUEUE = 4,
+  CMD_CURRENT = 5, CMD_SHOW_QUEUE = 6, CMD_PLAYLIST = 7, CMD_BLOCK = 8,
+  CMD_SHOW_BLOCK = 9, CMD_CONNECT = 10, CMD_LOAD = 11, CMD_PAUSE = 12,
+  CMD_SHUFFLE = 13, CMD_REPEAT = 14, CMD_LOGOUT = 15, CMD_REMOVE_QUEUE = 16,
+  CMD_REMOVE_BLOCK = 17, CMD_CLEAR_PLAYLIST = 18, CMD_REMOVE = 19,
+  CMD_VOLUME = 20, CMD_SETTINGS = 21,
+};
+
+struct CommandEntry {
+  bool enabled;
+  std::int32_t id;
+  char name[28];
+};
+
+class CommandTable : public virtual IniStore {
+ public:
+  static constexpr int kCommandCount = 22;
+
+  // The entry at index i has id i. Every command starts enabled, until a
+  // settings file says otherwise.
+  std::array<CommandEntry, kCommandCount> commands;
+
+  // The id whose name equals name without regard to ASCII case, or -1. The
+  // whole text must match.
+  int FindCommand(std::string_view name) const;
+  // Sets the flag of the command named name, writes its key at once
+  // (StoreFlag) and returns its id; -1 and nothing written when none matches.
+  int SetEnabled(std::string_view name, bool enabled);
+  // Writes COMMAND<id>_ACTIVE with the entry's flag. REQUIRES: 0 <= id < 22.
+  void StoreFlag(int id) const;
+
+  // COMMAND_NUM, then as many COMMAND%d_ACTIVE as it covers (at most 22).
+  void Load();
+  // All 22 flags, then COMMAND_NUM=22.
+  void Save() const;
+
+ protected:
+  CommandTable();
+  ~CommandTable() = default;
+};
+
+// The name of command id, or "" outside 0..21.
+const char* CommandName(int id);

@@ -1,0 +1,44 @@
+// Page format, time format, stylesheet, request log and the extended song
+// format, with the song-field lists built from it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "plugin/render/song_fields.h"
+#include "plugin/settings/ini_store.h"
+
+enum OutputFormat : int { FORMAT_HTML = 0, FORMAT_XML = 1 };
+
+class ResponseSettings : public virtual IniStore {
+ public:
+  static constexpr std::size_t kPathCapacity = 260;
+  static constexpr std::size_t kExtendedFormatCapacity = 1023;
+  static constexpr const char* kDefaultStylesheet = "Quelvar_HTML/stylesheet.css";
+  static constexpr const char* kDefaultLogFile = "Quelvar_Logfile.txt";
+
+  bool bLogEnabled = false;
+  int rememberedVolume = -1;  // the volume before a web mute; not saved
+  SongFieldLists fieldLists;
+  int nResponseFormat = 0;
+  int nTimeFormat = 0;
+  char szStylesheet[kPathCapacity + 1] = {};
+  char szLogFile[kPathCapacity + 1] = {};
+  char szExtendedFormat[kExtendedFormatCapacity + 1] = {};
+
+  // Store text cut to 260 characters; an empty text stores the module
+  // directory followed by the default name.
+  void SetStylesheet(std::string_view text);
+  void SetLogFile(std::string_view text);
+  // Applies a new extended format (the default for an empty text): rebuilds
+  // the extended field list and stores the normalised text.
+  void SetExtendedFormat(std::string_view text);
+
+  // ENABLE_LOG, OUTPUT_FORMAT, TIME_FORMAT, STYLESHEET, LOGFILE, EXTENDED_FORMAT.
+  void Load();
+  void Save() const;
+
+ protected:
+  ResponseSettings() = default;
+  ~ResponseSettings() = default;
+};

@@ -1,0 +1,43 @@
+// The plug-in's on/off switch, the login requirement and the single account.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "plugin/settings/ini_store.h"
+
+class AccessSettings : public virtual IniStore {
+ public:
+  static constexpr std::size_t kUserNameCapacity = 30;
+  static constexpr std::size_t kPasswordCapacity = 30;
+  static constexpr const char* kDefaultUserName = "admin";
+  static constexpr const char* kDefaultPassword = QUELVAR_DEFAULT_PASSWORD;
+
+  bool bIsPluginEnabled = false;
+  bool bRequireLogin = false;
+  char szUserName[kUserNameCapacity + 1] = {};
+
+  // Stores text cut to 30 characters; an empty text stores "admin".
+  void SetUserName(std::string_view text);
+  // Keeps only the hash of text cut to 30 characters; an empty text sets the
+  // default password. The plain text is not kept.
+  void SetPassword(std::string_view text);
+  // True when candidate is the account's password (exact, letter case
+  // included), checked in constant time.
+  bool CheckPassword(std::string_view candidate) const;
+  // The stored hash, as the settings file keeps it. Empty before loading.
+  const std::string& PasswordHash() const { return password_hash_; }
+
+  // ENABLED, REQUIRE_LOGIN, USERNAME, PASSWORD. PASSWORD holds a hash; a value
+  // that is not one is a legacy plain password, taken as the password.
+  void Load();
+  void Save() const;
+
+ protected:
+  AccessSettings() = default;
+  ~AccessSettings() = default;
+
+ private:
+  std::string password_hash_;
+};

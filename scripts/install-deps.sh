@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Quelvar need,
+# and the npm packages of the browser tests. It does nothing when everything is
+# present, so every make target may call it.
+#
+#   scripts/install-deps.sh          build and test dependencies
+#   scripts/install-deps.sh --bench  also what the benchmarks need
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkg-config
+          libgtest-dev libgmock-dev libbenchmark-dev
+          libtag1-dev libsodium-dev
+          libxml2-utils sox chromium nodejs npm)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(nginx-light wrk)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+# Node.js may come from elsewhere than Debian; a working node and npm will do.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      SUDO=sudo
+    else
+      echo "Quelvar needs these Debian packages: ${missing[*]}" >&2
+      echo "Install them as root:  apt-get install -y ${missing[*]}" >&2
+      exit 1
+    fi
+  else
+    SUDO=
+  fi
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests drive Debian's chromium through playwright-core; no
+# browser is downloaded.
+if [[ -f tests/browser/package.json && ! -d tests/browser/node_modules/playwright-core ]]; then
+  (cd tests/browser && npm install --no-audit --no-fund --loglevel=error)
+fi
