@@ -1,0 +1,43 @@
+// The transport and volume commands: play, stop, next, prev, pause, shuffle,
+// repeat and volume. Each sends one or two messages to the player's main
+// window and answers with the current-song page; only volume can refuse.
+#pragma once
+
+#include "platform/types.h"
+#include "plugin/server/command_handler.h"
+
+// stop, next, prev, pause, shuffle and repeat: one WM_COMMAND button, then the
+// current-song page. "next" goes through the plug-in's own hook on the main
+// window, so it advances by the song queue and the block list like the end
+// of a track does.
+class ButtonCommand : public CommandHandler {
+ public:
+  ButtonCommand(HttpRequest& request, ResponseWriter& writer, WPARAM button)
+      : CommandHandler(request, writer), button_(button) {}
+  void Execute(PluginState& state) override;
+
+ private:
+  WPARAM button_;
+};
+
+// play [&pos=]: a valid position is selected first; an invalid one is dropped
+// silently. Then the play button and the current-song page. The position is
+// kept in szParam1.
+class PlayCommand : public CommandHandler {
+ public:
+  using CommandHandler::CommandHandler;
+  void Execute(PluginState& state) override;
+};
+
+// volume &pos= (0..100, sent as pos * 2.5 cut to the player's 0..255 scale) or
+// &type=mute / unmute (any case) with the volume remembered in
+// ResponseSettings::rememberedVolume. pos in szParam1, type in szParam2.
+class VolumeCommand : public CommandHandler {
+ public:
+  static constexpr int kMaxWebVolume = 100;
+  using CommandHandler::CommandHandler;
+  void Execute(PluginState& state) override;
+};
+
+// The player volume for a web volume 0..100: times 2.5, the fraction cut off.
+constexpr int WebToPlayerVolume(int web_volume) { return web_volume * 5 / 2; }
