@@ -1,0 +1,86 @@
+#include "plugin/commands/queue_commands.h"
+
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_params.h"
+#include "plugin/settings/plugin_state.h"
+#include "plugin/shell/player_interface.h"
+
+namespace {
+
+constexpr const char* kPositionMissing = "Position Parameter Missing or Invalid";
+constexpr const char* kOutsidePlaylist = "Song Position Outside of Playlist Range";
+constexpr const char* kIdMissing = "ID Parameter Missing or Invalid";
+constexpr const char* kQueueRemoved = "Song removed from Song Queue";
+constexpr const char* kQueueNotFound = "Song ID was not in Song Queue";
+constexpr const char* kAlreadyBlocked = "Song Already in Block List";
+constexpr const char* kBlockRemoved = "Song removed from Block List";
+constexpr const char* kBlockNotFound = "Song was not in Block List";
+
+}  // namespace
+
+void QueueCommand::Execute(PluginState& state) {
+  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
+  if (request_.szParam1.empty()) {
+    writer_.SendMessagePage(kPositionMissing);
+    return;
+  }
+  int position = ReadNumber(request_.szParam1);
+  if (!IsValidPosition(state.hwndWinamp, position)) {
+    writer_.SendMessagePage(kOutsidePlaylist);
+    return;
+  }
+  state.songQueue.Enqueue(position);
+  writer_.SendIndexedSongPage(position);
+}
+
+void ShowQueueCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_QUEUE); }
+
+void RemoveQueueCommand::Execute(PluginState& state) {
+  request_.szParam1 = ExtractBetween(request_.szAction, "&id=", "&");
+  if (request_.szParam1.empty()) {
+    writer_.SendMessagePage(kIdMissing);
+    return;
+  }
+  bool removed = state.songQueue.Remove(ReadNumber(request_.szParam1));
+  writer_.SendMessagePage(removed ? kQueueRemoved : kQueueNotFound);
+}
+
+void BlockCommand::Execute(PluginState& state) {
+  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
+  if (request_.szParam1.empty()) {
+    writer_.SendMessagePage(kPositionMissing);
+    return;
+  }
+  int position = ReadNumber(request_.szParam1);
+  if (!IsValidPosition(state.hwndWinamp, position)) {
+    writer_.SendMessagePage(kOutsidePlaylist);
+    return;
+  }
+  const char* name = PlayerFileName(state.hwndWinamp, position);
+  // A valid position always has a file; should the player give none, there
+  // is nothing to block at that position.
+  if (name == nullptr) {
+    writer_.SendMessagePage(kOutsidePlaylist);
+    return;
+  }
+  if (state.blockList.Contains(name)) {
+    writer_.SendMessagePage(kAlreadyBlocked);
+    return;
+  }
+  state.blockList.Add(name);
+  writer_.SendIndexedSongPage(position);
+}
+
+void ShowBlockCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_BLOCK); }
+
+void RemoveBlockCommand::Execute(PluginState& state) {
+  request_.szParam1 = ExtractBetween(request_.szAction, "&id=", "&");
+  if (request_.szParam1.empty()) {
+    writer_.SendMessagePage(kIdMissing);
+    return;
+  }
+  const char* name = PlayerFileName(state.hwndWinamp, ReadNumber(request_.szParam1));
+  bool removed = name != nullptr && state.blockList.Remove(name);
+  writer_.SendMessagePage(removed ? kBlockRemoved : kBlockNotFound);
+}
