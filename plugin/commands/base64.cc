@@ -1,0 +1,44 @@
+#include "plugin/commands/base64.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr std::size_t kGroupChars = 4;
+constexpr int kBadChar = -1;
+
+// The 6-bit value of c, 0 for the padding "=", or kBadChar.
+int SextetOf(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  if (c == '=') return 0;
+  return kBadChar;
+}
+
+}  // namespace
+
+bool DecodeBase64Credentials(std::string_view value, std::string* out) {
+  out->clear();
+  std::string bytes;
+  bytes.reserve(value.size() / kGroupChars * 3);
+  for (std::size_t i = 0; i + kGroupChars <= value.size(); i += kGroupChars) {
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < kGroupChars; ++k) {
+      int sextet = SextetOf(value[i + k]);
+      if (sextet == kBadChar) return false;
+      group = (group << 6) | static_cast<std::uint32_t>(sextet);
+    }
+    bytes.push_back(static_cast<char>((group >> 16) & 0xFF));
+    bytes.push_back(static_cast<char>((group >> 8) & 0xFF));
+    bytes.push_back(static_cast<char>(group & 0xFF));
+  }
+  // Padding decodes to zero bits, so a final "=" or "==" ends the text here.
+  std::size_t end = bytes.find('\0');
+  if (end != std::string::npos) bytes.resize(end);
+  *out = std::move(bytes);
+  return true;
+}

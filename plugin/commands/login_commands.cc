@@ -1,0 +1,71 @@
+#include "plugin/commands/login_commands.h"
+
+#include "platform/text.h"
+#include "plugin/commands/base64.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_params.h"
+#include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr const char* kAccepted = "User Name and Password Accepted";
+constexpr const char* kLoggedOut = "User Has Successfully Logged Out";
+constexpr const char* kCannotLogOut = "User Cannot Log Out";
+
+}  // namespace
+
+bool CredentialsMatch(const AccessSettings& account, std::string_view user_name,
+                      std::string_view password) {
+  bool user_ok = platform::EqualsNoCase(user_name, account.szUserName);
+  bool password_ok = account.CheckPassword(password);
+  return user_ok && password_ok;
+}
+
+void SplitCredentials(std::string_view credentials, std::string* user_name,
+                      std::string* password) {
+  std::size_t colon = credentials.find(':');
+  if (colon == std::string_view::npos) {
+    user_name->assign(credentials);
+    password->clear();
+    return;
+  }
+  user_name->assign(credentials.substr(0, colon));
+  password->assign(credentials.substr(colon + 1));
+}
+
+void ConnectCommand::Execute(PluginState& state) {
+  request_.szParam1 = ExtractBetween(request_.szAction, "&username=", "&");
+  request_.szParam2 = ExtractBetween(request_.szAction, "&password=", "&");
+  if (CredentialsMatch(state, request_.szParam1, request_.szParam2)) {
+    state.loginList.Add(request_.nPeerAddr);
+    writer_.SendMessagePage(kAccepted);
+    return;
+  }
+  if (!state.basicChallengeSent) {
+    // A browser answers the challenge by asking its user and sending the
+    // request again with the header; a header sent unasked is not read.
+    state.basicChallengeSent = true;
+    writer_.SendAuthFailurePage();
+    return;
+  }
+  request_.szParam3 = ExtractBetween(request_.szRaw, "Authorization: Basic ", "\n");
+  std::string credentials;
+  std::string user_name;
+  std::string password;
+  if (DecodeBase64Credentials(request_.szParam3, &credentials)) {
+    SplitCredentials(credentials, &user_name, &password);
+    if (CredentialsMatch(state, user_name, password)) {
+      state.basicChallengeSent = false;
+      state.loginList.Add(request_.nPeerAddr);
+      writer_.SendMessagePage(kAccepted);
+      return;
+    }
+  }
+  writer_.SendAuthFailurePage();
+}
+
+void LogoutCommand::Execute(PluginState& state) {
+  bool removed = state.loginList.Remove(request_.nPeerAddr);
+  writer_.SendMessagePage(removed ? kLoggedOut : kCannotLogOut);
+}
