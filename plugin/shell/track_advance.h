@@ -1,6 +1,27 @@
 // Track advance: what happens when the playing track ends or the player is
 // told to go to the next track, while the plug-in's hook sits on the player's
 // main window. The song queue is played first, then blocked songs are skipped.
+//
+// While the plug-in is enabled:
+//  - a non-empty song queue: its front position is taken off, selected when it
+//    lies inside the playlist (nothing is selected otherwise), and played; the
+//    block list is not consulted;
+//  - else a non-empty block list: the player advances by its own next command
+//    (the end-of-track notice reaches it as that command, never as itself),
+//    and when the entry it reached is blocked (file name, any letter case) the
+//    name is taken off the list unless bPermBlock is set and the next command
+//    is sent to the main window again, so the whole advance runs once more,
+//    nested, for the following entry. Every pass ends by sending play.
+// Otherwise the message goes to the player unchanged.
+//
+// A run of blocked entries ends at the first entry that is not blocked. With
+// bPermBlock on and every entry blocked that never comes, so the skipping
+// stops after as many nested skips as the playlist has entries and plays the
+// entry it reached, blocked or not. Play thus reaches the player once per pass,
+// at most one more time than the playlist has entries.
+//
+// Runs on the player's user-interface thread only (the nesting depth is kept
+// for the outermost advance in progress on that thread).
 #pragma once
 
 #include "platform/types.h"
@@ -13,5 +34,6 @@ bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam);
 
 // Runs the track advance for one such message. Returns true when it took the
 // message (the player must not see it); false to pass it to the player.
-// REQUIRES: state.pfnOldWndProc is the player's procedure.
+// REQUIRES: state.pfnOldWndProc is the player's procedure and the hook that
+// calls this is installed over state.hwndWinamp.
 bool RunTrackAdvance(PluginState& state, UINT msg, WPARAM wparam, LPARAM lparam);
