@@ -1,0 +1,43 @@
+// A small printf-like formatter for the page literals. The pages keep their
+// literals exactly as they go on the wire, placeholders included, and this
+// fills them in straight into the answer being built: no intermediate buffer,
+// no length limit, and texts that need not be terminated.
+//
+// Supported conversions: %s (a text), %d and %0d (a signed decimal), %02d (at
+// least two digits, zero-filled after any sign), %4d (at least four
+// characters, space-filled on the left), and %% (a percent sign). Any width
+// 0..9 works with d; other conversions are not used by the pages.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class FormatArg {
+ public:
+  FormatArg(std::string_view text) : is_text_(true), text_(text) {}  // NOLINT(implicit)
+  FormatArg(const char* text) : is_text_(true), text_(text ? text : "") {}  // NOLINT
+  FormatArg(const std::string& text) : is_text_(true), text_(text) {}  // NOLINT
+  FormatArg(int number) : is_text_(false), number_(number) {}  // NOLINT
+  FormatArg(long number) : is_text_(false), number_(number) {}  // NOLINT
+
+  bool is_text() const { return is_text_; }
+  std::string_view text() const { return text_; }
+  long number() const { return number_; }
+
+ private:
+  bool is_text_;
+  std::string_view text_;
+  long number_ = 0;
+};
+
+// Appends format to out with its placeholders replaced by args, in order. A
+// placeholder without an argument, or of the wrong kind (a number for %s, a
+// text for %d), is written as nothing; extra arguments are ignored. These are
+// programming errors that the page tests catch; they never read past a text.
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args);
+
+// Appends number in decimal, at least width characters: fill '0' pads after
+// the sign, fill ' ' before it.
+void AppendNumber(std::string& out, long number, int width = 0, char fill = ' ');
