@@ -5,7 +5,11 @@
 //
 // Every page operation chooses the format first: the request's "&output="
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
-// nothing.
+// nothing and leaves the response file as it was.
+//
+// One ResponseWriter serves one request, on the player's thread. It keeps no
+// file open and caches nothing between pages: the stylesheet, the settings
+// and the player's state are read for every page.
 #pragma once
 
 #include <optional>
@@ -16,6 +20,7 @@
 #include "plugin/render/response_settings.h"
 
 class PluginState;
+class PageBuilder;
 struct HttpRequest;
 
 enum SpecialListKind : int { LIST_BLOCK = 0, LIST_QUEUE = 1 };
@@ -24,6 +29,7 @@ class ResponseWriter {
  public:
   static constexpr const char* kResponseFileName = "Quelvar_Response.tmp";
 
+  // REQUIRES: owner and request outlive the writer.
   ResponseWriter(PluginState& owner, HttpRequest& request);
 
   void SendMessagePage(std::string_view text);
@@ -44,8 +50,14 @@ class ResponseWriter {
   bool answered() const { return answered_; }
 
  private:
-  // Page pieces live in response_writer.cc and the page files beside it.
-  friend class PageBuilder;
+  // The format of this request's pages, or none when nothing may be sent.
+  std::optional<OutputFormat> ChooseFormat() const;
+  // Chooses the format, lets build fill the page and sends it.
+  template <class Build>
+  void SendPage(Build&& build);
+  // Writes the response file with bytes, then hands them to the sink.
+  void Send(std::string bytes);
+
   PluginState& owner_;
   HttpRequest& request_;
   bool answered_ = false;

@@ -1,0 +1,96 @@
+#include "plugin/render/page_builder.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "plugin/render/diagnostics.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr std::string_view kSpecials = "&<>\"'";
+
+constexpr const char* kOkHtmlHeaders =
+    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/html\nConnection: close\n\n";
+constexpr const char* kOkXmlHeaders =
+    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/xml\nConnection: close\n\n";
+constexpr const char* kAuthHtmlHeaders =
+    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
+    "Content-Type: text/html\nConnection: close\n\n";
+constexpr const char* kAuthXmlHeaders =
+    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
+    "Content-Type: text/xml\nConnection: close\n\n";
+
+constexpr const char* kXmlStart = "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n";
+constexpr const char* kXmlSongListStart =
+    "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n";
+
+}  // namespace
+
+PageBuilder::PageBuilder(PluginState& owner, const HttpRequest& request, OutputFormat format)
+    : owner_(owner),
+      request_(request),
+      format_(format),
+      fields_(owner.fieldLists.FieldListFor(request.szInfo)) {
+  out_.reserve(kInitialReserve);
+}
+
+HWND PageBuilder::player() const { return owner_.hwndWinamp; }
+
+void PageBuilder::AppendHeaders(PageStatus status) {
+  const char* headers;
+  if (status == PageStatus::kAuthFailure) {
+    headers = is_html() ? kAuthHtmlHeaders : kAuthXmlHeaders;
+  } else {
+    headers = is_html() ? kOkHtmlHeaders : kOkXmlHeaders;
+  }
+  Format(headers, {FormatHttpDate(platform::GetSystemTimeUtc())});
+}
+
+void PageBuilder::AppendHtmlHead(std::string_view title) {
+  Format("<html>\n<head>\n\t<title>%s</title>\n\t<style type=\"text/css\">\n", {title});
+  AppendStylesheet(owner_.szStylesheet);
+  Append("\t</style>\n</head>\n");
+}
+
+void PageBuilder::AppendHtmlEnd() {
+  AppendDiagnosticsHtml(*this);
+  Append("</html>\n\n");
+}
+
+void PageBuilder::AppendXmlStart(bool songlist) { Append(songlist ? kXmlSongListStart : kXmlStart); }
+
+void PageBuilder::AppendXmlEnd(bool songlist, std::optional<std::string_view> info) {
+  if (songlist) Append("\t</songlist>\n");
+  AppendDiagnosticsXml(*this, info);
+  Append("</response>\n\n");
+}
+
+void PageBuilder::AppendStylesheet(const char* path) {
+  // Read afresh for every page: the user may edit the stylesheet while the
+  // player runs, and the next page should show the edit.
+  platform::FileReader file;
+  if (!file.Open(path)) return;
+  char chunk[kStylesheetChunk + 1];
+  long got;
+  do {
+    got = file.Read(chunk, kStylesheetChunk);
+    if (got <= 0) break;
+    Append(std::string_view(chunk, strnlen(chunk, static_cast<std::size_t>(got))));
+  } while (true);
+}
+
+std::string_view PageBuilder::HtmlText(std::string_view text) {
+  if (text.find_first_of(kSpecials) == std::string_view::npos) return text;
+  scratch_ = EscapeHtml(text);
+  return scratch_;
+}
+
+std::string_view PageBuilder::XmlText(std::string_view text) {
+  if (text.find_first_of(kSpecials) == std::string_view::npos) return text;
+  scratch_ = EscapeXml(text);
+  return scratch_;
+}

@@ -1,0 +1,104 @@
+#include "plugin/render/response_writer.h"
+
+#include "platform/file.h"
+#include "platform/text.h"
+#include "plugin/render/message_page.h"
+#include "plugin/render/page_builder.h"
+#include "plugin/render/settings_page.h"
+#include "plugin/render/song_pages.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_log.h"
+#include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A broken clock must not index past the name tables; it gets an empty name.
+const char* NameAt(const char* const* names, int count, int index) {
+  return index >= 0 && index < count ? names[index] : "";
+}
+
+}  // namespace
+
+std::string FormatHttpDate(const platform::SystemTime& time) {
+  std::string text;
+  text.reserve(32);
+  AppendFormat(text, "%s, %02d %s %4d %02d:%02d:%02d GMT",
+               {NameAt(kDayNames, 7, time.dayOfWeek), time.day,
+                NameAt(kMonthNames, 12, time.month - 1), time.year, time.hour, time.minute,
+                time.second});
+  return text;
+}
+
+std::optional<OutputFormat> ParseOutputFormat(std::string_view output) {
+  if (platform::EqualsNoCase(output, "html")) return FORMAT_HTML;
+  if (platform::EqualsNoCase(output, "xml")) return FORMAT_XML;
+  return std::nullopt;
+}
+
+ResponseWriter::ResponseWriter(PluginState& owner, HttpRequest& request)
+    : owner_(owner), request_(request) {}
+
+std::optional<OutputFormat> ResponseWriter::ChooseFormat() const {
+  if (auto format = ParseOutputFormat(request_.szOutput)) return format;
+  if (owner_.nResponseFormat == FORMAT_HTML) return FORMAT_HTML;
+  if (owner_.nResponseFormat == FORMAT_XML) return FORMAT_XML;
+  return std::nullopt;
+}
+
+template <class Build>
+void ResponseWriter::SendPage(Build&& build) {
+  std::optional<OutputFormat> format = ChooseFormat();
+  if (!format) return;
+  PageBuilder page(owner_, request_, *format);
+  build(page);
+  Send(page.Take());
+}
+
+void ResponseWriter::Send(std::string bytes) {
+  // The file is a record of the last answer, written before the send so it
+  // holds exactly what the client gets. A file that cannot be written does
+  // not keep the client from its answer.
+  std::string path = owner_.Directory() + kResponseFileName;
+  platform::WriteWholeFile(path.c_str(), bytes);
+  answered_ = true;
+  if (request_.sink != nullptr) request_.sink->Deliver(std::move(bytes));
+}
+
+void ResponseWriter::SendMessagePage(std::string_view text) {
+  SendPage([&](PageBuilder& page) { BuildMessagePage(page, PageStatus::kOk, text); });
+}
+
+void ResponseWriter::SendAuthFailurePage() {
+  SendPage([](PageBuilder& page) {
+    BuildMessagePage(page, PageStatus::kAuthFailure, kAuthFailureText);
+  });
+}
+
+void ResponseWriter::SendSettingsPage() {
+  SendPage([](PageBuilder& page) { BuildSettingsPage(page); });
+}
+
+void ResponseWriter::SendCurrentSongPage() {
+  SendPage([](PageBuilder& page) { BuildCurrentSongPage(page); });
+}
+
+void ResponseWriter::SendIndexedSongPage(int position) {
+  SendPage([position](PageBuilder& page) { BuildIndexedSongPage(page, position); });
+}
+
+void ResponseWriter::SendPlaylistPage(int offset, int limit) {
+  SendPage([offset, limit](PageBuilder& page) { BuildPlaylistPage(page, offset, limit); });
+}
+
+void ResponseWriter::SendSpecialResponsePage(int kind) {
+  SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
+}
+
+void ResponseWriter::LogRequest() {
+  AppendLogRecord(owner_.szLogFile, platform::GetSystemTimeUtc(), request_.nPeerAddr,
+                  request_.szAction);
+}

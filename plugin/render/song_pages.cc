@@ -1,0 +1,95 @@
+#include "plugin/render/song_pages.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "plugin/render/field_writer.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/settings/plugin_state.h"
+#include "plugin/shell/player_interface.h"
+
+namespace {
+
+constexpr int kBlockListPosition = -1;
+
+void WriteSong(PageBuilder& page, int position, const char* file) {
+  if (page.is_html()) {
+    WriteSongRow(page, position, file);
+  } else {
+    WriteSongElement(page, position, file);
+  }
+}
+
+// Headers, the frame and the header row around the songs that write_songs
+// writes.
+template <class WriteSongs>
+void BuildSongPage(PageBuilder& page, const char* title, WriteSongs&& write_songs) {
+  page.AppendHeaders(PageStatus::kOk);
+  if (page.is_html()) {
+    page.AppendHtmlHead(title);
+    page.Append("<body>\n\t<table id=\"song_table\">\n");
+    WriteSongHeaderRow(page);
+    write_songs();
+    page.Append("\t</table>\n");
+    page.AppendHtmlEnd();
+  } else {
+    page.AppendXmlStart(true);
+    write_songs();
+    page.AppendXmlEnd(true, std::nullopt);
+  }
+}
+
+}  // namespace
+
+void BuildCurrentSongPage(PageBuilder& page) {
+  // Asked before anything is written, so the page shows the song that was
+  // current when the request was answered.
+  int position = PlayerListPosition(page.player());
+  const char* file = PlayerFileName(page.player(), position);
+  BuildSongPage(page, "Quelvar: Current Song in Winamp",
+                [&] { WriteSong(page, position, file); });
+}
+
+void BuildIndexedSongPage(PageBuilder& page, int position) {
+  const char* file = PlayerFileName(page.player(), position);
+  BuildSongPage(page, "Quelvar: Indexed Song", [&] { WriteSong(page, position, file); });
+}
+
+void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
+  BuildSongPage(page, "Quelvar: Playlist", [&] {
+    HWND player = page.player();
+    long long length = PlayerListLength(player);
+    long long wanted = limit == 0 ? length : limit;
+    long long position = offset;
+    long long count = 0;
+    while (position < length && count < wanted) {
+      if (position < 0) {
+        // Positions below 0 have no file and give no song, but they count
+        // toward the limit. Step over them at once rather than asking the
+        // player about each: a request with a far negative offset must not
+        // keep the player's thread busy.
+        long long skip = std::min(-position, wanted - count);
+        position += skip;
+        count += skip;
+        continue;
+      }
+      int at = static_cast<int>(position);
+      WriteSong(page, at, PlayerFileName(player, at));
+      ++position;
+      ++count;
+    }
+  });
+}
+
+void BuildSpecialResponsePage(PageBuilder& page, int kind) {
+  BuildSongPage(page, "Quelvar: Special Response", [&] {
+    const PluginState& owner = page.owner();
+    if (kind == LIST_BLOCK) {
+      for (const std::string& name : owner.blockList) WriteSong(page, kBlockListPosition, name.c_str());
+    } else if (kind == LIST_QUEUE) {
+      for (int position : owner.songQueue) {
+        WriteSong(page, position, PlayerFileName(page.player(), position));
+      }
+    }
+  });
+}
