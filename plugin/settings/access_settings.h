@@ -7,6 +7,10 @@
 
 #include "plugin/settings/ini_store.h"
 
+#ifndef QUELVAR_DEFAULT_PASSWORD
+#error "QUELVAR_DEFAULT_PASSWORD is a build setting (CMake cache entry of the same name)"
+#endif
+
 class AccessSettings : public virtual IniStore {
  public:
   static constexpr std::size_t kUserNameCapacity = 30;
@@ -30,8 +34,11 @@ class AccessSettings : public virtual IniStore {
   const std::string& PasswordHash() const { return password_hash_; }
 
   // ENABLED, REQUIRE_LOGIN, USERNAME, PASSWORD. PASSWORD holds a hash; a value
-  // that is not one is a legacy plain password, taken as the password.
+  // that is not one is a legacy plain password, taken as the password (its
+  // first 30 characters, as before) and written hashed by the next Save.
   void Load();
+  // PASSWORD is left as it is while no hash is held (hashing failed), so a
+  // failure never turns the stored password into the default one.
   void Save() const;
 
  protected:

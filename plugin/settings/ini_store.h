@@ -10,6 +10,10 @@
 class IniStore {
  public:
   static constexpr const char* kSection = "Winamp Quelvar";
+  // Beside the settings file: where a whole save is staged (see SaveBatch).
+  static constexpr const char* kStagingSuffix = ".saving";
+  // Room for the "%d" of any int and its terminator.
+  static constexpr std::size_t kNumberBufferSize = 32;
 
   // The folder of the settings file, ending with '/'; empty until set.
   void SetDirectory(std::string_view directory);
@@ -23,7 +27,9 @@ class IniStore {
   int ReadInt(const char* key) const;
   // At most size - 1 bytes of the value; empty when missing. REQUIRES: size > 0.
   std::string ReadString(const char* key, std::size_t size) const;
-  // Writes are atomic; a failure loses only that write.
+  // Writes are atomic; a failure loses only that write. A value cannot hold a
+  // line break in this file format: it is cut at its first CR or LF (or NUL),
+  // so no value can add lines, keys or sections to the file.
   void WriteInt(const char* key, int value) const;
   void WriteString(const char* key, std::string_view value) const;
 
@@ -31,7 +37,36 @@ class IniStore {
   IniStore() = default;
   ~IniStore() = default;
 
+  // Makes a run of writes land in the file all together or not at all: the
+  // constructor copies the settings file to a staging file beside it and
+  // sends every later write there; Commit renames the staging file over the
+  // settings file. A process killed in between leaves the old file whole. When
+  // the file cannot be staged (it exists but cannot be read, or the copy
+  // fails) the writes go straight to the file, each still atomic on its own.
+  // One batch at a time; reads during a batch see the staged file too.
+  class SaveBatch {
+   public:
+    explicit SaveBatch(const IniStore& store);
+    // Without Commit: the staging file is left behind and the settings file
+    // is unchanged.
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+    // Publishes the staged writes. False when the rename failed (the old file
+    // is then unchanged).
+    bool Commit();
+
+   private:
+    const IniStore& store_;
+    bool staged_ = false;
+  };
+
  private:
+  // The file the key operations use: the staging file during a batch.
+  std::string KeyPath() const;
+  std::string StagingPath() const;
+
   std::string directory_;
   std::string file_name_;
+  mutable bool batch_active_ = false;
 };

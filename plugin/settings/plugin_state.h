@@ -32,5 +32,7 @@ class PluginState : public AccessSettings,
   // Every group in the fixed order: access, server, dialog, lists, commands,
   // response. REQUIRES: the directory is set.
   void LoadAll();
+  // The same order, key by key, staged beside the file and renamed over it at
+  // the end, so the file holds either the previous save or this one whole.
   void SaveAll() const;
 };

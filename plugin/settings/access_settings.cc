@@ -1,0 +1,52 @@
+#include "plugin/settings/access_settings.h"
+
+#include <sodium.h>
+
+#include "platform/text.h"
+#include "plugin/settings/password_hash.h"
+
+namespace {
+
+// The settings are C texts: whatever follows a NUL was never part of them.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace
+
+void AccessSettings::SetUserName(std::string_view text) {
+  text = UpToNul(text);
+  if (text.empty()) text = kDefaultUserName;
+  platform::CopyCut(szUserName, kUserNameCapacity, text);
+}
+
+void AccessSettings::SetPassword(std::string_view text) {
+  text = UpToNul(text);
+  if (text.empty()) text = kDefaultPassword;
+  password_hash_ = HashPassword(text.substr(0, kPasswordCapacity));
+}
+
+bool AccessSettings::CheckPassword(std::string_view candidate) const {
+  // An empty hash (hashing failed) verifies nothing: no way in rather than
+  // any way in.
+  return VerifyPassword(password_hash_, UpToNul(candidate));
+}
+
+void AccessSettings::Load() {
+  bIsPluginEnabled = ReadInt("ENABLED") != 0;
+  bRequireLogin = ReadInt("REQUIRE_LOGIN") != 0;
+  SetUserName(ReadString("USERNAME", kUserNameCapacity + 1));
+  // Read room for a whole hash string; a legacy plain value keeps its first
+  // 30 characters, as the plain password always did.
+  const std::string stored = ReadString("PASSWORD", crypto_pwhash_STRBYTES);
+  if (IsPasswordHash(stored)) {
+    password_hash_ = stored;
+  } else {
+    SetPassword(stored);
+  }
+}
+
+void AccessSettings::Save() const {
+  WriteInt("ENABLED", bIsPluginEnabled ? 1 : 0);
+  WriteInt("REQUIRE_LOGIN", bRequireLogin ? 1 : 0);
+  WriteString("USERNAME", szUserName);
+  if (!password_hash_.empty()) WriteString("PASSWORD", password_hash_);
+}

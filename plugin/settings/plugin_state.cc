@@ -1,0 +1,27 @@
+#include "plugin/settings/plugin_state.h"
+
+PluginState::PluginState() { SetFileName(kSettingsFileName); }
+
+PluginState::~PluginState() = default;
+
+void PluginState::LoadAll() {
+  AccessSettings::Load();
+  HttpServer::Load();
+  DialogState::Load();
+  PlayLists::Load();
+  CommandTable::Load();
+  ResponseSettings::Load();
+}
+
+void PluginState::SaveAll() const {
+  // Staged and published at once: a player killed in the middle of a save
+  // keeps its last complete settings rather than half of the new ones.
+  SaveBatch batch(*this);
+  AccessSettings::Save();
+  HttpServer::Save();
+  DialogState::Save();
+  PlayLists::Save();
+  CommandTable::Save();
+  ResponseSettings::Save();
+  batch.Commit();
+}
