@@ -10,7 +10,8 @@ class SongQueue {
   using const_iterator = std::deque<int>::const_iterator;
 
   void Enqueue(int position);
-  // Removes and returns the front entry. REQUIRES: Size() > 0.
+  // Removes and returns the front entry. REQUIRES: Size() > 0 (an empty
+  // queue gives -1, a position no playlist has).
   int Dequeue();
   // Removes the first entry equal to position; false when there is none.
   bool Remove(int position);

@@ -1,0 +1,68 @@
+#include "plugin/lists/play_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/text.h"
+
+namespace {
+
+// "BLOCK%d", "USER%d", "QUEUE%d".
+std::string NumberedKey(const char* prefix, int index) {
+  char key[IniStore::kNumberBufferSize + 8];
+  std::snprintf(key, sizeof key, "%s%d", prefix, index);
+  return std::string(key);
+}
+
+}  // namespace
+
+void PlayLists::Load() {
+  bClearQueue = ReadInt("CLEAR_SONG_QUEUE") != 0;
+  bClearBlock = ReadInt("CLEAR_BLOCK_LIST") != 0;
+  bPermBlock = ReadInt("PERMANENT_BLOCK_LIST") != 0;
+  bLoginSaved = ReadInt("SAVE_LOGIN") != 0;
+
+  // The block list is read whatever bPermBlock says: names saved while it was
+  // on come back even if it was turned off since.
+  const int blocks = std::min(ReadInt("BLOCK_LEN"), kMaxLoadedEntries);
+  for (int i = blocks - 1; i >= 0; --i) {
+    blockList.Add(ReadString(NumberedKey("BLOCK", i).c_str(), kBlockNameCapacity + 1));
+  }
+
+  if (bLoginSaved) {
+    const int users = std::min(ReadInt("USER_LEN"), kMaxLoadedEntries);
+    for (int i = users - 1; i >= 0; --i) {
+      const std::string text = ReadString(NumberedKey("USER", i).c_str(), kUserTextCapacity + 1);
+      loginList.Add(platform::DottedToAddress(text.c_str()));
+    }
+  }
+
+  const int queued = std::min(ReadInt("QUEUE_LEN"), kMaxLoadedEntries);
+  for (int i = 0; i < queued; ++i) songQueue.Enqueue(ReadInt(NumberedKey("QUEUE", i).c_str()));
+}
+
+void PlayLists::Save() const {
+  WriteInt("CLEAR_SONG_QUEUE", bClearQueue ? 1 : 0);
+  WriteInt("CLEAR_BLOCK_LIST", bClearBlock ? 1 : 0);
+  WriteInt("PERMANENT_BLOCK_LIST", bPermBlock ? 1 : 0);
+  WriteInt("SAVE_LOGIN", bLoginSaved ? 1 : 0);
+
+  // Keys are never deleted: a shorter list leaves its old higher keys behind
+  // the count, and a list not saved leaves its earlier keys untouched.
+  if (bPermBlock) {
+    WriteInt("BLOCK_LEN", static_cast<int>(blockList.Size()));
+    int i = 0;
+    for (const std::string& name : blockList) WriteString(NumberedKey("BLOCK", i++).c_str(), name);
+  }
+  if (bLoginSaved) {
+    WriteInt("USER_LEN", static_cast<int>(loginList.Size()));
+    int i = 0;
+    for (std::uint32_t address : loginList) {
+      WriteString(NumberedKey("USER", i++).c_str(), platform::AddressToDotted(address));
+    }
+  }
+  WriteInt("QUEUE_LEN", static_cast<int>(songQueue.Size()));
+  int i = 0;
+  for (int position : songQueue) WriteInt(NumberedKey("QUEUE", i++).c_str(), position);
+}
