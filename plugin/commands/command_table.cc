@@ -1,0 +1,75 @@
+#include "plugin/commands/command_table.h"
+
+#include <cstdio>
+
+#include "platform/text.h"
+
+namespace {
+
+// In id order: the index is the id, which the settings file and the settings
+// form number their flags by.
+constexpr const char* kCommandNames[CommandTable::kCommandCount] = {
+    "play",   "stop",       "next",          "prev",           "queue",
+    "current", "show_queue", "playlist",      "block",          "show_block",
+    "connect", "load",       "pause",         "shuffle",        "repeat",
+    "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
+    "volume",  "settings",
+};
+
+// "COMMAND%d_ACTIVE".
+std::string FlagKey(int id) {
+  char key[IniStore::kNumberBufferSize + 16];
+  std::snprintf(key, sizeof key, "COMMAND%d_ACTIVE", id);
+  return std::string(key);
+}
+
+}  // namespace
+
+const char* CommandName(int id) {
+  return (id >= 0 && id < CommandTable::kCommandCount) ? kCommandNames[id] : "";
+}
+
+CommandTable::CommandTable() {
+  for (int id = 0; id < kCommandCount; ++id) {
+    CommandEntry& entry = commands[id];
+    // Before a settings file says otherwise every command works: a first
+    // start must answer its requests.
+    entry.enabled = true;
+    entry.id = id;
+    platform::CopyCut(entry.name, sizeof entry.name - 1, kCommandNames[id]);
+  }
+}
+
+int CommandTable::FindCommand(std::string_view name) const {
+  for (const CommandEntry& entry : commands) {
+    if (platform::EqualsNoCase(name, entry.name)) return entry.id;
+  }
+  return -1;
+}
+
+int CommandTable::SetEnabled(std::string_view name, bool enabled) {
+  const int id = FindCommand(name);
+  if (id < 0) return -1;
+  commands[id].enabled = enabled;
+  StoreFlag(id);
+  return id;
+}
+
+void CommandTable::StoreFlag(int id) const {
+  if (id < 0 || id >= kCommandCount) return;
+  WriteInt(FlagKey(id).c_str(), commands[id].enabled ? 1 : 0);
+}
+
+void CommandTable::Load() {
+  // COMMAND_NUM may name more flags than there are commands; those have no
+  // entry to go to and are not read.
+  const int stored = ReadInt("COMMAND_NUM");
+  for (int id = 0; id < stored && id < kCommandCount; ++id) {
+    commands[id].enabled = ReadInt(FlagKey(id).c_str()) != 0;
+  }
+}
+
+void CommandTable::Save() const {
+  for (int id = 0; id < kCommandCount; ++id) StoreFlag(id);
+  WriteInt("COMMAND_NUM", kCommandCount);
+}

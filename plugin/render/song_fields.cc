@@ -1,0 +1,176 @@
+#include "plugin/render/song_fields.h"
+
+#include "platform/text.h"
+
+namespace {
+
+constexpr const char* kFieldNames[kSongFieldCount] = {
+    "playlist_id",   "song_artist", "song_title", "song_album",    "song_filename",
+    "song_length",   "song_track",  "song_year",  "song_comments", "song_genre",
+};
+
+// What the player calls each tag; the other three fields are not tags.
+constexpr const char* kFieldMetadata[kSongFieldCount] = {
+    nullptr, "artist", "title", "album", nullptr, nullptr, "track", "year", "comment", "genre",
+};
+
+constexpr const char* kInfoNames[] = {"id", "basic", "extended", "filename"};
+
+bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
+
+}  // namespace
+
+const char* SongFieldName(int field) { return IsField(field) ? kFieldNames[field] : ""; }
+
+const char* SongFieldMetadata(int field) { return IsField(field) ? kFieldMetadata[field] : nullptr; }
+
+SongFieldLists::SongFieldLists() {
+  lists_[INFO_ID] = {FIELD_PLAYLIST_ID};
+  lists_[INFO_BASIC] = {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST, FIELD_SONG_TITLE, FIELD_SONG_ALBUM};
+  lists_[INFO_FILENAME] = {FIELD_SONG_FILENAME};
+}
+
+InfoKind SongFieldLists::InfoKindFromName(std::string_view name) {
+  for (int kind = 0; kind < 4; ++kind) {
+    if (platform::EqualsNoCase(name, kInfoNames[kind])) return static_cast<InfoKind>(kind);
+  }
+  return INFO_BASIC;
+}
+
+const SongFieldLists::FieldList& SongFieldLists::FieldListFor(std::string_view info) const {
+  return lists_[InfoKindFromName(info)];
+}
+
+int SongFieldLists::FieldFromName(std::string_view name) {
+  for (int field = 0; field < kSongFieldCount; ++field) {
+    if (platform::EqualsNoCase(name, kFieldNames[field])) return field;
+  }
+  return -1;
+}
+
+std::string SongFieldLists::FieldToken(int field) {
+  if (!IsField(field)) return std::string();
+  return std::string("$") + kFieldNames[field] + "$";
+}
+
+std::string SongFieldLists::ParseExtendedFormat(std::string_view text) {
+  FieldList& extended = lists_[INFO_EXTENDED];
+  FieldList().swap(extended);
+
+  bool inside = false;
+  bool too_long = false;
+  std::string name;
+  for (char c : text) {
+    if (!inside) {
+      // Text between tokens is not part of the format.
+      if (c == '$') {
+        inside = true;
+        name.clear();
+        too_long = false;
+      }
+      continue;
+    }
+    if (c == '$') {
+      // Every '$' closes an open token, so "$a$$b$" is two tokens.
+      const int field = too_long ? -1 : FieldFromName(name);
+      if (field >= 0) extended.push_back(static_cast<SongField>(field));
+      inside = false;
+    } else if (name.size() < kMaxNameLength) {
+      name.push_back(c);
+    } else {
+      too_long = true;  // no field has so long a name
+    }
+  }
+  // A token still open at the end is dropped.
+
+  std::string normalised;
+  for (SongField field : extended) normalised += FieldToken(field);
+  return normalised;
+}
+
+namespace {
+
+// Appends text with every byte that has an entry in entity() replaced by it.
+template <typename EntityFn>
+std::string Escape(std::string_view text, EntityFn entity) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (const char* replacement = entity(c)) {
+      out += replacement;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The two characters after a '%' read as a hexadecimal number the way a C
+// library reads one: leading blanks, an optional sign, digits up to the first
+// non-digit; no digit gives 0. Only the low byte counts.
+unsigned char ReadEscapedByte(char first, char second) {
+  const char pair[2] = {first, second};
+  std::size_t i = 0;
+  while (i < 2 && IsBlank(pair[i])) ++i;
+  bool negative = false;
+  if (i < 2 && (pair[i] == '+' || pair[i] == '-')) negative = pair[i++] == '-';
+  int value = 0;
+  for (; i < 2 && HexDigit(pair[i]) >= 0; ++i) value = value * 16 + HexDigit(pair[i]);
+  if (negative) value = -value;
+  return static_cast<unsigned char>(value & 0xFF);
+}
+
+}  // namespace
+
+std::string EscapeXml(std::string_view text) {
+  return Escape(text, [](char c) -> const char* {
+    switch (c) {
+      case '"': return "&quot;";
+      case '&': return "&amp;";
+      case '\'': return "&apos;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      default: return nullptr;
+    }
+  });
+}
+
+std::string EscapeHtml(std::string_view text) {
+  // &#39; rather than &apos;, which older HTML does not define.
+  return Escape(text, [](char c) -> const char* {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      case '\'': return "&#39;";
+      default: return nullptr;
+    }
+  });
+}
+
+std::string DecodeQueryValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && text.size() - i > 2) {
+      c = static_cast<char>(ReadEscapedByte(text[i + 1], text[i + 2]));
+      i += 2;
+    } else if (c == '+') {
+      c = ' ';
+    }
+    if (c == '\0') break;  // the value is a C text: a NUL ends it
+    out.push_back(c);
+  }
+  return out;
+}
