@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Window;  // opaque: defined by platform/window.cc
+// Opaque and never dereferenced: platform/window.cc hands out handle values
+// that are never reused, so a handle kept after its window is gone stays dead
+// instead of naming a newer window.
+struct Window;
 
 using HWND = Window*;
 using UINT = unsigned int;

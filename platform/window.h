@@ -10,12 +10,18 @@
 
 namespace platform {
 
+class MessageLoop;
+
 // Creates a window whose procedure is proc. The window belongs to the calling
-// thread's MessageLoop (REQUIRES: one exists, see MessageLoop::Current).
+// thread's MessageLoop (see MessageLoop::Current); a window created where no
+// loop exists takes sends but refuses posts. The caller owns the window until
+// DestroyWindow.
 HWND CreateWindow(WNDPROC proc, void* user_data = nullptr);
 
-// Destroys the window: later sends return 0 and queued posts are dropped.
-// Safe to call from inside the window's own procedure.
+// Destroys the window: later sends return 0 and queued posts are dropped, also
+// those posted before. Safe to call from inside the window's own procedure;
+// hwnd stays a dead handle for every call here (handles are never reused). Null or a dead
+// handle is ignored.
 void DestroyWindow(HWND hwnd);
 
 // True while hwnd names a live window.
@@ -24,20 +30,29 @@ bool IsWindow(HWND hwnd);
 // Calls the window's current procedure now, on this thread; 0 for a dead window.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
-// Queues the message for the window's loop and wakes it. Thread-safe. False
-// when the window is not alive.
+// Queues the message for the window's loop and wakes it. Thread-safe. Posted
+// messages are dispatched in the order they were posted, to the procedure the
+// window has at dispatch time. False when the window is not alive or its loop
+// is gone.
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Replaces the window's procedure and returns the previous one, so a
-// replacement can pass messages on with CallWindowProc.
+// replacement can pass messages on with CallWindowProc. Null for a dead
+// window (nothing changes then). A window whose procedure is null answers 0.
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
 WNDPROC GetWindowProc(HWND hwnd);
 
-// Calls proc as if it were the window's procedure.
+// Calls proc as if it were the window's procedure; 0 when proc is null.
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // One pointer of user data per window; null until set.
 void SetWindowUserData(HWND hwnd, void* data);
 void* GetWindowUserData(HWND hwnd);
+
+namespace internal {
+// Called by ~MessageLoop: the loop's windows stay alive for sends, but posts
+// to them fail from now on. Thread-safe.
+void DetachWindowsFromLoop(MessageLoop* loop);
+}  // namespace internal
 
 }  // namespace platform
