@@ -44,11 +44,19 @@ class MessageLoop {
   // Dispatches until Quit is called for this run.
   void Run();
   // Dispatches until done() is true (checked before every wait) or Quit.
+  // done() should turn true in a dispatch (or be followed by Wake), since the
+  // wait between checks has no limit.
   void RunUntil(const std::function<bool()>& done);
-  // Waits at most timeout_ms (0: not at all) and dispatches what is ready:
-  // due timers, fd events, queued tasks. Returns the number dispatched.
+  // Waits at most timeout_ms (0: not at all, -1: no limit), never while a task
+  // is queued or a timer is due, then dispatches one round: ready fd events,
+  // the timers due when the round began, and the tasks queued when it began
+  // (what those add waits for the next round). Returns the number dispatched.
+  // A nested run inside a callback dispatches whatever is ready meanwhile; fd
+  // events of the outer round are then dropped, as the nested wait already
+  // reported every fd still ready.
   int RunOnce(int timeout_ms);
-  // Ends the innermost Run/RunUntil after the current dispatch.
+  // Ends the innermost Run/RunUntil once the current callback returns; what is
+  // left of the round stays queued. Does nothing outside a run.
   void Quit();
 
   // Queues a task; thread-safe. Tasks run in the order they were posted.
@@ -56,20 +64,36 @@ class MessageLoop {
   // Interrupts a wait from any thread.
   void Wake();
 
-  // One-shot timer, due delay_ms after now on the loop's clock.
+  // One-shot timer, due delay_ms (negative: 0) after now on the loop's clock.
+  // Timers due at once fire in due order, equal times in the order added. Ids
+  // are never 0, so 0 can mean "no timer".
   TimerId AddTimer(std::int64_t delay_ms, Task task);
+  // Cancels a timer that has not fired; unknown or fired ids are ignored.
   void CancelTimer(TimerId id);
 
-  // Level-triggered watch of fd for the given epoll events. One watch per fd.
+  // Level-triggered watch of fd for the given epoll events; EPOLLERR and
+  // EPOLLHUP are always reported. One watch per fd: false (errno EEXIST) if fd
+  // is watched already, false with epoll's errno if fd cannot be watched.
+  // Callbacks may watch, modify and unwatch any fd, their own included: a
+  // watch removed in a round gets no more events in it, and a callback's
+  // closure lives until the callback returns.
+  // REQUIRES: UnwatchFd before fd is closed.
   bool WatchFd(int fd, std::uint32_t events, FdCallback callback);
+  // Changes the events of a watched fd; false (errno ENOENT) if not watched.
   bool ModifyFd(int fd, std::uint32_t events);
+  // Removes the watch of fd; nothing if there is none.
   void UnwatchFd(int fd);
 
+  // Readable whenever RunOnce(0) has something to dispatch (fd events, a
+  // post or a Wake), but not for a timer falling due: a toolkit that waits on
+  // it must also wake after the timeout its Waiter was given.
   int EpollFd() const;
   const Clock& clock() const;
   std::int64_t NowMs() const;
 
-  // Replaces the wait; an empty function restores epoll_wait.
+  // Replaces the wait; an empty function restores epoll_wait. The waiter is
+  // called only for waits that may block (timeout_ms != 0); the loop then
+  // collects what is ready without blocking.
   void SetWaiter(Waiter waiter);
 
  private:
