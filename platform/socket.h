@@ -1,12 +1,17 @@
 // Sockets whose events arrive as window messages.
 //
 // AsyncSelect(s, hwnd, msg, events) makes the socket post msg to hwnd with the
-// socket in wParam and the event in the low 16 bits of lParam (an error code
-// in the high 16 bits). Each event is posted once and armed again only when
-// the program calls the matching operation: FD_ACCEPT by Accept, FD_READ by
-// Recv, FD_WRITE by a Send that could not take everything. A socket accepted
-// from a selected listener inherits its selection. Every socket is
-// non-blocking. Selection needs the calling thread's MessageLoop.
+// socket in wParam and the event in the low 16 bits of lParam (the high 16
+// bits are 0: an error shows in the result of the next call on the socket).
+// Every selected event is armed at selection. Each event is posted once and
+// armed again only when the program calls the matching operation: FD_ACCEPT
+// by Accept, FD_READ by Recv, FD_WRITE by a Send that could not take
+// everything (or took nothing); FD_CLOSE (the peer closed, or the connection
+// failed) is never armed again. A peer's close also shows as FD_READ, after
+// which Recv returns 0. A socket accepted from a selected listener inherits
+// its selection (window, message, events), all armed. Every socket is
+// non-blocking. Selection needs the calling thread's MessageLoop, which
+// watches the socket; a selected socket is used on that thread only.
 #pragma once
 
 #include <netinet/in.h>
@@ -30,6 +35,9 @@ SOCKET OpenTcpSocket();
 // 0 on success, -1 on failure (LastSocketError tells why).
 int Bind(SOCKET s, const sockaddr_in& address);
 int Listen(SOCKET s, int backlog);
+// Replaces any earlier selection of s and arms all events. events 0 cancels
+// the selection. -1 (EINVAL) for unknown events, a dead window or no loop on
+// this thread; -1 when the loop cannot watch s.
 int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events);
 
 // Accepts a waiting connection (non-blocking, selection inherited) and arms
@@ -50,7 +58,8 @@ constexpr int SD_SEND = 1;
 constexpr int SD_BOTH = 2;
 int Shutdown(SOCKET s, int how);
 
-// Stops its events and closes it.
+// Stops its events, forgets its selection and closes it. Messages already
+// posted for it are still delivered.
 int CloseSocket(SOCKET s);
 
 // The peer's IPv4 address in network byte order, 0 when it cannot be read.

@@ -1,0 +1,258 @@
+#include "platform/socket.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/message_loop.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+constexpr long kKnownEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
+
+thread_local int last_error = 0;
+
+// Stores errno for LastSocketError and passes the failed result on.
+template <typename T>
+T Fail(T result) {
+  last_error = errno;
+  return result;
+}
+
+// What AsyncSelect asked for, and which of those events may be posted now.
+struct Selection {
+  HWND hwnd;
+  UINT msg;
+  long mask;
+  long armed;             // subset of mask: posted once, then disarmed
+  MessageLoop* loop;      // the loop of the selecting thread, holding the watch
+  std::uint32_t interest; // epoll events last given to that loop; 0 unwatched
+};
+
+// Every selected socket, by descriptor.
+struct SocketTable {
+  static SocketTable& Instance() {
+    static SocketTable* table = new SocketTable;  // never destroyed: see window.cc
+    return *table;
+  }
+  std::mutex mutex;
+  std::unordered_map<SOCKET, Selection> selections;
+};
+
+void OnSocketEvent(SOCKET s, std::uint32_t events);
+
+// The epoll interest that posts exactly the armed events. Nothing armed means
+// no interest at all: a level-triggered fd left in epoll would report hang-ups
+// and errors over and over.
+std::uint32_t InterestFor(long armed) {
+  std::uint32_t interest = 0;
+  if (armed & (FD_READ | FD_ACCEPT)) interest |= EPOLLIN;
+  if (armed & FD_WRITE) interest |= EPOLLOUT;
+  if (armed & FD_CLOSE) interest |= EPOLLRDHUP;
+  return interest;
+}
+
+// Brings the loop's watch in line with the armed events. REQUIRES: table
+// mutex held. Only the selecting thread may touch its loop; called elsewhere
+// (or after that loop is gone) the watch is left alone.
+void ApplyInterest(SOCKET s, Selection& sel) {
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop == nullptr || loop != sel.loop) return;
+  std::uint32_t want = InterestFor(sel.armed & sel.mask);
+  if (want == sel.interest) return;
+  if (want == 0) {
+    loop->UnwatchFd(s);
+  } else if (!loop->ModifyFd(s, want)) {
+    if (!loop->WatchFd(s, want, [s](std::uint32_t ev) { OnSocketEvent(s, ev); })) want = 0;
+  }
+  sel.interest = want;
+}
+
+// REQUIRES: table mutex held.
+void RemoveSelection(SocketTable& table, SOCKET s) {
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
+  it->second.armed = 0;
+  ApplyInterest(s, it->second);
+  table.selections.erase(it);
+}
+
+// REQUIRES: table mutex held.
+void Select(SocketTable& table, SOCKET s, HWND hwnd, UINT msg, long mask) {
+  RemoveSelection(table, s);
+  Selection sel{hwnd, msg, mask, mask, MessageLoop::Current(), 0};
+  ApplyInterest(s, sel);
+  table.selections.emplace(s, sel);
+}
+
+// Arms event again for a selected socket. Only the matching call does this.
+void Rearm(SOCKET s, long event) {
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
+  it->second.armed |= event & it->second.mask;
+  ApplyInterest(s, it->second);
+}
+
+void OnSocketEvent(SOCKET s, std::uint32_t events) {
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
+  Selection& sel = it->second;
+  const long active = sel.armed & sel.mask;
+  long fired = 0;
+  // An error or a hang-up ends whatever was awaited: every armed event fires,
+  // and the call that follows reports what happened.
+  if (events & (EPOLLERR | EPOLLHUP)) fired = active;
+  if (events & EPOLLIN) fired |= active & (FD_READ | FD_ACCEPT);
+  if (events & EPOLLOUT) fired |= active & FD_WRITE;
+  if (events & EPOLLRDHUP) fired |= active & FD_CLOSE;
+  // Disarm before posting; posting runs nothing now, so no handler can see
+  // the socket still armed. An event that maps to nothing disarms all, so
+  // nothing can spin.
+  sel.armed &= ~(fired != 0 ? fired : active);
+  ApplyInterest(s, sel);
+  for (long event : {FD_READ, FD_WRITE, FD_ACCEPT, FD_CLOSE}) {
+    if (fired & event) PostMessage(sel.hwnd, sel.msg, static_cast<WPARAM>(s), static_cast<LPARAM>(event));
+  }
+}
+
+}  // namespace
+
+SOCKET OpenTcpSocket() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (s < 0) return Fail(INVALID_SOCKET);
+  // A new descriptor cannot carry a selection; one still here belonged to a
+  // socket closed without CloseSocket.
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  RemoveSelection(table, s);
+  return s;
+}
+
+int Bind(SOCKET s, const sockaddr_in& address) {
+  // Lets a restarted server take its port while old connections linger in
+  // TIME_WAIT; binding still fails while another socket listens there.
+  int on = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return Fail(-1);
+  return 0;
+}
+
+int Listen(SOCKET s, int backlog) {
+  if (listen(s, backlog) != 0) return Fail(-1);
+  return 0;
+}
+
+int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  if (events == 0) {
+    RemoveSelection(table, s);
+    return 0;
+  }
+  if ((events & ~kKnownEvents) != 0 || !IsWindow(hwnd) || MessageLoop::Current() == nullptr) {
+    errno = EINVAL;
+    return Fail(-1);
+  }
+  int flags = fcntl(s, F_GETFL);
+  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(-1);
+  Select(table, s, hwnd, msg, events);
+  if (table.selections.at(s).interest == 0) {  // the loop refused the fd
+    int error = errno;
+    table.selections.erase(s);
+    errno = error;
+    return Fail(-1);
+  }
+  return 0;
+}
+
+SOCKET Accept(SOCKET listener) {
+  SOCKET s = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int error = errno;
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  if (s >= 0) RemoveSelection(table, s);  // stale, as in OpenTcpSocket
+  auto it = table.selections.find(listener);
+  if (it != table.selections.end()) {
+    Selection& sel = it->second;
+    sel.armed |= FD_ACCEPT & sel.mask;
+    ApplyInterest(listener, sel);
+    // The new connection reports to the same window with the same events,
+    // all armed: data that came with the connection is reported at once.
+    if (s >= 0) Select(table, s, sel.hwnd, sel.msg, sel.mask);
+  }
+  if (s < 0) {
+    errno = error;
+    return Fail(INVALID_SOCKET);
+  }
+  return s;
+}
+
+ssize_t Recv(SOCKET s, char* buffer, std::size_t len) {
+  ssize_t n = recv(s, buffer, len, 0);
+  int error = errno;
+  Rearm(s, FD_READ);
+  if (n < 0) {
+    errno = error;
+    return Fail(n);
+  }
+  return n;
+}
+
+ssize_t Send(SOCKET s, const char* data, std::size_t len) {
+  ssize_t n = send(s, data, len, MSG_NOSIGNAL);  // a closed peer is an error, not a signal
+  int error = errno;
+  bool full = n >= 0 ? static_cast<std::size_t>(n) < len : (error == EAGAIN || error == EWOULDBLOCK);
+  if (full) Rearm(s, FD_WRITE);
+  if (n < 0) {
+    errno = error;
+    return Fail(n);
+  }
+  return n;
+}
+
+int Shutdown(SOCKET s, int how) {
+  int system_how = how == SD_BOTH ? SHUT_RDWR : how == SD_SEND ? SHUT_WR : SHUT_RD;
+  if (shutdown(s, system_how) != 0) return Fail(-1);
+  return 0;
+}
+
+int CloseSocket(SOCKET s) {
+  {
+    SocketTable& table = SocketTable::Instance();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    RemoveSelection(table, s);
+  }
+  if (close(s) != 0) return Fail(-1);
+  return 0;
+}
+
+std::uint32_t PeerAddress(SOCKET s) {
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) return Fail(0u);
+  if (address.sin_family != AF_INET) return 0;
+  return address.sin_addr.s_addr;
+}
+
+int LocalPort(SOCKET s) {
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) return Fail(0);
+  if (address.sin_family != AF_INET) return 0;
+  return ntohs(address.sin_port);
+}
+
+int LastSocketError() { return last_error; }
+
+}  // namespace platform
