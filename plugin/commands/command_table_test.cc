@@ -1,0 +1,140 @@
+#include "plugin/commands/command_table.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/profile.h"
+
+namespace {
+
+class Table : public CommandTable {};
+
+class CommandTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar_commands_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = std::string(pattern) + "/";
+    table_.SetDirectory(folder_);
+    table_.SetFileName("gen_quelvar.dat");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string FileText() const {
+    std::string text;
+    platform::ReadWholeFile(table_.FilePath().c_str(), &text);
+    return text;
+  }
+  void WriteFile(const std::string& text) const {
+    ASSERT_TRUE(platform::WriteWholeFile(table_.FilePath().c_str(), text));
+  }
+  int Stored(const char* key) const {
+    return platform::GetPrivateProfileInt(IniStore::kSection, key, -7, table_.FilePath().c_str());
+  }
+
+  std::string folder_;
+  Table table_;
+};
+
+TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
+  const char* names[] = {"play",    "stop",    "next",         "prev",         "queue",
+                         "current", "show_queue", "playlist",  "block",        "show_block",
+                         "connect", "load",    "pause",        "shuffle",      "repeat",
+                         "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
+                         "volume",  "settings"};
+  for (int id = 0; id < CommandTable::kCommandCount; ++id) {
+    EXPECT_EQ(table_.commands[id].id, id);
+    EXPECT_STREQ(table_.commands[id].name, names[id]);
+    EXPECT_STREQ(CommandName(id), names[id]);
+    EXPECT_TRUE(table_.commands[id].enabled) << names[id];
+  }
+  EXPECT_STREQ(CommandName(-1), "");
+  EXPECT_STREQ(CommandName(22), "");
+}
+
+TEST_F(CommandTableTest, FindCommand) {
+  const struct {
+    const char* name;
+    int id;
+  } cases[] = {
+      {"Volume", 20}, {"VOLUME", 20}, {"volume", 20}, {"PLAY", 0}, {"Play", 0},
+      {"settings", 21}, {"clear_playlist", 18}, {"remove", 19}, {"remove_queue", 16},
+      {"volumes", -1}, {"", -1}, {"volume ", -1}, {"play ", -1}, {"pla", -1}, {" play", -1},
+      {"nosuch", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table_.FindCommand(c.name), c.id) << '"' << c.name << '"';
+
+  // The flag plays no part in finding a command.
+  table_.commands[CMD_VOLUME].enabled = false;
+  EXPECT_EQ(table_.FindCommand("volume"), CMD_VOLUME);
+}
+
+TEST_F(CommandTableTest, SetEnabledWritesItsKeyAtOnce) {
+  EXPECT_EQ(table_.SetEnabled("Remove_Block", false), CMD_REMOVE_BLOCK);
+  EXPECT_FALSE(table_.commands[CMD_REMOVE_BLOCK].enabled);
+  EXPECT_EQ(Stored("COMMAND17_ACTIVE"), 0);
+  // Nothing but that key.
+  EXPECT_EQ(Stored("COMMAND16_ACTIVE"), -7);
+  EXPECT_EQ(Stored("COMMAND_NUM"), -7);
+
+  EXPECT_EQ(table_.SetEnabled("REMOVE_BLOCK", true), CMD_REMOVE_BLOCK);
+  EXPECT_EQ(Stored("COMMAND17_ACTIVE"), 1);
+}
+
+TEST_F(CommandTableTest, SetEnabledOfUnknownNameWritesNothing) {
+  EXPECT_EQ(table_.SetEnabled("nosuch", false), -1);
+  EXPECT_EQ(table_.SetEnabled("", false), -1);
+  EXPECT_FALSE(platform::FileOrFolderExists(table_.FilePath().c_str()));
+  for (const CommandEntry& entry : table_.commands) EXPECT_TRUE(entry.enabled);
+}
+
+TEST_F(CommandTableTest, SaveWritesAllFlagsThenTheCount) {
+  table_.commands[CMD_PAUSE].enabled = false;
+  table_.Save();
+  const std::string text = FileText();
+  std::string expected = "[Winamp Quelvar]\n";
+  for (int id = 0; id < CommandTable::kCommandCount; ++id) {
+    expected += "COMMAND" + std::to_string(id) + "_ACTIVE=" + (id == CMD_PAUSE ? "0" : "1") + "\n";
+  }
+  expected += "COMMAND_NUM=22\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
+  const struct {
+    const char* count_line;  // COMMAND_NUM, or nothing
+    int flags_read;
+  } cases[] = {{"", 0}, {"COMMAND_NUM=0\n", 0}, {"COMMAND_NUM=-3\n", 0}, {"COMMAND_NUM=5\n", 5},
+               {"COMMAND_NUM=22\n", 22}, {"COMMAND_NUM=40\n", 22}};
+  for (const auto& c : cases) {
+    // Every flag off in the file, and flags for ids that do not exist.
+    std::string file = "[Winamp Quelvar]\n";
+    for (int id = 0; id < 40; ++id) file += "COMMAND" + std::to_string(id) + "_ACTIVE=0\n";
+    file += c.count_line;
+    WriteFile(file);
+    Table table;
+    table.SetDirectory(folder_);
+    table.SetFileName("gen_quelvar.dat");
+    table.Load();
+    for (int id = 0; id < CommandTable::kCommandCount; ++id) {
+      EXPECT_EQ(table.commands[id].enabled, id >= c.flags_read) << c.count_line << " id " << id;
+    }
+  }
+}
+
+TEST_F(CommandTableTest, AnyNonZeroFlagIsOn) {
+  WriteFile("[Winamp Quelvar]\nCOMMAND_NUM=3\nCOMMAND0_ACTIVE=5\nCOMMAND1_ACTIVE=-1\nCOMMAND2_ACTIVE=0\n");
+  table_.Load();
+  EXPECT_TRUE(table_.commands[0].enabled);
+  EXPECT_TRUE(table_.commands[1].enabled);
+  EXPECT_FALSE(table_.commands[2].enabled);
+  table_.Save();
+  EXPECT_EQ(Stored("COMMAND0_ACTIVE"), 1);
+  EXPECT_EQ(Stored("COMMAND1_ACTIVE"), 1);
+}
+
+}  // namespace
