@@ -1,0 +1,117 @@
+#include "plugin/server/connection.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/socket.h"
+
+namespace {
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+bool HasHeaderEnd(const std::string& text, std::size_t from) {
+  std::size_t start = from > 3 ? from - 3 : 0;
+  for (std::size_t i = start; i + 1 < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    if (text[i + 1] == '\n') return true;
+    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') return true;
+  }
+  return false;
+}
+
+Connection::Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address)
+    : sock_(s), serial_(serial), peer_address_(peer_address) {}
+
+Connection::~Connection() { Close(); }
+
+Connection::ReadResult Connection::ReadRequest() {
+  if (phase_ != Phase::kReading) return ReadResult::kWaiting;
+  std::size_t have = received_.size();
+  std::size_t room = HttpRequest::kMaxRequestBytes - have;
+  if (room == 0) return ReadResult::kComplete;
+  received_.resize(have + room);
+  ssize_t n = platform::Recv(sock_, received_.data() + have, room);
+  int error = n < 0 ? platform::LastSocketError() : 0;
+  received_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
+
+  if (n > 0) {
+    if (received_.size() >= HttpRequest::kMaxRequestBytes || HasHeaderEnd(received_, have)) {
+      return ReadResult::kComplete;
+    }
+    return ReadResult::kWaiting;
+  }
+  if (n < 0 && WouldBlock(error)) return ReadResult::kWaiting;
+  // The end of the client's stream, or an error: answer what came, if any.
+  return received_.empty() ? ReadResult::kEmpty : ReadResult::kComplete;
+}
+
+void Connection::FillRequest(HttpRequest& request) {
+  request.sock = sock_;
+  request.nPeerAddr = peer_address_;
+  // The request is a terminated text: a NUL byte ends it.
+  request.szRaw.assign(received_.data(), received_.find('\0') == std::string::npos
+                                             ? received_.size()
+                                             : received_.find('\0'));
+  request.sink = this;
+}
+
+void Connection::Deliver(std::string bytes) {
+  if (has_answer_) return;
+  answer_ = std::move(bytes);
+  has_answer_ = true;
+}
+
+void Connection::BeginSending() {
+  if (phase_ == Phase::kReading) phase_ = Phase::kSending;
+}
+
+Connection::Progress Connection::Send(bool* progressed) {
+  *progressed = false;
+  if (phase_ != Phase::kSending) return phase_ == Phase::kClosed ? Progress::kFailed : Progress::kDone;
+  while (sent_ < answer_.size()) {
+    ssize_t n = platform::Send(sock_, answer_.data() + sent_, answer_.size() - sent_);
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+      *progressed = true;
+      continue;
+    }
+    if (n < 0 && WouldBlock(platform::LastSocketError())) return Progress::kPending;
+    return Progress::kFailed;
+  }
+  // Everything is with the kernel now; the memory can go.
+  std::string().swap(answer_);
+  BeginDraining();
+  return Progress::kDone;
+}
+
+void Connection::BeginDraining() {
+  if (phase_ == Phase::kClosed || phase_ == Phase::kDraining) return;
+  platform::Shutdown(sock_, platform::SD_SEND);
+  phase_ = Phase::kDraining;
+  std::string().swap(received_);
+}
+
+Connection::Progress Connection::Drain(std::size_t max_bytes) {
+  if (phase_ != Phase::kDraining) return Progress::kFailed;
+  char scratch[2048];
+  for (;;) {
+    ssize_t n = platform::Recv(sock_, scratch, sizeof scratch);
+    if (n > 0) {
+      drained_ += static_cast<std::size_t>(n);
+      if (drained_ > max_bytes) return Progress::kFailed;
+      continue;
+    }
+    if (n == 0) return Progress::kDone;
+    return WouldBlock(platform::LastSocketError()) ? Progress::kPending : Progress::kFailed;
+  }
+}
+
+void Connection::Close() {
+  if (sock_ != INVALID_SOCKET) {
+    platform::CloseSocket(sock_);
+    sock_ = INVALID_SOCKET;
+  }
+  phase_ = Phase::kClosed;
+}

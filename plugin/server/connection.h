@@ -1,0 +1,99 @@
+// One accepted client connection: it collects one request, takes the answer
+// and sends it without blocking, then closes gracefully. One request per
+// connection, no keep-alive.
+//
+// Phases: reading (collecting the request) -> sending (the answer is being
+// handed to the socket) -> draining (sending side shut down, reading and
+// dropping what the client still sends) -> closed. Any phase may go to closed
+// at once on an error or a timeout.
+//
+// The connection only does the socket work of each phase; its ConnectionTable
+// decides when to call what, runs its timers and frees it. Thread: the
+// player's user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/message_loop.h"
+#include "platform/types.h"
+#include "plugin/server/http_request.h"
+
+class Connection final : public ResponseSink {
+ public:
+  enum class Phase { kReading, kSending, kDraining, kClosed };
+
+  // What a read in the reading phase found.
+  enum class ReadResult {
+    kWaiting,   // more of the request may come
+    kComplete,  // the request is whole (headers ended, buffer full, or the
+                // client finished sending after some bytes)
+    kEmpty,     // the client closed or failed without sending anything
+  };
+
+  // What sending or draining left to do.
+  enum class Progress { kPending, kDone, kFailed };
+
+  // Takes ownership of the accepted socket s. serial orders connections by
+  // accept time.
+  Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address);
+  // Closes the socket if it is still open.
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  SOCKET sock() const { return sock_; }
+  std::uint64_t serial() const { return serial_; }
+  Phase phase() const { return phase_; }
+  const std::string& received() const { return received_; }
+
+  // Reading phase: receives what is waiting, up to the request limit.
+  ReadResult ReadRequest();
+
+  // The request record for what was received: socket, peer address, the text
+  // up to its first NUL byte, and this connection as the sink of the answer.
+  void FillRequest(HttpRequest& request);
+
+  // ResponseSink: keeps the answer; a second answer for the request is dropped.
+  void Deliver(std::string bytes) override;
+  bool has_answer() const { return has_answer_; }
+
+  // Enters the sending phase (from reading).
+  void BeginSending();
+  // Sends what the socket takes now. kDone once every byte is taken (the
+  // sending side is then shut down and the phase is draining); kPending when
+  // a write event must bring the rest; kFailed when the client is gone.
+  // *progressed tells whether any byte was taken.
+  Progress Send(bool* progressed);
+
+  // Enters the draining phase without an answer to send.
+  void BeginDraining();
+  // Reads and drops what the client sends. kDone at the end of its stream,
+  // kFailed on an error or once more than max_bytes have been dropped.
+  Progress Drain(std::size_t max_bytes);
+
+  // Closes the socket now (no effect when closed already).
+  void Close();
+
+  // The connection's one pending timer, kept here so that closing can cancel
+  // it. The ConnectionTable sets and runs it.
+  platform::MessageLoop* timer_loop = nullptr;
+  platform::MessageLoop::TimerId timer_id = 0;
+
+ private:
+  SOCKET sock_;
+  std::uint64_t serial_;
+  std::uint32_t peer_address_;
+  Phase phase_ = Phase::kReading;
+  std::string received_;
+  std::string answer_;
+  std::size_t sent_ = 0;
+  bool has_answer_ = false;
+  std::size_t drained_ = 0;
+};
+
+// True when text holds the end of request headers: an empty line, "\r\n\r\n"
+// or "\n\n". Only the part from `from` on (less three bytes, for an end split
+// across reads) is searched.
+bool HasHeaderEnd(const std::string& text, std::size_t from);

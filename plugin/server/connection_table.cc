@@ -1,0 +1,225 @@
+#include "plugin/server/connection_table.h"
+
+#include <iterator>
+#include <utility>
+
+#include "platform/message_loop.h"
+#include "platform/socket.h"
+#include "plugin/server/connection.h"
+#include "plugin/server/http_request.h"
+
+// Counts the table's calls on the stack; when the outermost returns, the
+// connections closed meanwhile are freed. So a connection closed by a nested
+// event (a handler that runs a modal loop) stays alive until its own call
+// has returned.
+class ConnectionTable::Scope {
+ public:
+  explicit Scope(ConnectionTable& table) : table_(table) { ++table_.depth_; }
+  ~Scope() {
+    if (--table_.depth_ == 0) table_.FreeClosed();
+  }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  ConnectionTable& table_;
+};
+
+ConnectionTable::ConnectionTable() = default;
+
+ConnectionTable::~ConnectionTable() { CloseAll(); }
+
+void ConnectionTable::Attach(HWND window, UINT message, ServeFn serve) {
+  window_ = window;
+  message_ = message;
+  serve_ = std::move(serve);
+}
+
+void ConnectionTable::SetServe(ServeFn serve) { serve_ = std::move(serve); }
+
+void ConnectionTable::Adopt(SOCKET s) {
+  Scope scope(*this);
+  if (s == INVALID_SOCKET) return;
+  if (window_ == nullptr || !serve_) {
+    platform::CloseSocket(s);
+    return;
+  }
+  if (open_.size() >= limits_.max_connections) {
+    bool made_room = false;
+    for (Connection::Phase phase : {Connection::Phase::kReading, Connection::Phase::kDraining}) {
+      for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if ((*it)->phase() == phase) {
+          Close(it);
+          made_room = true;
+          break;
+        }
+      }
+      if (made_room) break;
+    }
+    if (!made_room) {
+      platform::CloseSocket(s);
+      return;
+    }
+  }
+  // Writes are selected too: an answer the socket cannot take at once is
+  // finished on write events. Close events bring the end of a client's
+  // stream.
+  if (platform::AsyncSelect(s, window_, message_,
+                            platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE) != 0) {
+    platform::CloseSocket(s);
+    return;
+  }
+  open_.push_back(std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s)));
+  auto it = std::prev(open_.end());
+  by_socket_[s] = it;
+  ArmTimer(**it, limits_.header_timeout_ms);
+}
+
+void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
+  Scope scope(*this);
+  auto found = by_socket_.find(s);
+  if (found == by_socket_.end()) return;
+  List::iterator it = found->second;
+  Connection& connection = **it;
+  bool readable = event == platform::FD_READ || event == platform::FD_CLOSE;
+
+  switch (connection.phase()) {
+    case Connection::Phase::kReading:
+      if (!readable) return;
+      switch (connection.ReadRequest()) {
+        case Connection::ReadResult::kWaiting:
+          return;
+        case Connection::ReadResult::kComplete:
+          Serve(it);
+          return;
+        case Connection::ReadResult::kEmpty:
+          Close(it);
+          return;
+      }
+      return;
+    case Connection::Phase::kSending:
+      // What the client sends meanwhile waits for the drain.
+      if (event == platform::FD_WRITE) {
+        bool progressed = false;
+        Connection::Progress progress = connection.Send(&progressed);
+        AfterSend(it, progress, progressed);
+      }
+      return;
+    case Connection::Phase::kDraining:
+      if (readable) Drain(it);
+      return;
+    case Connection::Phase::kClosed:
+      return;
+  }
+}
+
+void ConnectionTable::Serve(List::iterator it) {
+  Connection& connection = **it;
+  CancelTimer(connection);
+  connection.BeginSending();
+  {
+    HttpRequest request;
+    connection.FillRequest(request);
+    serve_(request);
+  }
+  if (connection.phase() == Connection::Phase::kClosed) return;  // closed meanwhile
+  if (!connection.has_answer()) {
+    // Nothing to send (no page for this request): close all the same.
+    connection.BeginDraining();
+    ArmTimer(connection, limits_.drain_timeout_ms);
+    Drain(it);
+    return;
+  }
+  ArmTimer(connection, limits_.send_timeout_ms);
+  bool progressed = false;
+  Connection::Progress progress = connection.Send(&progressed);
+  AfterSend(it, progress, progressed);
+}
+
+void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress, bool progressed) {
+  Connection& connection = **it;
+  switch (progress) {
+    case Connection::Progress::kPending:
+      // The send timeout counts from the last byte the client took.
+      if (progressed) ArmTimer(connection, limits_.send_timeout_ms);
+      return;
+    case Connection::Progress::kDone:
+      ArmTimer(connection, limits_.drain_timeout_ms);
+      Drain(it);
+      return;
+    case Connection::Progress::kFailed:
+      Close(it);
+      return;
+  }
+}
+
+void ConnectionTable::Drain(List::iterator it) {
+  Connection& connection = **it;
+  if (connection.Drain(limits_.max_drain_bytes) != Connection::Progress::kPending) Close(it);
+}
+
+void ConnectionTable::Close(List::iterator it) {
+  Connection& connection = **it;
+  if (connection.phase() == Connection::Phase::kClosed) return;
+  by_socket_.erase(connection.sock());
+  CancelTimer(connection);
+  connection.Close();
+  closed_.splice(closed_.end(), open_, it);
+}
+
+bool ConnectionTable::CloseOldestIdle() {
+  Scope scope(*this);
+  for (auto it = open_.begin(); it != open_.end(); ++it) {
+    if ((*it)->phase() == Connection::Phase::kReading) {
+      Close(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ConnectionTable::CloseAll() {
+  Scope scope(*this);
+  while (!open_.empty()) Close(open_.begin());
+}
+
+void ConnectionTable::ArmTimer(Connection& connection, std::int64_t delay_ms) {
+  CancelTimer(connection);
+  platform::MessageLoop* loop = platform::MessageLoop::Current();
+  if (loop == nullptr) return;
+  SOCKET s = connection.sock();
+  std::uint64_t serial = connection.serial();
+  connection.timer_loop = loop;
+  connection.timer_id = loop->AddTimer(delay_ms, [this, s, serial] { OnTimer(s, serial); });
+}
+
+void ConnectionTable::CancelTimer(Connection& connection) {
+  // A loop that is no longer this thread's has taken its timers with it.
+  if (connection.timer_loop != nullptr &&
+      connection.timer_loop == platform::MessageLoop::Current()) {
+    connection.timer_loop->CancelTimer(connection.timer_id);
+  }
+  connection.timer_loop = nullptr;
+  connection.timer_id = 0;
+}
+
+void ConnectionTable::OnTimer(SOCKET s, std::uint64_t serial) {
+  Scope scope(*this);
+  auto found = by_socket_.find(s);
+  if (found == by_socket_.end()) return;
+  List::iterator it = found->second;
+  Connection& connection = **it;
+  if (connection.serial() != serial) return;
+  connection.timer_loop = nullptr;  // it has fired
+  connection.timer_id = 0;
+
+  if (connection.phase() == Connection::Phase::kReading && !connection.received().empty()) {
+    // The headers never ended: answer what came, as a single read would have.
+    Serve(it);
+    return;
+  }
+  // Silent since accept, not reading its answer, or not closing: drop it.
+  Close(it);
+}
+
+void ConnectionTable::FreeClosed() { closed_.clear(); }

@@ -1,0 +1,95 @@
+// The open client connections of the server, in accept order, and what
+// happens to each on its socket events and timers: collect the request, serve
+// it, send the answer as the client takes it, close gracefully.
+//
+// Each connection's events name it (the socket in wParam), so a client is
+// served as soon as its own request is whole, whatever the others do. Limits
+// (server_limits.h): the header timeout from accept, the send timeout without
+// progress, the drain time after the answer, and a cap on open connections
+// (the oldest one still reading goes first).
+//
+// A connection is never freed while one of its own calls may be on the
+// stack: closing takes it out of the table at once and frees it when the
+// outermost event or timer of the table returns.
+//
+// Thread: the player's user-interface thread, whose MessageLoop runs the
+// timers. Not copyable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/types.h"
+#include "plugin/server/connection.h"
+#include "plugin/server/server_limits.h"
+
+struct HttpRequest;
+
+class ConnectionTable {
+ public:
+  // Answers one request: sets the answer through request.sink (or not at
+  // all, and the connection is closed without an answer).
+  using ServeFn = std::function<void(HttpRequest& request)>;
+
+  ConnectionTable();
+  // Closes every connection still open.
+  ~ConnectionTable();
+  ConnectionTable(const ConnectionTable&) = delete;
+  ConnectionTable& operator=(const ConnectionTable&) = delete;
+
+  // The window whose WM_SOCKET_EVENT messages bring the connections' events,
+  // and the function that answers a whole request. Until both are set,
+  // adopted sockets are closed at once.
+  void Attach(HWND window, UINT message, ServeFn serve);
+  // Replaces the function that answers requests (tests answer their own way).
+  void SetServe(ServeFn serve);
+  void SetLimits(const ServerLimits& limits) { limits_ = limits; }
+  const ServerLimits& limits() const { return limits_; }
+
+  // Takes ownership of a newly accepted socket: selects its read, write and
+  // close events and starts its header timeout. When the table is full the
+  // oldest connection still reading (else the oldest draining one) is closed
+  // first; when every connection is busy sending, s itself is closed.
+  void Adopt(SOCKET s);
+
+  // A socket event (FD_READ, FD_WRITE or FD_CLOSE) for s. An event for a
+  // socket the table does not hold is ignored.
+  void OnEvent(SOCKET s, unsigned event);
+
+  // Closes the oldest connection still reading, if any; true when one was
+  // closed (to free a descriptor).
+  bool CloseOldestIdle();
+
+  // Closes every connection now, without sending what is left.
+  void CloseAll();
+
+  // Open connections (closed ones waiting to be freed not counted).
+  std::size_t size() const { return by_socket_.size(); }
+
+ private:
+  using List = std::list<std::unique_ptr<Connection>>;
+  class Scope;  // marks a call into the table; the outermost one frees
+
+  void Serve(List::iterator it);
+  void AfterSend(List::iterator it, Connection::Progress progress, bool progressed);
+  void Drain(List::iterator it);
+  void Close(List::iterator it);
+  void ArmTimer(Connection& connection, std::int64_t delay_ms);
+  void CancelTimer(Connection& connection);
+  void OnTimer(SOCKET s, std::uint64_t serial);
+  void FreeClosed();
+
+  HWND window_ = nullptr;
+  UINT message_ = 0;
+  ServeFn serve_;
+  ServerLimits limits_;
+  List open_;    // accept order, oldest first
+  List closed_;  // closed, to be freed at the next safe point
+  std::unordered_map<SOCKET, List::iterator> by_socket_;
+  std::uint64_t next_serial_ = 1;
+  int depth_ = 0;
+};
