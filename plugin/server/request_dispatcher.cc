@@ -1,0 +1,78 @@
+#include "plugin/server/request_dispatcher.h"
+
+#include <string>
+
+#include "plugin/commands/command_handlers.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_params.h"
+#include "plugin/settings/plugin_state.h"
+
+RequestDispatcher::RequestDispatcher() : RequestDispatcher(&MakeCommandHandler) {}
+
+RequestDispatcher::RequestDispatcher(HandlerFactory factory) : factory_(factory) {}
+
+RequestDispatcher::~RequestDispatcher() {
+  error_.reset();
+  handler_.reset();
+}
+
+void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state) {
+  state_ = &state;
+  handler_.reset();
+  error_ = std::make_unique<ErrorHandler>(request, writer);
+
+  request.szAction = ExtractBetween(request.szRaw, "?action=", " HTTP");
+  command_id_ = state.FindCommand(ExtractBetween(request.szAction, "", "&"));
+  request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
+  request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
+
+  if (state.bLogEnabled) writer.LogRequest();
+
+  if (state.bRequireLogin && !state.loginList.Contains(request.nPeerAddr)) {
+    // Only the login command is open to a client that has not logged in;
+    // every other name, unmatched ones included, is told to log in first.
+    if (command_id_ != CMD_CONNECT) {
+      command_id_ = -1;
+      error_->set_code(ERR_LOGIN_REQUIRED);
+      return;
+    }
+  } else if (command_id_ == CMD_CONNECT) {
+    command_id_ = -1;
+    error_->set_code(ERR_LOGIN_NOT_NEEDED);
+    return;
+  } else if (command_id_ < 0) {
+    error_->set_code(ERR_INVALID_COMMAND);
+    return;
+  }
+  handler_ = factory_ ? factory_(command_id_, request, writer) : nullptr;
+}
+
+void RequestDispatcher::Run() {
+  if (error_ == nullptr) return;  // not prepared
+  if (command_id_ < 0 || command_id_ >= CommandTable::kCommandCount) {
+    if (error_->code() == ERR_NONE) error_->set_code(ERR_INVALID_COMMAND);
+    error_->Execute(*state_);
+    return;
+  }
+  if (!state_->commands[command_id_].enabled) {
+    error_->set_code(ERR_COMMAND_DISABLED);
+    error_->Execute(*state_);
+    return;
+  }
+  if (handler_ == nullptr) {
+    // A command without a handler is not run, and says so.
+    command_id_ = -1;
+    error_->set_code(ERR_INVALID_COMMAND);
+    error_->Execute(*state_);
+    return;
+  }
+  handler_->Execute(*state_);
+}
+
+void ServeRequest(PluginState& state, HttpRequest& request) {
+  ResponseWriter writer(state, request);
+  RequestDispatcher dispatcher;
+  dispatcher.Prepare(request, writer, state);
+  dispatcher.Run();
+}

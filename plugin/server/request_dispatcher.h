@@ -1,0 +1,59 @@
+// Turns one received request into exactly one answered command: takes the
+// action, output and info values out of the request text, logs the request
+// (before deciding anything, so refused requests are logged too), applies the
+// login rule and then the command's enabled flag, and runs the command's
+// handler or the error handler.
+//
+// One dispatcher per request, on the player's user-interface thread: Prepare,
+// Run, destroy.
+#pragma once
+
+#include <memory>
+
+#include "plugin/server/command_handler.h"
+#include "plugin/server/error_handler.h"
+
+class PluginState;
+class ResponseWriter;
+struct HttpRequest;
+
+class RequestDispatcher {
+ public:
+  // Makes the handler of command id (0..21) for the request, or null when
+  // the command has none.
+  using HandlerFactory = std::unique_ptr<CommandHandler> (*)(int id, HttpRequest& request,
+                                                             ResponseWriter& writer);
+
+  // Handlers come from MakeCommandHandler; tests pass their own factory.
+  RequestDispatcher();
+  explicit RequestDispatcher(HandlerFactory factory);
+  // Deletes the error handler, then the handler.
+  ~RequestDispatcher();
+  RequestDispatcher(const RequestDispatcher&) = delete;
+  RequestDispatcher& operator=(const RequestDispatcher&) = delete;
+
+  // Fills request.szAction, szOutput and szInfo from request.szRaw, logs the
+  // request when bLogEnabled is on, and chooses the handler or the error
+  // code. request, writer and state must outlive the dispatcher.
+  void Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state);
+
+  // Runs the chosen handler when its command is enabled, else the error
+  // handler. REQUIRES: Prepare was called.
+  void Run();
+
+  // The command that runs (0..21), or -1 when the error handler answers.
+  int command_id() const { return command_id_; }
+  // The error code chosen so far (ERR_NONE when a handler is to run).
+  int error_code() const { return error_ ? error_->code() : ERR_NONE; }
+
+ private:
+  HandlerFactory factory_;
+  std::unique_ptr<CommandHandler> handler_;  // declared first: deleted last
+  PluginState* state_ = nullptr;
+  std::unique_ptr<ErrorHandler> error_;
+  int command_id_ = -1;
+};
+
+// The whole answer to one request: a ResponseWriter for it and a dispatcher,
+// prepared and run. The answer goes to request.sink.
+void ServeRequest(PluginState& state, HttpRequest& request);
