@@ -1,8 +1,13 @@
 // The object through which the plug-in's entries, the dialog and the window
 // hook reach the server. At most one exists, reachable through a global so
 // the plain window procedure can find it.
+//
+// Thread: the player's user-interface thread, whose MessageLoop delivers the
+// socket events (as WM_SOCKET_EVENT to the player's main window) and runs the
+// server's timers.
 #pragma once
 
+#include "platform/message_loop.h"
 #include "platform/types.h"
 
 class PluginState;
@@ -11,8 +16,14 @@ constexpr UINT WM_SOCKET_EVENT = 2029;
 
 class ServerControl {
  public:
+  // Binds the state's connection table to the player's main window
+  // (state.hwndWinamp, REQUIRES: set) and to the request dispatch.
   explicit ServerControl(PluginState& state);
+  // Closes every client connection (the listener is CloseListener's) and
+  // clears the global when it names this object.
   ~ServerControl();
+  ServerControl(const ServerControl&) = delete;
+  ServerControl& operator=(const ServerControl&) = delete;
 
   // Opens the listener when the plug-in is enabled, then installs the hook.
   // False, with no hook installed, when the listener could not be opened.
@@ -21,7 +32,9 @@ class ServerControl {
   // returns false on failure, leaving no listener.
   bool OpenListener();
   void CloseListener();
-  // Message routing of the hooked main window.
+  // Message routing of the hooked main window: socket events to the server
+  // (result 0, never passed on), track advance to the track advance, and
+  // everything else, or an advance it does not take, to the player.
   LRESULT WindowProc(UINT msg, WPARAM wparam, LPARAM lparam);
   // Puts the player's procedure back; nothing when the hook is not installed.
   void RestoreWindowProc();
@@ -32,8 +45,19 @@ class ServerControl {
   static void SetGlobal(ServerControl* control);
 
  private:
+  void OnSocketEvent(SOCKET s, unsigned event);
+  void OnAccept();
+  // The box of a socket failure: text, captioned with the error code.
+  void ShowSocketError(const char* text, int error);
+  void PauseAccepting();
+  void ResumeAccepting();
+  void CancelAcceptRetry();
+
   PluginState& state_;
+  platform::MessageLoop* retry_loop_ = nullptr;
+  platform::MessageLoop::TimerId retry_timer_ = 0;
 };
 
-// The procedure installed over the player's main window.
+// The procedure installed over the player's main window: WindowProc of the
+// global ServerControl (0 when there is none).
 LRESULT HookWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -1,0 +1,179 @@
+#include "plugin/server/server_control.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/message_box.h"
+#include "platform/socket.h"
+#include "platform/window.h"
+#include "plugin/server/connection_table.h"
+#include "plugin/server/request_dispatcher.h"
+#include "plugin/server/server_limits.h"
+#include "plugin/settings/plugin_state.h"
+#include "plugin/shell/track_advance.h"
+
+namespace {
+
+ServerControl* g_control = nullptr;
+
+constexpr long kListenerEvents = platform::FD_ACCEPT | platform::FD_READ;
+
+// Errors of a non-blocking accept that mean no connection was there to take
+// (it was gone before it could be accepted): not worth a message box.
+bool IsNothingToAccept(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
+         error == EPROTO;
+}
+
+bool IsOutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+}  // namespace
+
+ServerControl* ServerControl::Global() { return g_control; }
+
+void ServerControl::SetGlobal(ServerControl* control) { g_control = control; }
+
+ServerControl::ServerControl(PluginState& state) : state_(state) {
+  state_.connections->Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
+                             [&state](HttpRequest& request) { ServeRequest(state, request); });
+}
+
+ServerControl::~ServerControl() {
+  CancelAcceptRetry();
+  state_.connections->CloseAll();
+  state_.connections->Attach(nullptr, 0, nullptr);
+  if (g_control == this) g_control = nullptr;
+}
+
+bool ServerControl::Start() {
+  if (state_.bIsPluginEnabled && !OpenListener()) return false;
+  if (state_.pfnOldWndProc == nullptr) {
+    state_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
+  }
+  return true;
+}
+
+bool ServerControl::OpenListener() {
+  CloseListener();
+
+  SOCKET s = platform::OpenTcpSocket();
+  if (s == INVALID_SOCKET) {
+    platform::MessageBox(state_.hwndWinamp, "Socket Creation Error!", "ERROR",
+                         platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+  }
+  if (platform::Bind(s, state_.addrListen) != 0) {
+    platform::CloseSocket(s);
+    platform::MessageBox(state_.hwndWinamp, "Socket Binding Error!", "ERROR",
+                         platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+  }
+  if (platform::Listen(s, server_limits::kListenBacklog) != 0) {
+    platform::CloseSocket(s);
+    platform::MessageBox(state_.hwndWinamp, "Socket Listening Error!", "ERROR",
+                         platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+  }
+  if (platform::AsyncSelect(s, state_.hwndWinamp, WM_SOCKET_EVENT, kListenerEvents) != 0) {
+    int error = platform::LastSocketError();
+    platform::CloseSocket(s);
+    ShowSocketError("Socket Message Selecting Error!", error);
+    return false;
+  }
+  state_.sockListen = s;
+  return true;
+}
+
+void ServerControl::CloseListener() {
+  CancelAcceptRetry();
+  if (state_.sockListen != INVALID_SOCKET) {
+    platform::CloseSocket(state_.sockListen);
+    state_.sockListen = INVALID_SOCKET;
+  }
+}
+
+LRESULT ServerControl::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_SOCKET_EVENT) {
+    OnSocketEvent(static_cast<SOCKET>(wparam), LowWord(static_cast<std::uintptr_t>(lparam)));
+    return 0;
+  }
+  if (IsTrackAdvanceMessage(msg, wparam) && RunTrackAdvance(state_, msg, wparam, lparam)) {
+    return 0;
+  }
+  if (state_.pfnOldWndProc == nullptr) return 0;
+  return platform::CallWindowProc(state_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
+}
+
+void ServerControl::RestoreWindowProc() {
+  if (state_.pfnOldWndProc == nullptr) return;
+  platform::SetWindowProc(state_.hwndWinamp, state_.pfnOldWndProc);
+  state_.pfnOldWndProc = nullptr;
+}
+
+void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {
+  if (event == static_cast<unsigned>(platform::FD_ACCEPT)) {
+    OnAccept();
+    return;
+  }
+  if (event == static_cast<unsigned>(platform::FD_READ) ||
+      event == static_cast<unsigned>(platform::FD_WRITE) ||
+      event == static_cast<unsigned>(platform::FD_CLOSE)) {
+    // The event names its connection; the listener's own read events name
+    // no connection and are dropped by the table.
+    state_.connections->OnEvent(s, event);
+  }
+}
+
+void ServerControl::OnAccept() {
+  if (state_.sockListen == INVALID_SOCKET) return;
+  SOCKET s = platform::Accept(state_.sockListen);
+  if (s != INVALID_SOCKET) {
+    state_.connections->Adopt(s);
+    return;
+  }
+  int error = platform::LastSocketError();
+  if (IsNothingToAccept(error)) return;
+  if (IsOutOfDescriptors(error) && !state_.connections->CloseOldestIdle()) {
+    // The waiting connection would bring the same failure at once, again
+    // and again (a message box keeps the loop running): rest a moment
+    // instead, before the box is shown.
+    PauseAccepting();
+  }
+  ShowSocketError("Accepting Connection Error!", error);
+}
+
+void ServerControl::ShowSocketError(const char* text, int error) {
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "Error Code: %d", error);
+  platform::MessageBox(state_.hwndWinamp, text, caption, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void ServerControl::PauseAccepting() {
+  platform::MessageLoop* loop = platform::MessageLoop::Current();
+  if (loop == nullptr || state_.sockListen == INVALID_SOCKET) return;
+  CancelAcceptRetry();
+  platform::AsyncSelect(state_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, 0);
+  retry_loop_ = loop;
+  retry_timer_ = loop->AddTimer(server_limits::kAcceptRetryMs, [this] { ResumeAccepting(); });
+}
+
+void ServerControl::ResumeAccepting() {
+  retry_loop_ = nullptr;
+  retry_timer_ = 0;
+  if (state_.sockListen == INVALID_SOCKET) return;
+  platform::AsyncSelect(state_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, kListenerEvents);
+}
+
+void ServerControl::CancelAcceptRetry() {
+  if (retry_loop_ != nullptr && retry_loop_ == platform::MessageLoop::Current()) {
+    retry_loop_->CancelTimer(retry_timer_);
+  }
+  retry_loop_ = nullptr;
+  retry_timer_ = 0;
+}
+
+LRESULT HookWindowProc(HWND, UINT msg, WPARAM wparam, LPARAM lparam) {
+  ServerControl* control = ServerControl::Global();
+  if (control == nullptr) return 0;
+  return control->WindowProc(msg, wparam, lparam);
+}
