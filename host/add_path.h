@@ -1,0 +1,20 @@
+// What adding one path puts in the playlist: the same rule for the
+// WM_COPYDATA IPC_PLAYFILE message and for paths given to the player itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The entries path stands for, in playlist order, at most max_entries:
+// - a URL: itself;
+// - a folder: its audio files, recursively, sorted by path (ScanFolder);
+// - a .m3u, .m3u8 or .pls file: the entries it lists (ReadPlaylistFile);
+//   nothing when it cannot be read;
+// - anything else, a missing file included: itself, one song.
+// An empty path gives nothing.
+std::vector<std::string> ExpandAddedPath(const std::string& path, std::size_t max_entries);
+
+}  // namespace host

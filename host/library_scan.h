@@ -1,0 +1,23 @@
+// Adding a folder: every audio file below it, found recursively and sorted by
+// path, so a music library lands in the playlist in a stable, readable order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// True when the file name's extension is one the player treats as audio
+// (mp3, flac, ogg, opus, wav, m4a, ...), compared without regard to ASCII case.
+bool HasAudioExtension(std::string_view path);
+
+// The audio files below folder (subfolders included, symbolic links to
+// folders not followed, unreadable subfolders skipped), sorted by byte order
+// of their paths, at most max_files of them (the first ones in that order).
+// Each path is folder joined with the file's path below it. An unreadable or
+// missing folder gives an empty list.
+std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_files);
+
+}  // namespace host
