@@ -1,0 +1,50 @@
+// Tags and lengths, read once per file name and kept, so a page of thousands
+// of entries, asking several fields of each, reads every file at most once.
+//
+// Thread: the player's user-interface thread only.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/tag_reader.h"
+
+namespace host {
+
+class TagCache {
+ public:
+  using Reader = std::function<TrackInfo(const std::string& path)>;
+
+  // The most file names held. When a new name would pass it the cache starts
+  // over empty: memory stays bounded and any one playlist page, far smaller,
+  // still reads each file once.
+  static constexpr std::size_t kMaxFiles = 1u << 18;
+
+  // reader reads one file (default: TagLib).
+  explicit TagCache(Reader reader = ReadTrackInfo);
+
+  // The information of path, read through the reader on the first call for
+  // that exact name (names are compared byte for byte) and from memory after.
+  // The reference is valid until the next Lookup or Clear.
+  const TrackInfo& Lookup(std::string_view path);
+
+  // True when path has been read and is held.
+  bool Contains(std::string_view path) const;
+
+  std::size_t size() const { return entries_.size(); }
+  void Clear() { entries_.clear(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  Reader reader_;
+  std::unordered_map<std::string, TrackInfo, Hash, std::equal_to<>> entries_;
+};
+
+}  // namespace host

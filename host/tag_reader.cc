@@ -1,0 +1,36 @@
+#include "host/tag_reader.h"
+
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tstring.h>
+
+#include "host/playlist_file.h"
+#include "platform/file.h"
+
+namespace host {
+
+TrackInfo ReadTrackInfo(const std::string& path) {
+  TrackInfo info;
+  // Streams are not files: asking TagLib would only look for a file with a
+  // URL for a name. Folders and devices are no songs either.
+  if (IsUrl(path) || platform::StatPath(path.c_str()) != platform::PathKind::kFile) return info;
+  const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
+  if (file.isNull()) return info;
+  if (const TagLib::Tag* tag = file.tag()) {
+    info.artist = tag->artist().to8Bit(true);
+    info.title = tag->title().to8Bit(true);
+    info.album = tag->album().to8Bit(true);
+    info.comment = tag->comment().to8Bit(true);
+    info.genre = tag->genre().to8Bit(true);
+    info.track = tag->track();
+    info.year = tag->year();
+  }
+  if (const TagLib::AudioProperties* properties = file.audioProperties()) {
+    info.length_ms = properties->lengthInMilliseconds();
+    if (info.length_ms < 0) info.length_ms = -1;
+  }
+  return info;
+}
+
+}  // namespace host
