@@ -1,0 +1,39 @@
+// Where the player's sound goes. The player tells an output what to play and
+// when to pause, resume or stop; the output keeps the playing time and says
+// when the track has come to its end.
+//
+// Thread: the player's user-interface thread; on_end runs there too, from
+// the message loop, never from inside the call that started the track.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace host {
+
+class Output {
+ public:
+  using EndCallback = std::function<void()>;
+
+  virtual ~Output() = default;
+
+  // Starts path from its beginning, replacing whatever played. length_ms is
+  // the length the tags give (-1: unknown). on_end is called once when the
+  // track has played to its end; never after Stop or the next Play.
+  virtual void Play(const std::string& path, std::int64_t length_ms, EndCallback on_end) = 0;
+  // Holds the playing time; nothing when not playing.
+  virtual void Pause() = 0;
+  // Goes on from where Pause held; nothing when not paused.
+  virtual void Resume() = 0;
+  // Ends the track; the playing time goes back to 0.
+  virtual void Stop() = 0;
+
+  // Milliseconds of the current track played so far; 0 when stopped.
+  virtual std::int64_t PositionMs() const = 0;
+
+  // The player's volume, 0..255 (already clamped by the player).
+  virtual void SetVolume(int volume) = 0;
+};
+
+}  // namespace host
