@@ -1,0 +1,245 @@
+#include "host/player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "host/add_path.h"
+#include "host/file_info.h"
+#include "host/null_output.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace host {
+namespace {
+
+std::uint32_t SeedOrRandom(std::uint32_t seed) {
+  if (seed != 0) return seed;
+  std::random_device device;
+  return device();
+}
+
+std::unique_ptr<Output> OutputOrNull(std::unique_ptr<Output> output,
+                                     platform::MessageLoop& loop) {
+  if (output) return output;
+  return std::make_unique<NullOutput>(loop);
+}
+
+}  // namespace
+
+Player::Player(platform::MessageLoop& loop, PlayerOptions options)
+    : output_(OutputOrNull(std::move(options.output), loop)),
+      on_close_(std::move(options.on_close)),
+      tags_(options.tag_reader ? std::move(options.tag_reader) : TagCache::Reader(ReadTrackInfo)),
+      playlist_(SeedOrRandom(options.shuffle_seed)),
+      editor_([this](LPARAM index) { return DeleteEntry(index); }),
+      main_window_(platform::CreateWindow(&Player::Procedure, this)) {
+  output_->SetVolume(volume_);
+}
+
+Player::~Player() {
+  output_->Stop();
+  platform::DestroyWindow(main_window_);
+}
+
+std::size_t Player::AddPath(const std::string& path) {
+  const std::size_t room = Playlist::kMaxEntries - playlist_.size();
+  std::size_t added = 0;
+  for (std::string& entry : ExpandAddedPath(path, room)) {
+    if (!playlist_.Append(std::move(entry))) break;
+    ++added;
+  }
+  return added;
+}
+
+LRESULT Player::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  auto* player = static_cast<Player*>(platform::GetWindowUserData(hwnd));
+  return player ? player->Handle(msg, wparam, lparam) : 0;
+}
+
+LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_USER:
+      return HandleOperation(lparam, wparam);
+    case WM_COMMAND:
+      HandleButton(LowWord(wparam));
+      return 0;
+    case WM_COPYDATA:
+      return HandleCopyData(lparam);
+    case WM_WA_MPEG_EOF:
+      HandleEndOfTrack(wparam);
+      return 0;
+    case WM_CLOSE:
+      if (on_close_) on_close_();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
+  switch (operation) {
+    case IPC_DELETE:
+      ClearPlaylist();
+      return 0;
+    case IPC_ISPLAYING:
+      return state_ == State::kPlaying ? 1 : state_ == State::kPaused ? 3 : 0;
+    case IPC_GETOUTPUTTIME:
+      return OutputTime(argument);
+    case IPC_SETPLAYLISTPOS:
+      playlist_.SetPosition(argument);
+      return 0;
+    case IPC_SETVOLUME:
+      return SetVolume(argument);
+    case IPC_GETLISTLENGTH:
+      return static_cast<LRESULT>(playlist_.size());
+    case IPC_GETLISTPOS:
+      return static_cast<LRESULT>(playlist_.position());
+    case IPC_GETPLAYLISTFILE:
+      return reinterpret_cast<LRESULT>(playlist_.FileName(argument));
+    case IPC_GET_SHUFFLE:
+      return playlist_.shuffle() ? 1 : 0;
+    case IPC_GET_REPEAT:
+      return repeat_ ? 1 : 0;
+    case IPC_GETWND:
+      return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
+    case IPC_GET_EXTENDED_FILE_INFO:
+      if (argument == 0) return 0;
+      return AnswerExtendedFileInfo(tags_, *reinterpret_cast<const extendedFileInfoStruct*>(argument));
+    case IPC_GET_BASIC_FILE_INFO:
+      if (argument == 0) return 0;
+      return AnswerBasicFileInfo(tags_, *reinterpret_cast<basicFileInfoStruct*>(argument));
+    default:
+      return 0;
+  }
+}
+
+LRESULT Player::HandleCopyData(LPARAM lparam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+  if (data == nullptr || data->dwData != IPC_PLAYFILE) return 0;
+  if (data->lpData == nullptr || data->cbData == 0) return 1;
+  // The name ends at its terminator, and never beyond the bytes the sender
+  // said it gave.
+  const char* text = static_cast<const char*>(data->lpData);
+  AddPath(std::string(text, strnlen(text, data->cbData)));
+  return 1;
+}
+
+void Player::HandleButton(unsigned button) {
+  switch (button) {
+    case WINAMP_BUTTON1: Previous(); break;
+    case WINAMP_BUTTON2: Play(); break;
+    case WINAMP_BUTTON3: Pause(); break;
+    case WINAMP_BUTTON4: Stop(); break;
+    case WINAMP_BUTTON5: Next(); break;
+    case WINAMP_FILE_REPEAT: repeat_ = !repeat_; break;
+    case WINAMP_FILE_SHUFFLE: playlist_.SetShuffle(!playlist_.shuffle()); break;
+    default: break;
+  }
+}
+
+void Player::HandleEndOfTrack(WPARAM serial) {
+  if (state_ == State::kStopped) return;
+  if (serial != 0 && serial != serial_) return;
+  Next();
+}
+
+void Player::Play() {
+  if (playlist_.empty()) return;
+  if (state_ == State::kPaused && playing_entry_ == playlist_.position()) {
+    output_->Resume();
+    state_ = State::kPlaying;
+    return;
+  }
+  StartEntry(playlist_.position());
+}
+
+void Player::Pause() {
+  if (state_ == State::kPlaying) {
+    output_->Pause();
+    state_ = State::kPaused;
+  } else if (state_ == State::kPaused) {
+    output_->Resume();
+    state_ = State::kPlaying;
+  }
+}
+
+void Player::Stop() {
+  output_->Stop();
+  state_ = State::kStopped;
+  playing_entry_ = kNoEntry;
+}
+
+void Player::Next() {
+  if (playlist_.empty()) return;
+  if (!playlist_.MoveNext(repeat_)) {
+    if (state_ != State::kStopped) Stop();
+    return;
+  }
+  if (state_ != State::kStopped) StartEntry(playlist_.position());
+}
+
+void Player::Previous() {
+  if (playlist_.empty()) return;
+  playlist_.MovePrevious(repeat_);
+  if (state_ != State::kStopped) StartEntry(playlist_.position());
+}
+
+void Player::StartEntry(std::size_t index) {
+  const std::string& path = playlist_.at(index);
+  const std::int64_t length_ms = tags_.Lookup(path).length_ms;
+  ++serial_;
+  if (serial_ == 0) serial_ = 1;  // 0 is the serial of notices from elsewhere
+  const WPARAM serial = serial_;
+  HWND window = main_window_;
+  output_->Play(path, length_ms, [window, serial] {
+    // Posted, not handled here: whatever is installed over the main window
+    // sees the end of the track first.
+    platform::PostMessage(window, WM_WA_MPEG_EOF, serial, 0);
+  });
+  state_ = State::kPlaying;
+  playing_entry_ = index;
+}
+
+bool Player::DeleteEntry(LPARAM index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= playlist_.size()) return false;
+  const auto entry = static_cast<std::size_t>(index);
+  const bool playing_gone = state_ != State::kStopped && entry == playing_entry_;
+  playlist_.Erase(entry);
+  if (playing_gone) {
+    Stop();
+  } else if (state_ != State::kStopped && entry < playing_entry_) {
+    --playing_entry_;
+  }
+  return true;
+}
+
+void Player::ClearPlaylist() {
+  Stop();
+  playlist_.Clear();
+}
+
+LRESULT Player::SetVolume(WPARAM argument) {
+  const auto value = static_cast<LPARAM>(argument);
+  // -666 asks; it may come sign-extended or as a 32-bit value.
+  if (value == IPC_SETVOLUME_QUERY || static_cast<std::int32_t>(argument) == IPC_SETVOLUME_QUERY) {
+    return volume_;
+  }
+  volume_ = static_cast<int>(std::clamp<LPARAM>(value, 0, kMaxVolume));
+  output_->SetVolume(volume_);
+  return volume_;
+}
+
+LRESULT Player::OutputTime(WPARAM mode) {
+  if (mode == 0) return static_cast<LRESULT>(state_ == State::kStopped ? 0 : output_->PositionMs());
+  if (mode != 1 && mode != 2) return -1;
+  const std::size_t entry = state_ != State::kStopped ? playing_entry_ : playlist_.position();
+  if (entry >= playlist_.size()) return -1;
+  const TrackInfo& info = tags_.Lookup(playlist_.at(entry));
+  if (info.length_ms < 0) return -1;
+  return mode == 1 ? info.length_ms / 1000 : info.length_ms;
+}
+
+}  // namespace host

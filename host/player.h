@@ -1,0 +1,160 @@
+// The player: its main window and the procedure that answers every player
+// operation (platform/messages.h) over a real playlist, tags read with TagLib
+// and a playback clock.
+//
+// Plug-ins reach the player only by messages to main_window(); the player
+// program itself uses AddPath. Everything runs on the thread that created
+// the player, the thread of its message loop.
+//
+// Rules the player follows:
+//
+// Transport (WM_COMMAND, the low 16 bits of wParam name the button):
+// - Play: nothing on an empty playlist. Paused on the current entry: goes on
+//   from where it was paused. Otherwise (stopped, playing, or paused after
+//   another entry was made current) the current entry starts from its
+//   beginning, so play while playing restarts the song.
+// - Pause: playing pauses, paused goes on; stopped does nothing.
+// - Stop: stops; the elapsed time goes back to 0; the position stays.
+// - Next and previous move the position by the Playlist's order rules
+//   (playlist.h; shuffle plays a random permutation, previous walks back
+//   through the shuffle history). Stopped, they only move the position;
+//   playing or paused, the entry moved to starts playing from its beginning.
+//   Next at the end without repeat stops playback and keeps the position.
+//   Previous at the start without repeat keeps the position and, unless
+//   stopped, starts that entry again from its beginning.
+// - Repeat and shuffle toggle. Turning shuffle on deals a new permutation
+//   that starts at the current entry.
+//
+// The end of a track: when the output reports that the playing track has
+// reached its length, the player POSTS WM_WA_MPEG_EOF to its own main window,
+// wParam the serial number of that play. So a procedure installed over the
+// main window sees the notice before the player. When the notice reaches the
+// player's own procedure it moves on exactly as the next button does (and
+// stops after the last entry unless repeat is on). A notice is dropped when
+// the player is stopped, or when its wParam is not 0 and not the serial of
+// the play still going on (it belongs to a track that was replaced in
+// between). A track of unknown length plays until stopped.
+//
+// The playlist:
+// - IPC_SETPLAYLISTPOS makes an entry current without touching playback (a
+//   playing track plays on; play then starts the new entry); an index outside
+//   the playlist is ignored.
+// - Deleting an entry (IPC_PE_DELETEINDEX through the editor window) keeps
+//   the current entry current. Deleting the current entry makes the
+//   following one current (the new last one when it was the last). Deleting
+//   the entry that is playing or paused stops playback. An index outside the
+//   playlist deletes nothing.
+// - IPC_DELETE empties the playlist, stops playback, and the position goes
+//   back to 0.
+// - WM_COPYDATA with IPC_PLAYFILE appends (AddPath); the position and
+//   playback do not change. Entries beyond Playlist::kMaxEntries are dropped.
+// - IPC_GETLISTPOS is 0 on an empty playlist.
+// - IPC_GETPLAYLISTFILE gives a text the player owns, valid until the
+//   playlist changes, or 0 outside the playlist.
+//
+// Volume: IPC_SETVOLUME with wParam -666 returns the volume and changes
+// nothing; any other value is clamped to 0..255, applied, and the volume in
+// effect is returned. It starts at kDefaultVolume.
+//
+// IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
+// (0 when stopped, held while paused); wParam 1 and 2 give the length of the
+// playing entry (the current one when stopped) in seconds and milliseconds,
+// -1 when unknown or the playlist is empty.
+//
+// Tags and lengths (IPC_GET_EXTENDED_FILE_INFO, IPC_GET_BASIC_FILE_INFO, see
+// file_info.h) are read once per file name, on the first question, and
+// cached; a file TagLib cannot read has empty tags and length -1 and stays a
+// playlist entry.
+//
+// WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
+// answer 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/output.h"
+#include "host/playlist.h"
+#include "host/playlist_editor.h"
+#include "host/tag_cache.h"
+#include "platform/message_loop.h"
+#include "platform/types.h"
+
+namespace host {
+
+struct PlayerOptions {
+  // Where sound goes; null: a NullOutput keeping time on the loop's clock.
+  std::unique_ptr<Output> output;
+  // Seeds the shuffle order; 0: a random seed.
+  std::uint32_t shuffle_seed = 0;
+  // Reads one file's tags; empty: TagLib.
+  TagCache::Reader tag_reader;
+  // Called when the main window gets WM_CLOSE; empty: nothing happens.
+  std::function<void()> on_close;
+};
+
+class Player {
+ public:
+  static constexpr int kDefaultVolume = 255;
+  static constexpr int kMaxVolume = 255;
+
+  // Creates the main window and the playlist-editor window on loop.
+  // REQUIRES: loop is the calling thread's current loop and outlives the
+  // player.
+  explicit Player(platform::MessageLoop& loop, PlayerOptions options = {});
+  // Stops playback and destroys both windows; posted notices still queued
+  // for them are dropped.
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The main window, to which plug-ins send every player operation. A
+  // procedure installed over it (SetWindowProc) must pass on what it does not
+  // handle, with CallWindowProc.
+  HWND main_window() const { return main_window_; }
+  HWND editor_window() const { return editor_.window(); }
+
+  // Appends what path stands for (a song, a playlist file's entries, or a
+  // folder's audio files; see add_path.h): the very handler of WM_COPYDATA
+  // with IPC_PLAYFILE. Returns the number of entries added.
+  std::size_t AddPath(const std::string& path);
+
+ private:
+  enum class State { kStopped, kPlaying, kPaused };
+  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+  static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleOperation(LPARAM operation, WPARAM argument);
+  LRESULT HandleCopyData(LPARAM lparam);
+  void HandleButton(unsigned button);
+  void HandleEndOfTrack(WPARAM serial);
+
+  void Play();
+  void Pause();
+  void Stop();
+  void Next();
+  void Previous();
+  void StartEntry(std::size_t index);
+  bool DeleteEntry(LPARAM index);
+  void ClearPlaylist();
+  LRESULT SetVolume(WPARAM argument);
+  LRESULT OutputTime(WPARAM mode);
+
+  std::unique_ptr<Output> output_;
+  std::function<void()> on_close_;
+  TagCache tags_;
+  Playlist playlist_;
+  State state_ = State::kStopped;
+  std::size_t playing_entry_ = kNoEntry;
+  WPARAM serial_ = 0;  // of the play going on; 0 before the first
+  bool repeat_ = false;
+  int volume_ = kDefaultVolume;
+  PlaylistEditor editor_;
+  HWND main_window_ = nullptr;
+};
+
+}  // namespace host
