@@ -1,0 +1,242 @@
+#include "plugin/lists/play_lists.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/profile.h"
+
+namespace {
+
+class Lists : public PlayLists {};
+
+std::uint32_t Address(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return a.s_addr;
+}
+
+std::vector<std::string> Names(const BlockList& list) {
+  return std::vector<std::string>(list.begin(), list.end());
+}
+std::vector<int> Entries(const SongQueue& q) { return std::vector<int>(q.begin(), q.end()); }
+std::vector<std::uint32_t> Addresses(const LoginList& l) {
+  return std::vector<std::uint32_t>(l.begin(), l.end());
+}
+
+class PlayListsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar_lists_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
+  void Point(Lists& lists) const {
+    lists.SetDirectory(folder_);
+    lists.SetFileName("gen_quelvar.dat");
+  }
+  void WriteFile(const std::string& body) const {
+    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), "[Winamp Quelvar]\n" + body));
+  }
+  // The stored value, or "<missing>".
+  std::string Value(const char* key) const {
+    char out[300];
+    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
+                                      Path().c_str());
+    return out;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTheFlag) {
+  Lists saved;
+  Point(saved);
+  saved.bPermBlock = true;
+  for (const char* name : {"/m/beta.mp3", "/m/Alpha.mp3", "/m/gamma.mp3"}) saved.blockList.Add(name);
+  saved.Save();
+  EXPECT_EQ(Value("PERMANENT_BLOCK_LIST"), "1");
+  EXPECT_EQ(Value("BLOCK_LEN"), "3");
+  EXPECT_EQ(Value("BLOCK0"), "/m/Alpha.mp3");
+  EXPECT_EQ(Value("BLOCK1"), "/m/beta.mp3");
+  EXPECT_EQ(Value("BLOCK2"), "/m/gamma.mp3");
+
+  saved.bPermBlock = false;
+  saved.blockList.Remove("/m/beta.mp3");
+  saved.Save();
+  EXPECT_EQ(Value("PERMANENT_BLOCK_LIST"), "0");
+  EXPECT_EQ(Value("BLOCK_LEN"), "3");
+  EXPECT_EQ(Value("BLOCK1"), "/m/beta.mp3");
+
+  // Read whatever the flag says.
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_FALSE(loaded.bPermBlock);
+  EXPECT_EQ(Names(loaded.blockList),
+            (std::vector<std::string>{"/m/Alpha.mp3", "/m/beta.mp3", "/m/gamma.mp3"}));
+}
+
+TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
+  Lists saved;
+  Point(saved);
+  saved.bLoginSaved = true;
+  saved.loginList.Add(Address("10.0.0.1"));
+  saved.loginList.Add(Address("10.0.0.200"));
+  saved.Save();
+  EXPECT_EQ(Value("SAVE_LOGIN"), "1");
+  EXPECT_EQ(Value("USER_LEN"), "2");
+  EXPECT_EQ(Value("USER0"), "10.0.0.200");
+  EXPECT_EQ(Value("USER1"), "10.0.0.1");
+
+  Lists on;
+  Point(on);
+  on.Load();
+  EXPECT_EQ(Addresses(on.loginList),
+            (std::vector<std::uint32_t>{Address("10.0.0.200"), Address("10.0.0.1")}));
+
+  saved.bLoginSaved = false;
+  saved.loginList.Clear();
+  saved.Save();
+  EXPECT_EQ(Value("SAVE_LOGIN"), "0");
+  EXPECT_EQ(Value("USER_LEN"), "2");
+  EXPECT_EQ(Value("USER0"), "10.0.0.200");
+
+  Lists off;
+  Point(off);
+  off.Load();
+  EXPECT_EQ(off.loginList.Size(), 0u);
+}
+
+TEST_F(PlayListsFileTest, BothListFlagsOffWriteNoListKeysButTheQueue) {
+  Lists saved;
+  Point(saved);
+  saved.blockList.Add("/m/x.mp3");
+  saved.loginList.Add(Address("10.1.1.1"));
+  saved.Save();
+  EXPECT_EQ(Value("BLOCK_LEN"), "<missing>");
+  EXPECT_EQ(Value("BLOCK0"), "<missing>");
+  EXPECT_EQ(Value("USER_LEN"), "<missing>");
+  EXPECT_EQ(Value("USER0"), "<missing>");
+  EXPECT_EQ(Value("QUEUE_LEN"), "0");
+}
+
+TEST_F(PlayListsFileTest, AShorterQueueLeavesItsOldKeysBehindTheCount) {
+  Lists saved;
+  Point(saved);
+  for (int p : {10, 11, 12, 13, 14}) saved.songQueue.Enqueue(p);
+  saved.Save();
+  saved.songQueue.Clear();
+  saved.songQueue.Enqueue(3);
+  saved.songQueue.Enqueue(1);
+  saved.Save();
+  EXPECT_EQ(Value("QUEUE_LEN"), "2");
+  EXPECT_EQ(Value("QUEUE0"), "3");
+  EXPECT_EQ(Value("QUEUE1"), "1");
+  EXPECT_EQ(Value("QUEUE2"), "12");
+  EXPECT_EQ(Value("QUEUE4"), "14");
+
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{3, 1}));
+}
+
+TEST_F(PlayListsFileTest, QueueRoundTripKeepsOrderAndRepeats) {
+  Lists saved;
+  Point(saved);
+  for (int p : {3, 3, 1}) saved.songQueue.Enqueue(p);
+  saved.Save();
+  EXPECT_EQ(Value("QUEUE_LEN"), "3");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{3, 3, 1}));
+}
+
+TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
+  WriteFile(
+      "SAVE_LOGIN=1\nBLOCK_LEN=2\nBLOCK0=/m/a.mp3\nUSER_LEN=2\nUSER0=10.0.0.1\nUSER1=not an "
+      "address\nQUEUE_LEN=2\nQUEUE1=9\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"", "/m/a.mp3"}));
+  EXPECT_TRUE(loaded.loginList.Contains(Address("10.0.0.1")));
+  EXPECT_TRUE(loaded.loginList.Contains(0xFFFFFFFFu));
+  EXPECT_EQ(loaded.loginList.Size(), 2u);
+  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{0, 9}));
+}
+
+TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
+  // Of two names equal but for case, the one read first stays: the last key.
+  WriteFile("BLOCK_LEN=2\nBLOCK0=/m/song.mp3\nBLOCK1=/M/SONG.MP3\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"/M/SONG.MP3"}));
+}
+
+TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
+  WriteFile("CLEAR_SONG_QUEUE=5\nCLEAR_BLOCK_LIST=-1\nPERMANENT_BLOCK_LIST=0\nSAVE_LOGIN=x\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_TRUE(loaded.bClearQueue);
+  EXPECT_TRUE(loaded.bClearBlock);
+  EXPECT_FALSE(loaded.bPermBlock);
+  EXPECT_FALSE(loaded.bLoginSaved);
+  loaded.Save();
+  EXPECT_EQ(Value("CLEAR_SONG_QUEUE"), "1");
+  EXPECT_EQ(Value("CLEAR_BLOCK_LIST"), "1");
+}
+
+TEST_F(PlayListsFileTest, CountsThatAreZeroOrNegativeLoadNothing) {
+  WriteFile("SAVE_LOGIN=1\nBLOCK_LEN=-2\nBLOCK0=/m/a\nUSER_LEN=0\nUSER0=1.2.3.4\nQUEUE_LEN=-1\nQUEUE0=4\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_TRUE(loaded.blockList.Empty());
+  EXPECT_EQ(loaded.loginList.Size(), 0u);
+  EXPECT_TRUE(loaded.songQueue.Empty());
+}
+
+TEST_F(PlayListsFileTest, LoadingAddsToTheListsAlreadyHeld) {
+  WriteFile("BLOCK_LEN=1\nBLOCK0=/m/b\nQUEUE_LEN=1\nQUEUE0=2\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.blockList.Add("/m/a");
+  loaded.songQueue.Enqueue(1);
+  loaded.Load();
+  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"/m/a", "/m/b"}));
+  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{1, 2}));
+}
+
+TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
+  const std::string name = "/" + std::string(300, 'n');
+  WriteFile("BLOCK_LEN=1\nBLOCK0=" + name + "\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(Names(loaded.blockList),
+            (std::vector<std::string>{name.substr(0, PlayLists::kBlockNameCapacity)}));
+}
+
+TEST_F(PlayListsFileTest, ADamagedCountIsBelievedOnlyUpToTheLimit) {
+  WriteFile("QUEUE_LEN=2000000000\nQUEUE0=5\n");
+  Lists loaded;
+  Point(loaded);
+  loaded.Load();
+  ASSERT_EQ(loaded.songQueue.Size(), static_cast<std::size_t>(PlayLists::kMaxLoadedEntries));
+  EXPECT_EQ(*loaded.songQueue.begin(), 5);
+}
+
+}  // namespace
