@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// Appends data to the file, creating it when missing. False on failure.
+// Appends data to the file, creating it (0644 less the umask) when missing.
+// False on failure; a failed write may leave part of data appended.
 bool AppendToFile(const char* path, std::string_view data);
 
 // Replaces the file's contents with data (creating it). False on failure.
@@ -16,10 +17,13 @@ bool WriteWholeFile(const char* path, std::string_view data);
 
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path, so readers see the old or the new contents whole. False on failure,
-// with the old file untouched.
+// with the old file untouched and the temporary file removed. The new file
+// keeps the old one's permissions (new files: 0644 less the umask); when path
+// is a symbolic link, the file it points to is replaced and the link kept.
 bool ReplaceFileAtomically(const char* path, std::string_view data);
 
-// Reads the whole file into out. False when it cannot be read.
+// Reads the whole file into out. False when it cannot be read, with errno
+// telling why (ENOENT: there is no such file); out is then unchanged.
 bool ReadWholeFile(const char* path, std::string* out);
 
 // Reads a file in chunks.
@@ -48,7 +52,12 @@ PathKind StatPath(const char* path);
 bool FileOrFolderExists(const char* path);
 
 // The absolute, normalised form of path with symbolic links resolved, as far
-// as the path exists (a missing last part is kept); empty on failure.
+// as the path exists; the parts from the first missing one on are kept as
+// written, less "." parts (a missing last part is the usual case). A relative
+// path starts at the current folder. Empty on failure: a ".." below a missing
+// part (no folder to climb out of), a part below a file, a loop of links, or
+// a part that cannot be looked at. Used to confine paths to a folder, so ".."
+// is always taken after the links before it are followed, as the kernel does.
 std::string ResolvePath(const char* path);
 
 }  // namespace platform

@@ -1,0 +1,285 @@
+#include "platform/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr mode_t kNewFileMode = 0644;  // less the process's umask
+// Symbolic links followed while resolving one path, as the kernel allows.
+constexpr int kMaxSymlinkHops = 40;
+// Attempts at a fresh temporary name before giving up (a name can be taken
+// by a leftover of a crashed writer that had the same process id).
+constexpr int kTempNameAttempts = 16;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Closes fd keeping errno as the failing call left it.
+void CloseKeepErrno(int fd) {
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteToNewFile(const char* path, int flags, std::string_view data) {
+  if (path == nullptr || *path == '\0') return false;
+  const int fd = open(path, flags | O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, data)) {
+    CloseKeepErrno(fd);
+    return false;
+  }
+  return close(fd) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Makes the rename itself durable; without it a crash can bring the old
+// name back after the new contents were reported written.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+void DropLastPart(std::string* resolved) {
+  const std::size_t slash = resolved->rfind('/');
+  resolved->erase(slash == 0 ? 1 : slash);
+}
+
+void AppendPart(std::string* resolved, const std::string& part) {
+  if (resolved->back() != '/') *resolved += '/';
+  *resolved += part;
+}
+
+}  // namespace
+
+bool AppendToFile(const char* path, std::string_view data) {
+  return WriteToNewFile(path, O_APPEND, data);
+}
+
+bool WriteWholeFile(const char* path, std::string_view data) {
+  return WriteToNewFile(path, O_TRUNC, data);
+}
+
+bool ReplaceFileAtomically(const char* path, std::string_view data) {
+  if (path == nullptr || *path == '\0') return false;
+  std::string target = path;
+  // Replace what a symbolic link points to, not the link: a settings file
+  // linked from elsewhere must stay linked.
+  struct stat link_info{};
+  if (lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    target = ResolvePath(path);
+    if (target.empty()) return false;
+  }
+  struct stat old_info{};
+  const bool had_old = stat(target.c_str(), &old_info) == 0;
+  if (had_old && S_ISDIR(old_info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+
+  static std::atomic<unsigned> serial{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
+    temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  bool ok = WriteAll(fd, data);
+  if (ok && had_old) {
+    // The new file takes the old one's owner, where allowed, and its
+    // permissions, so that rewriting a user's file as root changes nothing
+    // but its contents. The owner first: changing it clears set-id bits.
+    if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0) {
+      // Not ours to give away (a plain user); the contents still count.
+    }
+    ok = fchmod(fd, old_info.st_mode & 07777) == 0;
+  }
+  if (ok) ok = fsync(fd) == 0;
+  if (ok) {
+    ok = close(fd) == 0;
+  } else {
+    CloseKeepErrno(fd);
+  }
+  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    const int saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return false;
+  }
+  SyncFolder(FolderOf(target));
+  return true;
+}
+
+bool ReadWholeFile(const char* path, std::string* out) {
+  if (path == nullptr || out == nullptr) {
+    errno = EINVAL;
+    return false;
+  }
+  // Non-blocking, so that a FIFO put where a file belongs reads as empty
+  // instead of holding the thread until some writer appears.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string contents;
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[kReadChunk];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepErrno(fd);
+      return false;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  *out = std::move(contents);
+  return true;
+}
+
+FileReader::~FileReader() { Close(); }
+
+bool FileReader::Open(const char* path) {
+  Close();
+  if (path == nullptr) return false;
+  fd_ = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // as in ReadWholeFile
+  return fd_ >= 0;
+}
+
+long FileReader::Read(char* buffer, std::size_t len) {
+  if (fd_ < 0 || buffer == nullptr) return -1;
+  for (;;) {
+    const ssize_t n = read(fd_, buffer, len);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+void FileReader::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+PathKind StatPath(const char* path) {
+  struct stat info{};
+  if (path == nullptr || stat(path, &info) != 0) return PathKind::kNone;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::kFolder;
+  return PathKind::kOther;
+}
+
+bool FileOrFolderExists(const char* path) {
+  const PathKind kind = StatPath(path);
+  return kind == PathKind::kFile || kind == PathKind::kFolder;
+}
+
+std::string ResolvePath(const char* path) {
+  if (path == nullptr || *path == '\0') return std::string();
+  std::string start;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();
+    start = cwd;
+    start += '/';
+  }
+  start += path;
+
+  // Parts still to walk, the next one at the back.
+  std::vector<std::string> pending = SplitPath(start);
+  std::reverse(pending.begin(), pending.end());
+  std::string resolved = "/";
+  bool missing = false;  // a part did not exist: the rest is taken as written
+  int hops = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      // Under a missing part ".." has no folder to climb out of; resolving it
+      // by text alone could name a place the kernel would never reach (or
+      // would, once the missing part appears as a link). Refuse it.
+      if (missing) return std::string();
+      DropLastPart(&resolved);
+      continue;
+    }
+    std::string candidate = resolved;
+    AppendPart(&candidate, part);
+    if (missing) {
+      resolved = std::move(candidate);
+      continue;
+    }
+    struct stat info{};
+    if (lstat(candidate.c_str(), &info) != 0) {
+      if (errno != ENOENT) return std::string();
+      missing = true;
+      resolved = std::move(candidate);
+      continue;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++hops > kMaxSymlinkHops) return std::string();
+      char target[PATH_MAX];
+      const ssize_t n = readlink(candidate.c_str(), target, sizeof target);
+      if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::string();
+      const std::string_view link(target, static_cast<std::size_t>(n));
+      std::vector<std::string> parts = SplitPath(link);
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
+      if (link.front() == '/') resolved = "/";
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode) && !pending.empty()) {
+      // A file in the middle of a path: nothing lies below it.
+      return std::string();
+    }
+    resolved = std::move(candidate);
+  }
+  return resolved;
+}
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+#include "platform/file.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards. root_ is its real path, so
+// that resolved paths compare as text.
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/quelvar-file-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(name, real), nullptr);
+    root_ = real;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  std::string At(const std::string& relative) const { return root_ + "/" + relative; }
+  std::string Contents(const std::string& path) const {
+    std::string out;
+    EXPECT_TRUE(ReadWholeFile(path.c_str(), &out)) << path;
+    return out;
+  }
+  std::vector<std::string> Names(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename());
+    }
+    return names;
+  }
+
+  std::string root_;
+};
+
+TEST_F(FileTest, AppendCreatesThenAddsToTheEnd) {
+  const std::string log = At("log.txt");
+  EXPECT_TRUE(AppendToFile(log.c_str(), "Date: x\n"));
+  EXPECT_TRUE(AppendToFile(log.c_str(), ""));
+  EXPECT_TRUE(AppendToFile(log.c_str(), std::string_view("a\0b\n", 4)));
+  EXPECT_EQ(Contents(log), std::string("Date: x\na\0b\n", 12));
+  EXPECT_FALSE(AppendToFile(At("no-such-folder/log.txt").c_str(), "x"));
+  EXPECT_FALSE(AppendToFile(root_.c_str(), "x"));  // a folder
+}
+
+TEST_F(FileTest, WriteWholeFileReplacesLongerContents) {
+  const std::string path = At("Quelvar_Response.tmp");
+  EXPECT_TRUE(WriteWholeFile(path.c_str(), std::string(5000, 'x')));
+  EXPECT_TRUE(WriteWholeFile(path.c_str(), "short"));
+  EXPECT_EQ(Contents(path), "short");
+  EXPECT_TRUE(WriteWholeFile(path.c_str(), ""));
+  EXPECT_EQ(StatPath(path.c_str()), PathKind::kFile);
+  EXPECT_EQ(Contents(path), "");
+}
+
+TEST_F(FileTest, ReadWholeFileKeepsEveryByteAndReportsWhy) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);  // NULs, high bytes, > one chunk
+  const std::string path = At("data.bin");
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), data));
+  EXPECT_EQ(Contents(path), data);
+
+  std::string out = "unchanged";
+  errno = 0;
+  EXPECT_FALSE(ReadWholeFile(At("missing").c_str(), &out));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_FALSE(ReadWholeFile(root_.c_str(), &out));
+  EXPECT_NE(errno, ENOENT);  // a folder exists: it must not pass for a missing file
+  EXPECT_EQ(out, "unchanged");
+
+  // A FIFO with no writer reads as empty instead of blocking the thread.
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
+  EXPECT_TRUE(ReadWholeFile(At("fifo").c_str(), &out));
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(FileTest, FileReaderReadsInChunksToTheEnd) {
+  const std::string path = At("style.css");
+  std::string data;
+  for (int i = 0; i < 1500; ++i) data += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), data));
+
+  FileReader reader;
+  char buffer[511];
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), -1);  // not open
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  std::string copy;
+  std::vector<long> sizes;
+  for (long n; (n = reader.Read(buffer, sizeof buffer)) > 0;) {
+    sizes.push_back(n);
+    copy.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(sizes, (std::vector<long>{511, 511, 478}));
+  EXPECT_EQ(copy, data);
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0);
+
+  EXPECT_FALSE(reader.Open(At("missing.css").c_str()));
+  EXPECT_FALSE(reader.is_open());  // the earlier file was closed, not kept
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), -1);
+}
+
+TEST_F(FileTest, StatPathFollowsLinksAndTellsKinds) {
+  ASSERT_TRUE(WriteWholeFile(At("file").c_str(), "x"));
+  ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("file", At("to-file").c_str()), 0);
+  ASSERT_EQ(symlink("folder", At("to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("gone", At("dangling").c_str()), 0);
+  const struct {
+    std::string path;
+    PathKind kind;
+  } cases[] = {
+      {At("file"), PathKind::kFile},       {At("folder"), PathKind::kFolder},
+      {At("to-file"), PathKind::kFile},    {At("to-folder"), PathKind::kFolder},
+      {At("dangling"), PathKind::kNone},   {At("missing"), PathKind::kNone},
+      {"/dev/null", PathKind::kOther},     {At("file/below"), PathKind::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(StatPath(c.path.c_str()), c.kind);
+    EXPECT_EQ(FileOrFolderExists(c.path.c_str()),
+              c.kind == PathKind::kFile || c.kind == PathKind::kFolder);
+  }
+  EXPECT_EQ(StatPath(nullptr), PathKind::kNone);
+}
+
+TEST_F(FileTest, ReplaceFileAtomicallyKeepsModeAndLinksAndLeavesNoTemporary) {
+  const std::string path = At("gen_quelvar.dat");
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  EXPECT_TRUE(ReplaceFileAtomically(path.c_str(), "new contents"));
+  EXPECT_EQ(Contents(path), "new contents");
+  struct stat after{};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file was renamed in, not rewritten
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+
+  if (geteuid() == 0) {
+    // Root rewriting a user's file leaves it the user's.
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(ReplaceFileAtomically(path.c_str(), "as root"));
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+  }
+
+  // Through a link: the link stays and its target gets the contents.
+  ASSERT_EQ(mkdir(At("elsewhere").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteWholeFile(At("elsewhere/real.dat").c_str(), "old"));
+  ASSERT_EQ(symlink("elsewhere/real.dat", At("linked.dat").c_str()), 0);
+  EXPECT_TRUE(ReplaceFileAtomically(At("linked.dat").c_str(), "via link"));
+  EXPECT_TRUE(fs::is_symlink(At("linked.dat")));
+  EXPECT_EQ(Contents(At("elsewhere/real.dat")), "via link");
+  EXPECT_EQ(Names(At("elsewhere")), std::vector<std::string>{"real.dat"});
+}
+
+TEST_F(FileTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
+  const std::string path = At("gen_quelvar.dat");
+  const std::string old = "[Winamp Quelvar]\nENABLED=1\n";
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), old));
+
+  // A write that fails half-way (as on a full disk), for root too: a file
+  // size limit below the new contents, with the signal it raises ignored.
+  {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ReplaceFileAtomically(path.c_str(), std::string(4096, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(written);
+  }
+  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+
+  // A folder where the file should be is never replaced.
+  ASSERT_EQ(mkdir(At("folder.dat").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteWholeFile(At("folder.dat/inside").c_str(), "x"));
+  EXPECT_FALSE(ReplaceFileAtomically(At("folder.dat").c_str(), "data"));
+  EXPECT_EQ(Contents(At("folder.dat/inside")), "x");
+  EXPECT_EQ(Names(root_).size(), 2u);
+
+  EXPECT_FALSE(ReplaceFileAtomically(At("no-such-folder/x.dat").c_str(), "data"));
+}
+
+TEST_F(FileTest, FailedReplaceInReadOnlyFolderLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const std::string path = At("gen_quelvar.dat");
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
+  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
+  EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new"));
+  chmod(root_.c_str(), 0755);
+  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+}
+
+// A tree with links:
+//   real/sub/file.txt
+//   real/up -> ..            (relative link to the parent)
+//   link -> real             (relative)
+//   deep -> <root>/real/sub  (absolute)
+//   loop1 -> loop2 -> loop1
+//   outside -> /quelvar-no-such-folder/f   (dangling, pointing out)
+class ResolvePathTest : public FileTest {
+ protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    ASSERT_EQ(mkdir(At("real").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(At("real/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteWholeFile(At("real/sub/file.txt").c_str(), "x"));
+    ASSERT_EQ(symlink("..", At("real/up").c_str()), 0);
+    ASSERT_EQ(symlink("real", At("link").c_str()), 0);
+    ASSERT_EQ(symlink(At("real/sub").c_str(), At("deep").c_str()), 0);
+    ASSERT_EQ(symlink("loop2", At("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", At("loop2").c_str()), 0);
+    ASSERT_EQ(symlink("/quelvar-no-such-folder/f", At("outside").c_str()), 0);
+  }
+};
+
+TEST_F(ResolvePathTest, ResolvesDotsAndLinksLikeTheKernel) {
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {At("real/sub/file.txt"), At("real/sub/file.txt")},
+      {At("real/./sub//file.txt"), At("real/sub/file.txt")},
+      {At("real/sub/../sub/file.txt"), At("real/sub/file.txt")},
+      {At("real/"), At("real")},
+      {At("link/sub/file.txt"), At("real/sub/file.txt")},
+      {At("deep/file.txt"), At("real/sub/file.txt")},
+      // ".." after a link climbs from where the link points, not from the link.
+      {At("deep/../x.css"), At("real/x.css")},
+      {At("real/up/real/sub"), At("real/sub")},
+      {At("real/up/.."), fs::path(root_).parent_path().string()},
+      // Missing parts are kept as written.
+      {At("real/new.txt"), At("real/new.txt")},
+      {At("real/new-folder/./new.txt"), At("real/new-folder/new.txt")},
+      // A dangling link resolves to where it points, which is outside here.
+      {At("outside"), "/quelvar-no-such-folder/f"},
+      {"/", "/"},
+      {"/..", "/"},
+      {"//usr/./", "/usr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ResolvePath(c.path.c_str()), c.expected);
+  }
+}
+
+TEST_F(ResolvePathTest, FailsWhereThePathCannotBeFollowed) {
+  const std::string cases[] = {
+      At("real/missing/../../etc/passwd"),  // ".." under a missing part
+      At("real/missing/.."),
+      At("real/sub/file.txt/x"),            // a part below a file
+      At("real/sub/file.txt/.."),
+      At("loop1"),                          // links in a loop
+      At("loop1/x"),
+      "",
+  };
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ResolvePath(path.c_str()), "");
+  }
+  EXPECT_EQ(ResolvePath(nullptr), "");
+}
+
+TEST_F(ResolvePathTest, RelativePathsStartAtTheCurrentFolder) {
+  char saved[PATH_MAX];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(At("real").c_str()), 0);
+  const std::string sub = ResolvePath("sub");
+  const std::string up = ResolvePath("../link/sub/./file.txt");
+  const std::string missing = ResolvePath("new.txt");
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(sub, At("real/sub"));
+  EXPECT_EQ(up, At("real/sub/file.txt"));
+  EXPECT_EQ(missing, At("real/new.txt"));
+}
+
+}  // namespace
+}  // namespace platform
