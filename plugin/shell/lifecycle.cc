@@ -1,0 +1,32 @@
+#include "plugin/shell/lifecycle.h"
+
+#include "plugin/server/server_control.h"
+#include "plugin/settings/plugin_state.h"
+
+int PluginInit(PluginState& state, HWND player_window, void* module_handle,
+               std::string_view module_folder) {
+  state.hwndWinamp = player_window;
+  state.hInstance = module_handle;
+  state.SetDirectory(module_folder);
+  // Settings first: whether and where to listen comes from the file.
+  state.LoadAll();
+  auto* control = new ServerControl(state);
+  ServerControl::SetGlobal(control);
+  return control->Start() ? 0 : 1;
+}
+
+void PluginConfig(PluginState&) {
+  // Deliberately empty until the configuration dialog exists.
+}
+
+void PluginQuit(PluginState& state) {
+  ServerControl* control = ServerControl::Global();
+  if (control == nullptr) return;
+  // Save while everything is still in place: a failure later in the
+  // shut-down must not cost the user the settings.
+  state.SaveAll();
+  control->RestoreWindowProc();
+  control->CloseListener();
+  ServerControl::SetGlobal(nullptr);
+  delete control;
+}
