@@ -1,0 +1,210 @@
+// quelvar-player: the headless player. It builds the playlist from its
+// arguments, loads the general-purpose plug-ins of its plug-in folder, starts
+// them and runs the message loop until it is told to stop by a signal; then it
+// stops the plug-ins in reverse order, so they save their settings, and exits.
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "host/player.h"
+#include "host/plugin_loader.h"
+#include "platform/file.h"
+#include "platform/message_loop.h"
+#include "platform/module.h"
+
+namespace {
+
+constexpr const char* kProgram = "quelvar-player";
+constexpr const char* kPluginFolderName = "Plugins";
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+// Any of these ends the player cleanly. A signal handler could do no more
+// than note it; instead the signals are blocked and read from a signalfd that
+// the message loop watches, so the shut-down runs as ordinary loop work.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void NotAnAddressOfTheLibrary() {}
+
+std::string DefaultPluginFolder() {
+  const std::string folder =
+      platform::ModuleFolder(reinterpret_cast<const void*>(&NotAnAddressOfTheLibrary));
+  return folder.empty() ? std::string("./") + kPluginFolderName : folder + kPluginFolderName;
+}
+
+void PrintHelp(const std::string& default_plugins) {
+  std::printf(
+      "Usage: %s [--plugins DIR] [FILE|FOLDER|PLAYLIST]...\n"
+      "\n"
+      "A headless music player that hosts general-purpose plug-ins, such as the\n"
+      "Quelvar web remote control (gen_quelvar.so).\n"
+      "\n"
+      "The paths are added to the playlist in the order given:\n"
+      "  FILE       one song (so is a URL; a missing path is skipped with a note)\n"
+      "  FOLDER     every audio file below it, subfolders included, sorted by path\n"
+      "  PLAYLIST   the entries of a .m3u, .m3u8 or .pls file, relative entries\n"
+      "             taken from the playlist's folder; the same rule as a song or\n"
+      "             playlist added by a plug-in\n"
+      "\n"
+      "Options:\n"
+      "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
+      "                 beside this program (%s)\n"
+      "  -h, --help     show this help and exit\n"
+      "  --             the arguments after it are paths, even if they start with '-'\n"
+      "\n"
+      "Plug-ins: every gen_*.so file directly in the plug-in folder is loaded, in\n"
+      "order of file name, through its winampGetGeneralPurposePlugin export. A file\n"
+      "that is not a library, a library without the export, and a record whose\n"
+      "version is not 0x%x are refused with a message on standard error and closed\n"
+      "again. Each plug-in gets the player's main window and its library handle and\n"
+      "is then started (init). The player writes no files of its own; each plug-in\n"
+      "keeps its settings beside its library (gen_quelvar.dat for Quelvar).\n"
+      "\n"
+      "Stopping: Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every plug-in, in reverse\n"
+      "order (quit, which saves its settings), and the player exits with status 0.\n"
+      "\n"
+      "Exit status: 0 after a clean stop, %d for a usage error, %d when the player\n"
+      "could not start.\n",
+      kProgram, default_plugins.c_str(), GPPHDR_VER, kExitUsage, kExitFailure);
+}
+
+void Note(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+int UsageError(const std::string& message) {
+  Note(message);
+  std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
+  return kExitUsage;
+}
+
+struct Arguments {
+  std::string plugin_folder;
+  std::vector<std::string> paths;
+  bool help = false;
+};
+
+// Returns -1 when the arguments are good, else the exit status.
+int ParseArguments(int argc, char** argv, Arguments* out) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      out->paths.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "-h" || arg == "--help") {
+      out->help = true;
+    } else if (arg == "--plugins") {
+      if (i + 1 >= argc) return UsageError("--plugins needs a folder");
+      out->plugin_folder = argv[++i];
+    } else if (arg.rfind("--plugins=", 0) == 0) {
+      out->plugin_folder = arg.substr(std::strlen("--plugins="));
+    } else {
+      return UsageError("unknown option '" + arg + "'");
+    }
+  }
+  if (out->plugin_folder.empty() && !out->help) out->plugin_folder = DefaultPluginFolder();
+  return -1;
+}
+
+bool IsUrl(const std::string& path) { return path.find("://") != std::string::npos; }
+
+// path made absolute against the current folder and cleaned of "." and ".."
+// parts, without resolving links, so the names stay the ones the user gave.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  std::string text = absolute.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// Blocks the stop signals in this thread (before any other thread exists, so
+// every thread inherits the mask) and returns a signalfd for them, or -1.
+int OpenStopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kStopSignals) sigaddset(&set, signal_number);
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  Arguments args;
+  const int parsed = ParseArguments(argc, argv, &args);
+  if (parsed >= 0) return parsed;
+  if (args.help) {
+    PrintHelp(DefaultPluginFolder());
+    return 0;
+  }
+
+  const int signal_fd = OpenStopSignals();
+  if (signal_fd < 0) {
+    Note(std::string("cannot watch the stop signals: ") + std::strerror(errno));
+    return kExitFailure;
+  }
+  // A client that goes away mid-answer must not end the player.
+  signal(SIGPIPE, SIG_IGN);
+
+  platform::MessageLoop loop;
+  host::PlayerOptions options;
+  options.on_close = [&loop] { loop.Quit(); };
+  host::Player player(loop, std::move(options));
+
+  std::size_t entries = 0;
+  for (const std::string& path : args.paths) {
+    if (!IsUrl(path) && !platform::FileOrFolderExists(path.c_str())) {
+      Note(path + ": no such file or folder, not added");
+      continue;
+    }
+    // Entries are kept absolute, so they name the same files whatever a
+    // plug-in or a web client does with them later.
+    entries += player.AddPath(IsUrl(path) ? path : AbsolutePath(path));
+  }
+  if (!args.paths.empty()) Note(std::to_string(entries) + " entries in the playlist");
+
+  PluginLoader plugins(&Note);
+  plugins.LoadFolder(args.plugin_folder);
+  if (plugins.plugins().empty()) Note("no plug-ins loaded from " + args.plugin_folder);
+  plugins.InitAll(player.main_window());
+  for (const PluginLoader::Plugin& plugin : plugins.plugins()) {
+    const std::string description =
+        plugin.record->description != nullptr ? plugin.record->description : "";
+    if (plugin.init_result == 0) {
+      std::printf("%s: started %s (%s)\n", kProgram, plugin.path.c_str(), description.c_str());
+    } else {
+      Note("plug-in " + plugin.path + " (" + description + ") did not start");
+    }
+  }
+
+  int stop_signal = 0;
+  loop.WatchFd(signal_fd, EPOLLIN, [&](std::uint32_t) {
+    signalfd_siginfo info;
+    while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      stop_signal = static_cast<int>(info.ssi_signo);
+    }
+    if (stop_signal != 0) loop.Quit();
+  });
+  loop.Run();
+  loop.UnwatchFd(signal_fd);
+  close(signal_fd);
+
+  if (stop_signal != 0) Note(std::string("stopping on ") + strsignal(stop_signal));
+  plugins.QuitAll();
+  plugins.UnloadAll();
+  return 0;
+}
