@@ -1,0 +1,429 @@
+// The plug-in's entry and lifecycle, through the real gen_quelvar.so loaded
+// with dlopen the way the player loads it. Each test copies the library into a
+// folder of its own, so the settings file lands there.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/message_loop.h"
+#include "platform/messages.h"
+#include "platform/plugin_abi.h"
+#include "platform/window.h"
+
+#ifndef QUELVAR_PLUGIN_LIBRARY
+#error "QUELVAR_PLUGIN_LIBRARY must name the built gen_quelvar.so"
+#endif
+
+namespace fs = std::filesystem;
+
+// The plug-in changes the player's window procedure through the platform
+// library. This test binary provides platform::SetWindowProc itself, exported
+// so that the dlopen'ed plug-in binds to it too, and forwards every call to
+// the platform library's. A test can so look at the disk at the very moment a
+// procedure is put back.
+namespace {
+std::function<void(HWND, WNDPROC)>* g_on_set_window_proc = nullptr;
+}  // namespace
+
+namespace platform {
+__attribute__((visibility("default"))) WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc) {
+  using Fn = WNDPROC (*)(HWND, WNDPROC);
+  static const Fn real =
+      reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "_ZN8platform13SetWindowProcEP6WindowPFlS1_jmlE"));
+  if (real == nullptr) {
+    std::fprintf(stderr, "lifecycle_test: platform::SetWindowProc not found\n");
+    std::abort();
+  }
+  if (g_on_set_window_proc != nullptr) (*g_on_set_window_proc)(hwnd, proc);
+  return real(hwnd, proc);
+}
+}  // namespace platform
+
+namespace {
+
+constexpr auto kAnswerTimeout = std::chrono::seconds(5);
+constexpr int kPlaylistLength = 10;
+const char* const kSongs[kPlaylistLength] = {
+    "/music/song0.mp3", "/music/song1.mp3", "/music/song2.mp3", "/music/song3.mp3",
+    "/music/song4.mp3", "/music/song5.mp3", "/music/song6.mp3", "/music/song7.mp3",
+    "/music/song8.mp3", "/music/song9.mp3",
+};
+
+int g_player_calls = 0;
+
+// The player's main window: a ten-song playlist, answers to the few
+// operations the tests need, 0 to everything else.
+LRESULT TestPlayerProc(HWND, UINT msg, WPARAM wparam, LPARAM lparam) {
+  ++g_player_calls;
+  if (msg != WM_USER) return 0;
+  switch (lparam) {
+    case IPC_GETLISTLENGTH:
+      return kPlaylistLength;
+    case IPC_GETPLAYLISTFILE:
+      return wparam < static_cast<WPARAM>(kPlaylistLength)
+                 ? reinterpret_cast<LRESULT>(kSongs[wparam])
+                 : 0;
+    default:
+      return 0;
+  }
+}
+
+// Another plug-in that hooks the player's window after ours.
+LRESULT OtherHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+bool IsLoaded(const fs::path& path) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+// The kernel's names of the sockets this process holds.
+std::set<std::string> OpenSockets() {
+  std::set<std::string> sockets;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return sockets;
+  while (const dirent* entry = readdir(dir)) {
+    char target[256];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::string(target).rfind("socket:", 0) == 0) sockets.insert(target);
+  }
+  closedir(dir);
+  return sockets;
+}
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// A port that was free a moment ago.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(0);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in address = Loopback(port);
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// KEY=value lines of a settings file (this plug-in's file has one section).
+std::map<std::string, std::string> ParseSettings(const std::string& text) {
+  std::map<std::string, std::string> keys;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return keys;
+}
+
+struct Box {
+  HWND owner;
+  std::string text;
+  std::string caption;
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar-lifecycle-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    library_ = folder_ / "gen_quelvar.so";
+    fs::copy_file(QUELVAR_PLUGIN_LIBRARY, library_);
+    previous_handler_ = platform::SetMessageBoxHandler(
+        [this](HWND owner, const char* text, const char* caption, unsigned) {
+          boxes_.push_back({owner, text, caption});
+          return platform::IDOK;
+        });
+    player_ = platform::CreateWindow(TestPlayerProc);
+    Load();
+  }
+
+  void TearDown() override {
+    if (record_ != nullptr && running_) Quit();
+    Unload();
+    platform::SetMessageBoxHandler(previous_handler_);
+    platform::DestroyWindow(player_);
+    g_on_set_window_proc = nullptr;
+    fs::remove_all(folder_);
+  }
+
+  void Load() {
+    handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    auto get = reinterpret_cast<GetGeneralPurposePluginFn>(
+        dlsym(handle_, kGeneralPurposePluginExport));
+    ASSERT_NE(get, nullptr);
+    record_ = get();
+    ASSERT_NE(record_, nullptr);
+  }
+
+  // dlclose, and check that the library really went: a plug-in that cannot
+  // be unloaded would keep its state across a "restart".
+  void Unload() {
+    if (handle_ == nullptr) return;
+    dlclose(handle_);
+    handle_ = nullptr;
+    record_ = nullptr;
+    EXPECT_FALSE(IsLoaded(library_)) << "gen_quelvar.so stayed loaded after dlclose";
+  }
+
+  int Init() {
+    record_->hwndParent = player_;
+    record_->hDllInstance = handle_;
+    running_ = true;
+    return record_->init();
+  }
+
+  void Quit() {
+    running_ = false;
+    record_->quit();
+  }
+
+  fs::path SettingsPath() const { return folder_ / "gen_quelvar.dat"; }
+  void WriteSettings(const std::string& keys) {
+    std::ofstream(SettingsPath()) << "[Winamp Quelvar]\n" << keys;
+  }
+  std::map<std::string, std::string> Settings() const {
+    return ParseSettings(ReadFile(SettingsPath()));
+  }
+
+  // One HTTP request from 127.0.0.1; the loop runs meanwhile, since the
+  // plug-in serves on this thread. The answer as far as it came.
+  std::string Get(int port, const std::string& target) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = Loopback(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      ADD_FAILURE() << "nothing listens on port " << port;
+      return std::string();
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop_.RunOnce(10);
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        break;
+      }
+    }
+    close(fd);
+    return answer;
+  }
+
+  platform::MessageLoop loop_;
+  fs::path folder_;
+  fs::path library_;
+  void* handle_ = nullptr;
+  winampGeneralPurposePlugin* record_ = nullptr;
+  bool running_ = false;
+  HWND player_ = nullptr;
+  std::vector<Box> boxes_;
+  platform::MessageBoxHandler previous_handler_;
+};
+
+TEST_F(LifecycleTest, ExportReturnsTheSameRecordEveryTime) {
+  auto get =
+      reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle_, kGeneralPurposePluginExport));
+  ASSERT_NE(get, nullptr);
+  EXPECT_EQ(get(), record_);
+  EXPECT_EQ(get(), get());
+  EXPECT_EQ(record_->version, GPPHDR_VER);
+  EXPECT_STREQ(record_->description, "Winamp Quelvar v0.70");
+  EXPECT_NE(record_->init, nullptr);
+  EXPECT_NE(record_->config, nullptr);
+  EXPECT_NE(record_->quit, nullptr);
+}
+
+TEST_F(LifecycleTest, TheExportIsTheLibrarysOnlyOwnSymbol) {
+  const std::string command = std::string("nm -D --defined-only ") + library_.string();
+  FILE* nm = popen(command.c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  std::vector<std::string> names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, nm) != nullptr) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) names.push_back(name);
+  }
+  ASSERT_EQ(pclose(nm), 0) << command;
+  EXPECT_EQ(names, std::vector<std::string>{kGeneralPurposePluginExport});
+}
+
+TEST_F(LifecycleTest, FirstStartWithoutSettingsFileHooksButDoesNotListen) {
+  ASSERT_FALSE(fs::exists(SettingsPath()));
+  const std::set<std::string> sockets_before = OpenSockets();
+
+  EXPECT_EQ(Init(), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(OpenSockets(), sockets_before) << "init opened a socket while disabled";
+  EXPECT_NE(platform::GetWindowProc(player_), &TestPlayerProc) << "no hook installed";
+  // Disabled, the hook hands every message on to the player.
+  const int calls = g_player_calls;
+  EXPECT_EQ(platform::SendMessage(player_, WM_USER, 0, IPC_GETLISTLENGTH), kPlaylistLength);
+  EXPECT_EQ(g_player_calls, calls + 1);
+
+  Quit();
+  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  const auto keys = Settings();
+  EXPECT_EQ(keys.count("ENABLED") ? keys.at("ENABLED") : "(missing)", "0");
+  EXPECT_EQ(keys.count("COMMAND_NUM") ? keys.at("COMMAND_NUM") : "(missing)", "22");
+}
+
+TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+  WriteSettings("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) + "\n");
+  const std::set<std::string> sockets_before = OpenSockets();
+
+  EXPECT_EQ(Init(), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Socket Binding Error!");
+  EXPECT_EQ(boxes_[0].caption, "ERROR");
+  EXPECT_EQ(boxes_[0].owner, player_);
+  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  EXPECT_EQ(OpenSockets(), sockets_before) << "the failed attempt left a socket open";
+
+  // Whoever hooks the window after the failed start keeps its hook: quit has
+  // nothing of ours to take back.
+  platform::SetWindowProc(player_, OtherHookProc);
+  Quit();
+  EXPECT_EQ(platform::GetWindowProc(player_), &OtherHookProc);
+  EXPECT_EQ(Settings()["COMMAND_NUM"], "22") << "quit did not save";
+  close(holder);
+}
+
+TEST_F(LifecycleTest, QuitWritesTheSettingsBeforeTheWindowProcedureIsRestored) {
+  ASSERT_EQ(Init(), 0);
+  ASSERT_NE(platform::GetWindowProc(player_), &TestPlayerProc);
+  ASSERT_FALSE(fs::exists(SettingsPath()));
+
+  bool restored = false;
+  std::map<std::string, std::string> on_disk_at_restore;
+  std::function<void(HWND, WNDPROC)> watch = [&](HWND hwnd, WNDPROC proc) {
+    if (hwnd != player_ || proc != &TestPlayerProc) return;
+    restored = true;
+    on_disk_at_restore = Settings();
+  };
+  g_on_set_window_proc = &watch;
+  Quit();
+  g_on_set_window_proc = nullptr;
+
+  ASSERT_TRUE(restored) << "quit did not put the player's procedure back";
+  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  // The whole file was on disk then: the last group's last key included.
+  EXPECT_EQ(on_disk_at_restore["COMMAND_NUM"], "22");
+  EXPECT_EQ(on_disk_at_restore.count("EXTENDED_FORMAT"), 1u);
+}
+
+TEST_F(LifecycleTest, QueueBlockListAndLoginsSurviveARestart) {
+  const int port = FreePort();
+  ASSERT_NE(port, 0);
+  WriteSettings("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +
+                "\nREQUIRE_LOGIN=1\nPASSWORD=restart-secret\n"
+                "PERMANENT_BLOCK_LIST=1\nSAVE_LOGIN=1\n");
+
+  // First run: log in, queue 7 then 3, block the songs at 5 and 2.
+  ASSERT_EQ(Init(), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_NE(Get(port, "/?action=show_queue").find("Log In Is Required Prior to Requests"),
+            std::string::npos);
+  EXPECT_NE(Get(port, "/?action=connect&username=admin&password=restart-secret")
+                .find("User Name and Password Accepted"),
+            std::string::npos);
+  for (const char* target : {"/?action=queue&pos=7", "/?action=queue&pos=3",
+                             "/?action=block&pos=5", "/?action=block&pos=2"}) {
+    const std::string answer = Get(port, target);
+    EXPECT_EQ(answer.rfind("HTTP/1.", 0), 0u) << target << ": " << answer;
+    EXPECT_EQ(answer.find("Log In Is Required"), std::string::npos) << target;
+  }
+  Quit();
+  EXPECT_FALSE(Accepts(port)) << "quit left the listener open";
+  Unload();
+
+  // Second run of a freshly loaded library.
+  Load();
+  ASSERT_EQ(Init(), 0);
+  const std::string queue = Get(port, "/?action=show_queue&output=xml&info=filename");
+  EXPECT_EQ(queue.find("Log In Is Required"), std::string::npos) << "the login was forgotten";
+  const std::size_t seven = queue.find(kSongs[7]);
+  const std::size_t three = queue.find(kSongs[3]);
+  ASSERT_NE(seven, std::string::npos) << queue;
+  ASSERT_NE(three, std::string::npos) << queue;
+  EXPECT_LT(seven, three) << "queue order lost";
+  const std::string blocked = Get(port, "/?action=show_block&output=xml&info=filename");
+  EXPECT_NE(blocked.find(kSongs[2]), std::string::npos) << blocked;
+  EXPECT_NE(blocked.find(kSongs[5]), std::string::npos) << blocked;
+  Quit();
+
+  // Saved once more, neither lost nor doubled.
+  auto keys = Settings();
+  EXPECT_EQ(keys["QUEUE_LEN"], "2");
+  EXPECT_EQ(keys["QUEUE0"], "7");
+  EXPECT_EQ(keys["QUEUE1"], "3");
+  EXPECT_EQ(keys["BLOCK_LEN"], "2");
+  EXPECT_EQ(keys["BLOCK0"], kSongs[2]);
+  EXPECT_EQ(keys["BLOCK1"], kSongs[5]);
+  EXPECT_EQ(keys["USER_LEN"], "1");
+  EXPECT_EQ(keys["USER0"], "127.0.0.1");
+}
+
+}  // namespace
