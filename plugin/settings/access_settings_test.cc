@@ -1,0 +1,174 @@
+#include "plugin/settings/access_settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "plugin/settings/password_hash.h"
+
+namespace {
+
+class Access : public AccessSettings {};
+
+TEST(AccessSettingsTest, ValuesBeforeLoading) {
+  Access a;
+  EXPECT_FALSE(a.bIsPluginEnabled);
+  EXPECT_FALSE(a.bRequireLogin);
+  EXPECT_STREQ(a.szUserName, "");
+  EXPECT_TRUE(a.PasswordHash().empty());
+  // No password at all yet: nothing checks, the default included.
+  EXPECT_FALSE(a.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_FALSE(a.CheckPassword(""));
+}
+
+TEST(AccessSettingsTest, UserNameDefaultAndCut) {
+  const std::string thirty(30, 'u');
+  const struct {
+    std::string text;
+    const char* stored;
+  } cases[] = {
+      {"", "admin"},
+      {"bob", "bob"},
+      {thirty, thirty.c_str()},
+      {thirty + "xyz", thirty.c_str()},
+      {std::string("\0bob", 4), "admin"},
+      {std::string("al\0ice", 6), "al"},
+  };
+  for (const auto& c : cases) {
+    Access a;
+    std::memset(a.szUserName, 'z', sizeof a.szUserName);  // must be terminated anew
+    a.SetUserName(c.text);
+    EXPECT_STREQ(a.szUserName, c.stored) << c.text;
+  }
+}
+
+TEST(AccessSettingsTest, PasswordKeepsOnlyAHash) {
+  Access a;
+  a.SetPassword("s3cret");
+  EXPECT_TRUE(IsPasswordHash(a.PasswordHash()));
+  EXPECT_EQ(a.PasswordHash().find("s3cret"), std::string::npos);
+  EXPECT_TRUE(a.CheckPassword("s3cret"));
+  EXPECT_FALSE(a.CheckPassword("S3CRET"));
+  EXPECT_FALSE(a.CheckPassword("s3cre"));
+  EXPECT_FALSE(a.CheckPassword(AccessSettings::kDefaultPassword));
+
+  a.SetPassword("");
+  EXPECT_TRUE(a.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_FALSE(a.CheckPassword("s3cret"));
+  EXPECT_FALSE(a.CheckPassword(""));
+}
+
+TEST(AccessSettingsTest, PasswordIsCutToItsCapacity) {
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  Access a;
+  a.SetPassword(thirty + "4567");
+  EXPECT_TRUE(a.CheckPassword(thirty));
+  EXPECT_FALSE(a.CheckPassword(thirty + "4567"));
+  EXPECT_FALSE(a.CheckPassword(thirty.substr(0, 29)));
+}
+
+class AccessFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar_access_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = std::string(pattern) + "/";
+    Point(access_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void Point(Access& a) const {
+    a.SetDirectory(folder_);
+    a.SetFileName("gen_quelvar.dat");
+  }
+  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
+  void WriteFile(const std::string& body) const {
+    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), "[Winamp Quelvar]\n" + body));
+  }
+  std::string Value(const char* key) const {
+    char out[300];
+    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
+                                      Path().c_str());
+    return out;
+  }
+
+  std::string folder_;
+  Access access_;
+};
+
+TEST_F(AccessFileTest, NoFileGivesTheDefaultAccount) {
+  access_.Load();
+  EXPECT_FALSE(access_.bIsPluginEnabled);
+  EXPECT_FALSE(access_.bRequireLogin);
+  EXPECT_STREQ(access_.szUserName, "admin");
+  EXPECT_TRUE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+}
+
+TEST_F(AccessFileTest, EmptyValuesGiveTheDefaultAccount) {
+  WriteFile("USERNAME=\nPASSWORD=\n");
+  access_.Load();
+  EXPECT_STREQ(access_.szUserName, "admin");
+  EXPECT_TRUE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+}
+
+TEST_F(AccessFileTest, LegacyPlainPasswordIsAcceptedAndWrittenBackHashed) {
+  WriteFile("ENABLED=1\nREQUIRE_LOGIN=1\nUSERNAME=bob\nPASSWORD=Old Secret\n");
+  access_.Load();
+  EXPECT_TRUE(access_.bIsPluginEnabled);
+  EXPECT_TRUE(access_.bRequireLogin);
+  EXPECT_STREQ(access_.szUserName, "bob");
+  EXPECT_TRUE(access_.CheckPassword("Old Secret"));
+  EXPECT_FALSE(access_.CheckPassword("old secret"));
+  EXPECT_FALSE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+
+  access_.Save();
+  const std::string stored = Value("PASSWORD");
+  EXPECT_TRUE(IsPasswordHash(stored)) << stored;
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(Path().c_str(), &file));
+  EXPECT_EQ(file.find("Old Secret"), std::string::npos);
+
+  // The next start takes the hash as it is.
+  Access next;
+  Point(next);
+  next.Load();
+  EXPECT_EQ(next.PasswordHash(), stored);
+  EXPECT_TRUE(next.CheckPassword("Old Secret"));
+}
+
+TEST_F(AccessFileTest, LegacyPlainPasswordKeepsItsFirstThirtyCharacters) {
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  WriteFile("PASSWORD=" + thirty + "4567\n");
+  access_.Load();
+  EXPECT_TRUE(access_.CheckPassword(thirty));
+  EXPECT_FALSE(access_.CheckPassword(thirty + "4567"));
+}
+
+TEST_F(AccessFileTest, AUserNameOfThirtyCharactersSurvivesSaveAndLoad) {
+  const std::string name = "a-user-name-of-30-characters.x";
+  ASSERT_EQ(name.size(), 30u);
+  access_.SetUserName(name);
+  access_.SetPassword("pw");
+  access_.Save();
+  Access loaded;
+  Point(loaded);
+  loaded.Load();
+  EXPECT_EQ(std::string(loaded.szUserName), name);
+  EXPECT_TRUE(loaded.CheckPassword("pw"));
+}
+
+TEST_F(AccessFileTest, EnabledFiveLoadsOnAndIsWrittenBackAsOne) {
+  WriteFile("ENABLED=5\nREQUIRE_LOGIN=-2\n");
+  access_.Load();
+  EXPECT_TRUE(access_.bIsPluginEnabled);
+  EXPECT_TRUE(access_.bRequireLogin);
+  access_.Save();
+  EXPECT_EQ(Value("ENABLED"), "1");
+  EXPECT_EQ(Value("REQUIRE_LOGIN"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "plugin/settings/ini_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+
+namespace {
+
+class Store : public IniStore {
+ public:
+  using IniStore::SaveBatch;
+};
+
+class IniStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar_ini_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = std::string(pattern) + "/";
+    store_.SetDirectory(folder_);
+    store_.SetFileName("gen_quelvar.dat");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
+  std::string Staging() const { return Path() + IniStore::kStagingSuffix; }
+  std::string FileText(const std::string& path) const {
+    std::string text;
+    if (!platform::ReadWholeFile(path.c_str(), &text)) return "<none>";
+    return text;
+  }
+
+  std::string folder_;
+  Store store_;
+};
+
+TEST_F(IniStoreTest, PathIsDirectoryThenName) {
+  EXPECT_EQ(store_.FilePath(), Path());
+  store_.SetDirectory("");
+  EXPECT_EQ(store_.FilePath(), "gen_quelvar.dat");
+}
+
+TEST_F(IniStoreTest, MissingFileAndKeysReadAsZeroAndEmpty) {
+  EXPECT_EQ(store_.ReadInt("PORT_NUMBER"), 0);
+  EXPECT_EQ(store_.ReadString("USERNAME", 31), "");
+  store_.WriteString("OTHER", "x");
+  EXPECT_EQ(store_.ReadInt("PORT_NUMBER"), 0);
+  EXPECT_EQ(store_.ReadString("USERNAME", 31), "");
+}
+
+TEST_F(IniStoreTest, ValuesReadBackAndInSection) {
+  store_.WriteInt("PORT_NUMBER", -8080);
+  store_.WriteString("USERNAME", "bob smith");
+  EXPECT_EQ(store_.ReadInt("port_number"), -8080);
+  EXPECT_EQ(store_.ReadString("USERNAME", 31), "bob smith");
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nPORT_NUMBER=-8080\nUSERNAME=bob smith\n");
+}
+
+TEST_F(IniStoreTest, ReadStringKeepsAtMostSizeMinusOne) {
+  store_.WriteString("K", "abcdef");
+  EXPECT_EQ(store_.ReadString("K", 4), "abc");
+  EXPECT_EQ(store_.ReadString("K", 1), "");
+  EXPECT_EQ(store_.ReadString("K", 0), "");
+  EXPECT_EQ(store_.ReadString("K", 7), "abcdef");
+}
+
+TEST_F(IniStoreTest, ALineBreakCannotPlantAKey) {
+  store_.WriteString("STYLESHEET", "/a.css\nPASSWORD=x");
+  store_.WriteString("LOGFILE", "/b.txt\r\n[Other]");
+  EXPECT_EQ(store_.ReadString("STYLESHEET", 261), "/a.css");
+  EXPECT_EQ(store_.ReadString("LOGFILE", 261), "/b.txt");
+  EXPECT_EQ(store_.ReadString("PASSWORD", 261), "");
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nSTYLESHEET=/a.css\nLOGFILE=/b.txt\n");
+}
+
+TEST_F(IniStoreTest, BatchPublishesAllWritesAtCommit) {
+  store_.WriteString("A", "old");
+  store_.WriteString("B", "old");
+  const std::string before = FileText(Path());
+  {
+    Store::SaveBatch batch(store_);
+    store_.WriteString("A", "new");
+    store_.WriteString("C", "new");
+    EXPECT_EQ(FileText(Path()), before);        // nothing visible yet
+    EXPECT_EQ(store_.ReadString("A", 9), "new");  // but the batch reads its own writes
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=old\nC=new\n");
+  EXPECT_FALSE(platform::FileOrFolderExists(Staging().c_str()));
+  // After the batch, writes go to the file again.
+  store_.WriteString("B", "later");
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=later\nC=new\n");
+}
+
+TEST_F(IniStoreTest, BatchWithoutCommitLeavesTheFile) {
+  store_.WriteString("A", "old");
+  const std::string before = FileText(Path());
+  {
+    Store::SaveBatch batch(store_);
+    store_.WriteString("A", "new");
+  }
+  EXPECT_EQ(FileText(Path()), before);
+  EXPECT_EQ(store_.ReadString("A", 9), "old");
+}
+
+TEST_F(IniStoreTest, FirstBatchWithoutAFileIgnoresAStaleStagingFile) {
+  // What a save killed before its first commit leaves behind.
+  ASSERT_TRUE(platform::WriteWholeFile(Staging().c_str(), "[Winamp Quelvar]\nSTALE=1\n"));
+  {
+    Store::SaveBatch batch(store_);
+    store_.WriteInt("ENABLED", 1);
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nENABLED=1\n");
+}
+
+TEST_F(IniStoreTest, AStaleStagingFileIsReplacedByTheCurrentFile) {
+  store_.WriteString("A", "current");
+  ASSERT_TRUE(platform::WriteWholeFile(Staging().c_str(), "[Winamp Quelvar]\nA=stale\nX=1\n"));
+  {
+    Store::SaveBatch batch(store_);
+    store_.WriteString("B", "new");
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=current\nB=new\n");
+}
+
+TEST_F(IniStoreTest, NestedBatchBelongsToTheOuterOne) {
+  store_.WriteString("A", "old");
+  {
+    Store::SaveBatch outer(store_);
+    {
+      Store::SaveBatch inner(store_);
+      store_.WriteString("A", "new");
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=old\n");
+    store_.WriteString("B", "new");
+    EXPECT_TRUE(outer.Commit());
+  }
+  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=new\n");
+}
+
+TEST_F(IniStoreTest, BatchInAMissingFolderChangesNothing) {
+  store_.SetDirectory(folder_ + "missing/");
+  Store::SaveBatch batch(store_);
+  store_.WriteInt("ENABLED", 1);
+  EXPECT_FALSE(batch.Commit());
+  EXPECT_FALSE(platform::FileOrFolderExists((folder_ + "missing").c_str()));
+}
+
+}  // namespace
