@@ -74,13 +74,11 @@ void PageBuilder::AppendStylesheet(const char* path) {
   // player runs, and the next page should show the edit.
   platform::FileReader file;
   if (!file.Open(path)) return;
-  char chunk[kStylesheetChunk + 1];
-  long got;
-  do {
-    got = file.Read(chunk, kStylesheetChunk);
-    if (got <= 0) break;
+  char chunk[kStylesheetChunk];
+  // Until the end of the file or a failed read.
+  for (long got; (got = file.Read(chunk, kStylesheetChunk)) > 0;) {
     Append(std::string_view(chunk, strnlen(chunk, static_cast<std::size_t>(got))));
-  } while (true);
+  }
 }
 
 std::string_view PageBuilder::HtmlText(std::string_view text) {

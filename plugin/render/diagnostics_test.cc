@@ -1,0 +1,73 @@
+#include "plugin/render/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/render/page_builder.h"
+#include "plugin/render/page_test_support.h"
+
+namespace {
+
+using DiagnosticsTest = PageTest;
+
+TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
+  struct Case {
+    LRESULT playing, elapsed_ms, shuffle, repeat;
+    int length;
+    int time_format;
+    const char* status;
+    const char* elapsed;
+  };
+  const Case cases[] = {
+      {1, 125400, 0, 0, 3, 0, "play", "2:05"},
+      {1, 125400, 0, 0, 3, 1, "play", "125"},
+      {3, 59999, 1, 0, 1, 0, "pause", "0:59"},
+      {3, 60000, 0, 1, 1, 0, "pause", "1:00"},
+      {0, 5400000, 0, 0, 0, 0, "stop", "90:00"},  // minutes never wrap into hours
+      {2, 999, 7, -4, 0, 1, "stop", "0"},          // any non-zero flag shows as 1
+      {1, 0, 0, 0, 12, 0, "play", "0:00"},
+      // A hand-edited time format shows the default minutes and seconds.
+      {1, 125400, 0, 0, 3, 2, "play", "2:05"},
+      {1, 125400, 0, 0, 3, -1, "play", "2:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elapsed_ms) + " format " + std::to_string(c.time_format));
+    player().playing = c.playing;
+    player().elapsed_ms = c.elapsed_ms;
+    player().shuffle = c.shuffle;
+    player().repeat = c.repeat;
+    player().playlist.assign(static_cast<std::size_t>(c.length), FakePlayer::Song{});
+    state().nTimeFormat = c.time_format;
+    int shuffle = c.shuffle != 0 ? 1 : 0;
+    int repeat = c.repeat != 0 ? 1 : 0;
+
+    PageBuilder html(state(), request(), FORMAT_HTML);
+    AppendDiagnosticsHtml(html);
+    EXPECT_EQ(html.text(), expected::DiagnosticsHtml(c.status, c.elapsed, shuffle, repeat, c.length));
+
+    PageBuilder xml(state(), request(), FORMAT_XML);
+    AppendDiagnosticsXml(xml, std::nullopt);
+    EXPECT_EQ(xml.text(),
+              expected::DiagnosticsXml(nullptr, c.status, c.elapsed, shuffle, repeat, c.length));
+  }
+}
+
+TEST_F(DiagnosticsTest, AsksThePlayerInOrderForEveryBlock) {
+  PageBuilder page(state(), request(), FORMAT_XML);
+  AppendDiagnosticsXml(page, "note");
+  AppendDiagnosticsXml(page, std::nullopt);
+  std::vector<LPARAM> asked;
+  for (const FakePlayer::Call& call : player().calls) asked.push_back(call.operation);
+  const std::vector<LPARAM> once = {IPC_ISPLAYING, IPC_GETOUTPUTTIME, IPC_GET_SHUFFLE, IPC_GET_REPEAT,
+                                    IPC_GETLISTLENGTH};
+  std::vector<LPARAM> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(asked, twice);
+  // The info child only where a text is given.
+  EXPECT_EQ(page.text().find("<info>"), page.text().rfind("<info>"));
+  EXPECT_NE(page.text().find("\t\t<info>note</info>\n\t\t<status>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Test-only: a plug-in state wired to a FakePlayer and a private folder, a
+// sink that keeps what a writer delivers, and the expected page pieces that
+// many page tests share, spelled out as the bytes on the wire.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "plugin/render/fake_player_test_support.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/settings/plugin_state.h"
+
+class CapturingSink : public ResponseSink {
+ public:
+  void Deliver(std::string bytes) override {
+    ++deliveries;
+    this->bytes = std::move(bytes);
+  }
+  int deliveries = 0;
+  std::string bytes;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The date every expected page carries; Answer puts it in place of the real
+// one after checking the real one's form.
+constexpr const char* kTestDate = "Sun, 01 Jan 2006 00:00:00 GMT";
+constexpr const char* kTestCss = "body { color: #222; }\n";
+
+class PageTest : public ::testing::Test {
+ protected:
+  PageTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-pages-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    state_ = std::make_unique<PluginState>();
+    state_->SetDirectory(dir_ + "/");
+    state_->hwndWinamp = player_.hwnd();
+    WriteFile(dir_ + "/style.css", kTestCss);
+    state_->SetStylesheet(dir_ + "/style.css");
+    state_->SetLogFile(dir_ + "/log.txt");
+    state_->SetExtendedFormat("");
+    request_.sink = &sink_;
+  }
+  ~PageTest() override {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  PluginState& state() { return *state_; }
+  FakePlayer& player() { return player_; }
+  HttpRequest& request() { return request_; }
+  CapturingSink& sink() { return sink_; }
+  const std::string& dir() const { return dir_; }
+  std::string ResponseFile() const { return dir_ + "/" + ResponseWriter::kResponseFileName; }
+
+  // A fresh writer for a request with these output and info values runs send;
+  // the answer it delivered, with its date line (checked for its form)
+  // replaced by kTestDate. Empty when nothing was delivered.
+  std::string Answer(std::string_view output, std::string_view info,
+                     const std::function<void(ResponseWriter&)>& send) {
+    request_.szOutput = output;
+    request_.szInfo = info;
+    sink_ = CapturingSink();
+    ResponseWriter writer(*state_, request_);
+    send(writer);
+    if (sink_.deliveries == 0) return "";
+    EXPECT_EQ(sink_.deliveries, 1);
+    return NormaliseDate(sink_.bytes);
+  }
+
+  static std::string NormaliseDate(const std::string& bytes) {
+    static const std::regex kDateLine(
+        "\nDate: ((Sun|Mon|Tue|Wed|Thu|Fri|Sat), [0-3][0-9] "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT)\n");
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(bytes, match, kDateLine)) << bytes.substr(0, 200);
+    if (match.empty()) return bytes;
+    std::string result = bytes;
+    result.replace(static_cast<std::size_t>(match.position(1)),
+                   static_cast<std::size_t>(match.length(1)), kTestDate);
+    return result;
+  }
+
+ private:
+  std::string dir_;
+  FakePlayer player_;
+  std::unique_ptr<PluginState> state_;
+  HttpRequest request_;
+  CapturingSink sink_;
+};
+
+// Expected pieces, as the bytes go on the wire.
+namespace expected {
+
+inline std::string OkHtmlHeaders() {
+  return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +
+         "\nContent-Type: text/html\nConnection: close\n\n";
+}
+inline std::string OkXmlHeaders() {
+  return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +
+         "\nContent-Type: text/xml\nConnection: close\n\n";
+}
+
+inline std::string HtmlHead(std::string_view title, std::string_view css = kTestCss) {
+  return "<html>\n<head>\n\t<title>" + std::string(title) +
+         "</title>\n\t<style type=\"text/css\">\n" + std::string(css) + "\t</style>\n</head>\n";
+}
+
+inline std::string DiagnosticsHtml(std::string_view status, std::string_view elapsed, int shuffle,
+                                   int repeat, int length) {
+  return "\t<table id=\"diagnostics_table\">\n"
+         "\t\t<tr>\n"
+         "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"diagnostics\">Diagnostics</p></td>\n"
+         "\t\t</tr>\n"
+         "\t\t<tr>\n"
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Status</p><p id=\"diag_element\">" +
+         std::string(status) +
+         "</p></td>\n"
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Time Elapsed</p><p id=\"diag_element\">" +
+         std::string(elapsed) +
+         "</p></td>\n"
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Shuffle</p><p id=\"diag_element\">" +
+         std::to_string(shuffle) +
+         "</p></td>\n"
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Repeat</p><p id=\"diag_element\">" +
+         std::to_string(repeat) +
+         "</p></td>\n"
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Playlist Length</p><p id=\"diag_element\">" +
+         std::to_string(length) +
+         "</p></td>\n"
+         "\t\t</tr>\n"
+         "\t</table>\n";
+}
+
+// info: the escaped info text, or null for none.
+inline std::string DiagnosticsXml(const char* info, std::string_view status, std::string_view elapsed,
+                                  int shuffle, int repeat, int length) {
+  std::string text = "\t<diagnostics>\n";
+  if (info != nullptr) text += "\t\t<info>" + std::string(info) + "</info>\n";
+  text += "\t\t<status>" + std::string(status) + "</status>\n";
+  text += "\t\t<time_elapsed>" + std::string(elapsed) + "</time_elapsed>\n";
+  text += "\t\t<shuffle>" + std::to_string(shuffle) + "</shuffle>\n\t\t<repeat>" +
+          std::to_string(repeat) + "</repeat>\n\t\t<pl_length>" + std::to_string(length) +
+          "</pl_length>\n";
+  text += "\t</diagnostics>\n";
+  return text;
+}
+
+}  // namespace expected

@@ -1,0 +1,165 @@
+#include "plugin/render/response_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugin/render/page_test_support.h"
+
+namespace {
+
+TEST(FormatHttpDateTest, FormatsUtcTimes) {
+  struct Case {
+    platform::SystemTime time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{2006, 1, 0, 1, 0, 0, 0, 0}, "Sun, 01 Jan 2006 00:00:00 GMT"},
+      {{2024, 12, 6, 31, 23, 59, 59, 999}, "Sat, 31 Dec 2024 23:59:59 GMT"},
+      {{1999, 7, 3, 9, 5, 4, 3, 0}, "Wed, 09 Jul 1999 05:04:03 GMT"},
+      // Years below 1000 keep the four-character width, space-filled.
+      {{999, 2, 1, 2, 3, 4, 5, 0}, "Mon, 02 Feb  999 03:04:05 GMT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatHttpDate(c.time), c.text);
+  // A clock out of range gives empty names, never a read past the tables.
+  EXPECT_EQ(FormatHttpDate({2006, 13, 7, 1, 0, 0, 0, 0}), ", 01  2006 00:00:00 GMT");
+}
+
+TEST(ParseOutputFormatTest, NamesHtmlAndXmlInAnyCase) {
+  EXPECT_EQ(ParseOutputFormat("XML"), FORMAT_XML);
+  EXPECT_EQ(ParseOutputFormat("xml"), FORMAT_XML);
+  EXPECT_EQ(ParseOutputFormat("Html"), FORMAT_HTML);
+  EXPECT_EQ(ParseOutputFormat("html"), FORMAT_HTML);
+  for (const char* other : {"json", "", "xmlx", " xml", "htm"}) {
+    EXPECT_EQ(ParseOutputFormat(other), std::nullopt) << other;
+  }
+}
+
+using ResponseWriterTest = PageTest;
+
+TEST_F(ResponseWriterTest, RequestChoosesTheFormatElseTheSettingDoes) {
+  struct Case {
+    const char* output;
+    int setting;
+    const char* content_type;  // null: nothing is sent
+  };
+  const Case cases[] = {
+      {"XML", 0, "text/xml"},  {"Html", 1, "text/html"}, {"json", 1, "text/xml"},
+      {"", 0, "text/html"},    {"", 1, "text/xml"},      {"xml", 2, "text/xml"},
+      {"html", -1, "text/html"}, {"", 2, nullptr},       {"json", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    state().nResponseFormat = c.setting;
+    bool answered = false;
+    std::string bytes = Answer(c.output, "", [&](ResponseWriter& writer) {
+      writer.SendMessagePage("Playlist Cleared");
+      answered = writer.answered();
+    });
+    SCOPED_TRACE(std::string(c.output) + " / " + std::to_string(c.setting));
+    if (c.content_type == nullptr) {
+      EXPECT_EQ(bytes, "");
+      EXPECT_FALSE(answered);
+    } else {
+      EXPECT_NE(bytes.find(std::string("\nContent-Type: ") + c.content_type + "\n"),
+                std::string::npos);
+      EXPECT_TRUE(answered);
+    }
+  }
+}
+
+TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
+  state().nResponseFormat = FORMAT_HTML;
+  player().playlist = {{"/music/a.mp3", {{"artist", "A"}}, true, 61}};
+  Answer("", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
+  const std::string first = sink().bytes;
+  EXPECT_EQ(ReadFile(ResponseFile()), first);
+
+  Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
+  const std::string second = sink().bytes;
+  EXPECT_LT(second.size(), first.size());  // a shorter answer leaves no tail of the first
+  EXPECT_EQ(ReadFile(ResponseFile()), second);
+
+  // A page that sends nothing leaves the last answer's record alone.
+  state().nResponseFormat = 2;
+  EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); }), "");
+  EXPECT_EQ(ReadFile(ResponseFile()), second);
+}
+
+TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
+  request().sink = nullptr;
+  ResponseWriter writer(state(), request());
+  writer.SendMessagePage("Playlist Cleared");
+  EXPECT_TRUE(writer.answered());
+  EXPECT_NE(ReadFile(ResponseFile()).find("Playlist Cleared"), std::string::npos);
+}
+
+// The style element's contents of an HTML answer.
+std::string StyleOf(const std::string& page) {
+  const std::string open = "\t<style type=\"text/css\">\n";
+  std::size_t begin = page.find(open);
+  std::size_t end = page.find("\t</style>\n</head>\n");
+  if (begin == std::string::npos || end == std::string::npos) return "<no style element>";
+  begin += open.size();
+  return page.substr(begin, end - begin);
+}
+
+TEST_F(ResponseWriterTest, StylesheetIsCopiedInChunksEachCutAtItsFirstNul) {
+  // 1,500 bytes read as 511, 511 and 478. Chunk 1 holds a NUL at 100 and
+  // chunk 3 one at 1,400: each loses the rest of its own chunk only.
+  std::string css;
+  for (int i = 0; i < 1500; ++i) css.push_back(static_cast<char>('a' + i % 26));
+  css[100] = '\0';
+  css[1400] = '\0';
+  WriteFile(dir() + "/nul.css", css);
+  state().SetStylesheet(dir() + "/nul.css");
+  std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  std::string expected = css.substr(0, 100) + css.substr(511, 511) + css.substr(1022, 1400 - 1022);
+  EXPECT_EQ(StyleOf(page), expected);
+
+  // Without a NUL the 1,500 bytes are copied whole and in order.
+  css[100] = 'X';
+  css[1400] = 'Y';
+  WriteFile(dir() + "/nul.css", css);
+  page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  EXPECT_EQ(StyleOf(page), css);
+}
+
+TEST_F(ResponseWriterTest, MissingStylesheetGivesAnEmptyStyleElementAndEditsShowAtOnce) {
+  state().SetStylesheet(dir() + "/missing.css");
+  std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  EXPECT_NE(page.find("\t<style type=\"text/css\">\n\t</style>\n</head>\n"), std::string::npos);
+
+  // The stylesheet is read for every page, so a file created or edited
+  // while the player runs shows on the next page.
+  WriteFile(dir() + "/missing.css", "p { margin: 0; }\n");
+  page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  EXPECT_EQ(StyleOf(page), "p { margin: 0; }\n");
+  WriteFile(dir() + "/missing.css", "p { margin: 1em; }\n");
+  page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  EXPECT_EQ(StyleOf(page), "p { margin: 1em; }\n");
+}
+
+TEST_F(ResponseWriterTest, XmlPagesCarryNoStylesheet) {
+  std::string page = Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
+  EXPECT_EQ(page.find(kTestCss), std::string::npos);
+}
+
+TEST_F(ResponseWriterTest, LogRequestAppendsTheRequestsRecordToTheLogFile) {
+  request().szAction = "play&password=secret";
+  request().nPeerAddr = 0x0100007F;  // 127.0.0.1 in network order
+  ResponseWriter writer(state(), request());
+  writer.LogRequest();
+  writer.LogRequest();
+  std::string log = ReadFile(dir() + "/log.txt");
+  // The record's own form belongs to the request log; here: it is this
+  // request's, once per call, and nothing was sent.
+  EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  std::size_t first = log.find("play");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("play", first + 1), std::string::npos) << log;
+  EXPECT_EQ(sink().deliveries, 0);
+  EXPECT_FALSE(writer.answered());
+}
+
+}  // namespace

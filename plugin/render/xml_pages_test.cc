@@ -1,0 +1,75 @@
+// Every XML answer must be a well-formed document whatever the player's tags
+// hold; xmllint, a parser that does not share our code, is the judge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "plugin/render/page_test_support.h"
+
+namespace {
+
+class XmlPagesTest : public PageTest {
+ protected:
+  // True when xmllint accepts the body of the answer as a document.
+  bool WellFormed(const std::string& answer) {
+    std::size_t body = answer.find("\n\n");
+    EXPECT_NE(body, std::string::npos);
+    std::string path = dir() + "/page.xml";
+    WriteFile(path, answer.substr(body + 2));
+    std::string command = "xmllint --noout '" + path + "' 2>'" + dir() + "/xmllint.err'";
+    int status = std::system(command.c_str());
+    if (status != 0) ADD_FAILURE() << ReadFile(dir() + "/xmllint.err") << answer;
+    return status == 0;
+  }
+};
+
+TEST_F(XmlPagesTest, XmllintCatchesABrokenDocument) {
+  // The judge itself can fail: an unescaped ampersand is refused.
+  std::string path = dir() + "/broken.xml";
+  WriteFile(path, "<?xml version=\"1.0\"?>\n<response>Rock & Roll</response>\n");
+  std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
+  EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
+  const std::string nasty = "Rock & Roll <Live> 'n' \"more\" ]]> caf\xC3\xA9 \xE2\x99\xAB \xF0\x9F\x8E\xB5";
+  for (int i = 0; i < 3; ++i) {
+    FakePlayer::Song song;
+    song.file = "/music/" + nasty + std::to_string(i) + ".mp3";
+    for (const char* tag : {"artist", "title", "album", "track", "year", "comment", "genre"}) {
+      song.tags[tag] = nasty;
+    }
+    song.length_seconds = 200 + i;
+    player().playlist.push_back(song);
+  }
+  player().playing = 1;
+  state().blockList.Add(player().playlist[1].file);
+  state().blockList.Add("/gone/" + nasty);
+  state().songQueue.Enqueue(2);
+  state().songQueue.Enqueue(9);
+  state().SetExtendedFormat(
+      "$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$$song_track$"
+      "$song_year$$song_comments$$song_genre$");
+  state().SetStylesheet(dir() + "/Rock & Roll <'\">.css");
+  state().SetLogFile(dir() + "/" + nasty + ".log");
+  request().szParam2 = "host<&>";
+
+  for (const char* info : {"id", "basic", "extended", "filename"}) {
+    SCOPED_TRACE(info);
+    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendCurrentSongPage(); })));
+    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendIndexedSongPage(1); })));
+    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); })));
+    EXPECT_TRUE(WellFormed(
+        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); })));
+    EXPECT_TRUE(WellFormed(
+        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); })));
+  }
+  EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); })));
+  EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); })));
+  // A message formatted with an outside text.
+  EXPECT_TRUE(WellFormed(Answer("xml", "", [&](ResponseWriter& w) { w.SendMessagePage("Loaded " + nasty); })));
+  EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage(""); })));
+}
+
+}  // namespace
