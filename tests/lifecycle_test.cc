@@ -323,6 +323,20 @@ TEST_F(LifecycleTest, FirstStartWithoutSettingsFileHooksButDoesNotListen) {
   EXPECT_EQ(keys.count("COMMAND_NUM") ? keys.at("COMMAND_NUM") : "(missing)", "22");
 }
 
+TEST_F(LifecycleTest, QuitWithoutInitWritesNothing) {
+  // Before init the settings folder is not known; a save then would land in
+  // whatever folder the player happens to run in.
+  const fs::path cwd = folder_ / "cwd";
+  fs::create_directory(cwd);
+  const fs::path previous = fs::current_path();
+  fs::current_path(cwd);
+  record_->quit();
+  fs::current_path(previous);
+  EXPECT_FALSE(fs::exists(SettingsPath()));
+  EXPECT_TRUE(fs::is_empty(cwd));
+  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+}
+
 TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address = Loopback(0);
