@@ -32,6 +32,7 @@ struct Selection {
   UINT msg;
   long mask;
   long armed;             // subset of mask: posted once, then disarmed
+  bool listening;         // readable means FD_ACCEPT, not FD_READ
   MessageLoop* loop;      // the loop of the selecting thread, holding the watch
   std::uint32_t interest; // epoll events last given to that loop; 0 unwatched
 };
@@ -51,28 +52,40 @@ void OnSocketEvent(SOCKET s, std::uint32_t events);
 // The epoll interest that posts exactly the armed events. Nothing armed means
 // no interest at all: a level-triggered fd left in epoll would report hang-ups
 // and errors over and over.
-std::uint32_t InterestFor(long armed) {
+std::uint32_t InterestFor(const Selection& sel) {
+  const long armed = sel.armed & sel.mask;
   std::uint32_t interest = 0;
-  if (armed & (FD_READ | FD_ACCEPT)) interest |= EPOLLIN;
+  if (armed & (sel.listening ? FD_ACCEPT : FD_READ)) interest |= EPOLLIN;
+  if (sel.listening) return interest;  // a listener reports nothing else
   if (armed & FD_WRITE) interest |= EPOLLOUT;
   if (armed & FD_CLOSE) interest |= EPOLLRDHUP;
   return interest;
 }
 
-// Brings the loop's watch in line with the armed events. REQUIRES: table
-// mutex held. Only the selecting thread may touch its loop; called elsewhere
-// (or after that loop is gone) the watch is left alone.
-void ApplyInterest(SOCKET s, Selection& sel) {
+bool IsListening(SOCKET s) {
+  int listening = 0;
+  socklen_t size = sizeof(listening);
+  return getsockopt(s, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0;
+}
+
+// Brings the loop's watch in line with the armed events; false when the loop
+// cannot watch s (errno tells why). REQUIRES: table mutex held. Only the
+// selecting thread may touch its loop; called elsewhere (or after that loop is
+// gone) the watch is left alone.
+bool ApplyInterest(SOCKET s, Selection& sel) {
   MessageLoop* loop = MessageLoop::Current();
-  if (loop == nullptr || loop != sel.loop) return;
-  std::uint32_t want = InterestFor(sel.armed & sel.mask);
-  if (want == sel.interest) return;
+  if (loop == nullptr || loop != sel.loop) return true;
+  std::uint32_t want = InterestFor(sel);
+  if (want == sel.interest) return true;
+  bool ok = true;
   if (want == 0) {
     loop->UnwatchFd(s);
   } else if (!loop->ModifyFd(s, want)) {
-    if (!loop->WatchFd(s, want, [s](std::uint32_t ev) { OnSocketEvent(s, ev); })) want = 0;
+    ok = loop->WatchFd(s, want, [s](std::uint32_t ev) { OnSocketEvent(s, ev); });
+    if (!ok) want = 0;
   }
   sel.interest = want;
+  return ok;
 }
 
 // REQUIRES: table mutex held.
@@ -84,12 +97,14 @@ void RemoveSelection(SocketTable& table, SOCKET s) {
   table.selections.erase(it);
 }
 
-// REQUIRES: table mutex held.
-void Select(SocketTable& table, SOCKET s, HWND hwnd, UINT msg, long mask) {
+// Selects s, all events armed; false (and nothing selected) when the loop
+// cannot watch s. REQUIRES: table mutex held.
+bool Select(SocketTable& table, SOCKET s, HWND hwnd, UINT msg, long mask) {
   RemoveSelection(table, s);
-  Selection sel{hwnd, msg, mask, mask, MessageLoop::Current(), 0};
-  ApplyInterest(s, sel);
+  Selection sel{hwnd, msg, mask, mask, IsListening(s), MessageLoop::Current(), 0};
+  if (!ApplyInterest(s, sel)) return false;
   table.selections.emplace(s, sel);
+  return true;
 }
 
 // Arms event again for a selected socket. Only the matching call does this.
@@ -108,7 +123,10 @@ void OnSocketEvent(SOCKET s, std::uint32_t events) {
   auto it = table.selections.find(s);
   if (it == table.selections.end()) return;
   Selection& sel = it->second;
-  const long active = sel.armed & sel.mask;
+  // Only the events this kind of socket can have: a listener's readiness is
+  // a waiting connection, a connection's is data (or the peer's close).
+  const long possible = sel.listening ? FD_ACCEPT : FD_READ | FD_WRITE | FD_CLOSE;
+  const long active = sel.armed & sel.mask & possible;
   long fired = 0;
   // An error or a hang-up ends whatever was awaited: every armed event fires,
   // and the call that follows reports what happened.
@@ -150,6 +168,14 @@ int Bind(SOCKET s, const sockaddr_in& address) {
 
 int Listen(SOCKET s, int backlog) {
   if (listen(s, backlog) != 0) return Fail(-1);
+  // Selected before it listened: its readiness now means connections.
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.selections.find(s);
+  if (it != table.selections.end()) {
+    it->second.listening = true;
+    ApplyInterest(s, it->second);
+  }
   return 0;
 }
 
@@ -166,13 +192,7 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
   }
   int flags = fcntl(s, F_GETFL);
   if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(-1);
-  Select(table, s, hwnd, msg, events);
-  if (table.selections.at(s).interest == 0) {  // the loop refused the fd
-    int error = errno;
-    table.selections.erase(s);
-    errno = error;
-    return Fail(-1);
-  }
+  if (!Select(table, s, hwnd, msg, events)) return Fail(-1);
   return 0;
 }
 
