@@ -1,0 +1,278 @@
+// The connections over real loopback sockets: each is served on its own
+// events, reads run to the end of the headers, answers go out without
+// blocking and whole, and idle or stalled clients are closed by the limits.
+// Requests are answered by an echo here, so what the server read is seen
+// exactly; the pages themselves are tested with the dispatch.
+#include "plugin/server/connection_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/server/http_request.h"
+#include "plugin/server/server_test_support.h"
+
+namespace {
+
+using server_test::Connect;
+using server_test::Exchange;
+using server_test::Pause;
+using server_test::ReadToEnd;
+using server_test::Reply;
+using server_test::SendAll;
+using server_test::ServerClosed;
+
+std::string Echo(const std::string& raw) { return "ECHO " + raw; }
+
+class ConnectionTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = server_.Start();
+    ASSERT_NE(port_, 0);
+    SetAnswer([](HttpRequest& request) { request.sink->Deliver(Echo(request.szRaw)); });
+  }
+
+  void SetAnswer(ConnectionTable::ServeFn serve) {
+    server_.connections().SetServe([this, serve](HttpRequest& request) {
+      served_.push_back(request.szRaw);
+      serve(request);
+    });
+  }
+
+  void SetLimits(std::int64_t header_ms, std::int64_t send_ms) {
+    ServerLimits limits;
+    limits.header_timeout_ms = header_ms;
+    limits.send_timeout_ms = send_ms;
+    server_.connections().SetLimits(limits);
+  }
+
+  void Run(const std::function<void(int)>& client) { server_.Run(port_, client); }
+
+  server_test::Server server_;
+  int port_ = 0;
+  std::vector<std::string> served_;  // every request text served, in order
+};
+
+const std::string kRequestA = "GET /?action=play HTTP/1.1\r\nHost: a\r\n\r\n";
+const std::string kRequestB = "GET /?action=stop HTTP/1.1\nHost: b\n\n";
+
+TEST_F(ConnectionTableTest, TwoClientsAreAnsweredOnTheirOwnConnections) {
+  Run([](int port) {
+    int a = Connect(port);
+    int b = Connect(port);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(SendAll(a, kRequestA));
+    ASSERT_TRUE(SendAll(b, kRequestB));
+    Reply ra = ReadToEnd(a);
+    Reply rb = ReadToEnd(b);
+    EXPECT_EQ(ra.bytes, Echo(kRequestA));
+    EXPECT_TRUE(ra.closed);
+    EXPECT_EQ(rb.bytes, Echo(kRequestB));
+    EXPECT_TRUE(rb.closed);
+    close(a);
+    close(b);
+  });
+  EXPECT_EQ(served_.size(), 2u);
+}
+
+// The first connection waits silently while the second is served: the read
+// event of the second serves the second.
+TEST_F(ConnectionTableTest, ClientThatConnectedFirstButSendsLast) {
+  Run([](int port) {
+    int first = Connect(port);
+    int second = Connect(port);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(SendAll(second, kRequestB));
+    Reply r2 = ReadToEnd(second);
+    EXPECT_EQ(r2.bytes, Echo(kRequestB));
+    EXPECT_FALSE(ServerClosed(first, 0)) << "the silent first client was closed or answered";
+    ASSERT_TRUE(SendAll(first, kRequestA));
+    Reply r1 = ReadToEnd(first);
+    EXPECT_EQ(r1.bytes, Echo(kRequestA));
+    close(first);
+    close(second);
+  });
+  ASSERT_EQ(served_.size(), 2u);
+  EXPECT_EQ(served_[0], kRequestB);
+  EXPECT_EQ(served_[1], kRequestA);
+}
+
+TEST_F(ConnectionTableTest, RequestSplitAcrossThreeSendsIsReadWhole) {
+  Run([](int port) {
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "GET /?acti"));
+    Pause(150);
+    ASSERT_TRUE(SendAll(fd, "on=play&output=xml HTTP/1.1\r\nHost: x\r"));
+    Pause(150);
+    ASSERT_TRUE(SendAll(fd, "\n\r\n"));
+    EXPECT_EQ(ReadToEnd(fd).bytes,
+              Echo("GET /?action=play&output=xml HTTP/1.1\r\nHost: x\r\n\r\n"));
+    close(fd);
+  });
+}
+
+// What the server reads of a request: up to the end of the headers, or its
+// first 2511 bytes, cut at a NUL byte.
+TEST_F(ConnectionTableTest, WhatIsReadOfARequest) {
+  const std::string long_request =
+      "GET /?action=play HTTP/1.1\r\nX-Pad: " + std::string(5000, 'p') + "\r\n\r\n";
+  using namespace std::string_literals;
+  const std::string with_nul = "GET /?action=pl\0ay HTTP/1.1\r\n\r\n"s;
+  const std::string with_body = "GET / HTTP/1.1\r\n\r\nbody";
+  Run([&](int port) {
+    EXPECT_EQ(Exchange(port, long_request).bytes,
+              Echo(long_request.substr(0, HttpRequest::kMaxRequestBytes)));
+    EXPECT_EQ(Exchange(port, with_nul).bytes, Echo("GET /?action=pl"));
+    // Whatever came with the headers stays in the text; nothing more is
+    // waited for.
+    Reply r = Exchange(port, with_body);
+    EXPECT_TRUE(r.bytes == Echo(with_body) || r.bytes == Echo("GET / HTTP/1.1\r\n\r\n"))
+        << r.bytes;
+  });
+}
+
+// A request longer than what is read, and an answer far larger than the
+// socket takes at once: the client still gets every byte and a clean end,
+// because the server drains what it did not read before it closes.
+TEST_F(ConnectionTableTest, LongRequestStillGetsItsWholeLargeAnswer) {
+  const std::string answer = [] {
+    std::string text;
+    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+  }();
+  SetAnswer([&](HttpRequest& request) { request.sink->Deliver(answer); });
+  std::string request = "GET /?action=playlist HTTP/1.1\r\nX-Pad: ";
+  request += std::string(5000 - request.size() - 4, 'x') + "\r\n\r\n";
+  ASSERT_EQ(request.size(), 5000u);
+  Run([&](int port) {
+    for (int round = 0; round < 3; ++round) {
+      int fd = Connect(port);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(SendAll(fd, request));
+      Pause(50);  // the request is all there before the answer starts
+      Reply reply = ReadToEnd(fd);
+      EXPECT_TRUE(reply.closed) << "round " << round;
+      EXPECT_EQ(reply.bytes.size(), answer.size()) << "round " << round;
+      EXPECT_TRUE(reply.bytes == answer) << "round " << round;
+      close(fd);
+    }
+  });
+  ASSERT_EQ(served_.size(), 3u);
+  EXPECT_EQ(served_[0], request.substr(0, HttpRequest::kMaxRequestBytes));
+}
+
+// Headers that never end: what came is answered at the header timeout; a
+// connection that sent nothing is closed then without an answer, and one
+// that closes without sending is closed at once.
+TEST_F(ConnectionTableTest, HeaderTimeout) {
+  SetLimits(/*header_ms=*/300, /*send_ms=*/5000);
+  Run([](int port) {
+    int partial = Connect(port);
+    int silent = Connect(port);
+    int quitter = Connect(port);
+    ASSERT_GE(partial, 0);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(quitter, 0);
+    ASSERT_TRUE(SendAll(partial, "GET /?action=play HTTP/1.1\r\n"));
+    shutdown(quitter, SHUT_WR);
+    Reply q = ReadToEnd(quitter);
+    EXPECT_EQ(q.bytes, "");
+    EXPECT_TRUE(q.closed);
+
+    Reply p = ReadToEnd(partial);
+    EXPECT_EQ(p.bytes, Echo("GET /?action=play HTTP/1.1\r\n"));
+    Reply s = ReadToEnd(silent);
+    EXPECT_EQ(s.bytes, "");
+    EXPECT_TRUE(s.closed);
+    close(partial);
+    close(silent);
+    close(quitter);
+  });
+  EXPECT_EQ(served_.size(), 1u);
+  EXPECT_EQ(server_.connections().size(), 0u);
+}
+
+// 500 connections that send nothing: a working client is answered while they
+// are held (the oldest beyond the cap are closed to make room), and the rest
+// are closed at the header timeout, none of them answered.
+TEST_F(ConnectionTableTest, IdleConnectionsNeitherStallNorStarveAWorkingClient) {
+  constexpr int kIdle = 500;
+  const std::size_t cap = server_.connections().limits().max_connections;
+  ASSERT_LT(cap, static_cast<std::size_t>(kIdle));
+  SetLimits(/*header_ms=*/4000, /*send_ms=*/5000);
+  Run([&](int port) {
+    std::vector<int> idle;
+    for (int i = 0; i < kIdle; ++i) {
+      int fd = Connect(port);
+      ASSERT_GE(fd, 0) << i;
+      idle.push_back(fd);
+    }
+    Reply work = Exchange(port, kRequestA);
+    EXPECT_EQ(work.bytes, Echo(kRequestA));
+
+    // Right after the answer: the newest idle connections are still held,
+    // the oldest were closed to keep to the cap.
+    int still_open = 0;
+    for (int fd : idle) still_open += ServerClosed(fd, 0) ? 0 : 1;
+    EXPECT_EQ(static_cast<std::size_t>(still_open), cap - 1);
+    EXPECT_FALSE(ServerClosed(idle.back(), 0));
+    EXPECT_TRUE(ServerClosed(idle.front(), 0));
+
+    for (int fd : idle) {
+      EXPECT_TRUE(ServerClosed(fd, 10000));
+      char c;
+      EXPECT_LE(recv(fd, &c, 1, MSG_DONTWAIT), 0) << "an idle connection got an answer";
+      close(fd);
+    }
+  });
+  EXPECT_EQ(served_.size(), 1u);
+  EXPECT_EQ(server_.connections().size(), 0u);
+}
+
+// A client that never reads a large answer holds no one up, and is dropped
+// once it has read nothing for the send timeout.
+TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
+  const std::string big(32 * 1024 * 1024, 'b');
+  SetAnswer([&](HttpRequest& request) {
+    if (request.szRaw.find("big") != std::string::npos) {
+      request.sink->Deliver(big);
+    } else {
+      request.sink->Deliver(Echo(request.szRaw));
+    }
+  });
+  SetLimits(/*header_ms=*/5000, /*send_ms=*/400);
+  Run([&](int port) {
+    int stalled = Connect(port, /*receive_buffer=*/4096);
+    ASSERT_GE(stalled, 0);
+    ASSERT_TRUE(SendAll(stalled, "GET /big HTTP/1.1\r\n\r\n"));
+    Pause(100);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Exchange(port, kRequestB).bytes, Echo(kRequestB)) << i;
+    }
+    Pause(1500);  // past the send timeout
+    // The stalled client finds its answer cut short: it was dropped.
+    Reply rest = ReadToEnd(stalled);
+    EXPECT_LT(rest.bytes.size(), big.size());
+    close(stalled);
+  });
+  EXPECT_EQ(served_.size(), 4u);
+  EXPECT_EQ(server_.connections().size(), 0u);
+}
+
+// Without an answer (a format setting that sends nothing) the connection is
+// closed all the same.
+TEST_F(ConnectionTableTest, RequestWithoutAnAnswerIsClosed) {
+  SetAnswer([](HttpRequest&) {});
+  Run([](int port) {
+    Reply r = Exchange(port, kRequestA);
+    EXPECT_EQ(r.bytes, "");
+    EXPECT_TRUE(r.closed);
+  });
+  EXPECT_EQ(served_.size(), 1u);
+}
+
+}  // namespace
