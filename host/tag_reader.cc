@@ -26,9 +26,11 @@ TrackInfo ReadTrackInfo(const std::string& path) {
     info.track = tag->track();
     info.year = tag->year();
   }
-  if (const TagLib::AudioProperties* properties = file.audioProperties()) {
+  // A file in which TagLib found no audio stream (no sample rate) has no
+  // length it can tell, even where TagLib reports 0.
+  const TagLib::AudioProperties* properties = file.audioProperties();
+  if (properties != nullptr && properties->sampleRate() > 0 && properties->lengthInMilliseconds() >= 0) {
     info.length_ms = properties->lengthInMilliseconds();
-    if (info.length_ms < 0) info.length_ms = -1;
   }
   return info;
 }
