@@ -1,0 +1,175 @@
+// Building and writing each page kind, start to end: format choice, player
+// questions (to the real player, over its message interface, with tags from
+// memory), the page in one string, the response file written once and the
+// bytes handed to a sink. A baseline for the end-to-end benchmarks: what one
+// answer costs the player's thread before any socket is involved.
+//
+// BM_WriteFileOnly writes a playlist page's worth of bytes to the response
+// file alone, so the share of building against writing can be read off.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "host/player.h"
+#include "platform/file.h"
+#include "platform/message_loop.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr int kPlaylistEntries = 10000;
+constexpr int kSpecialEntries = 100;
+constexpr std::size_t kStylesheetBytes = 3000;
+
+class CountingSink : public ResponseSink {
+ public:
+  void Deliver(std::string bytes) override { delivered += bytes.size(); }
+  std::size_t delivered = 0;
+};
+
+// One player with a 10,000-entry playlist and one plug-in state, shared by
+// every benchmark of the run.
+class World {
+ public:
+  World() : player_(loop_, Options()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    for (int i = 0; i < kPlaylistEntries; ++i) {
+      player_.AddPath(dir_ + "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) +
+                      " Song & Title.mp3");
+    }
+    std::string css;
+    while (css.size() < kStylesheetBytes) css += "td#Element p { margin: 0 0.5em; color: #333; }\n";
+    std::ofstream(dir_ + "/style.css") << css;
+
+    state_ = std::make_unique<PluginState>();
+    state_->SetDirectory(dir_ + "/");
+    state_->hwndWinamp = player_.main_window();
+    state_->SetStylesheet(dir_ + "/style.css");
+    state_->SetLogFile(dir_ + "/log.txt");
+    state_->SetExtendedFormat(
+        "$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_track$$song_year$"
+        "$song_genre$");
+    for (int i = 0; i < kSpecialEntries; ++i) {
+      state_->songQueue.Enqueue(i * 7);
+      state_->blockList.Add(dir_ + "/music/blocked " + std::to_string(i) + ".mp3");
+    }
+  }
+  ~World() {
+    state_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  PluginState& state() { return *state_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  static host::PlayerOptions Options() {
+    host::PlayerOptions options;
+    options.shuffle_seed = 1;
+    options.tag_reader = [](const std::string& path) {
+      host::TrackInfo info;
+      info.artist = "Artist of " + path.substr(path.size() > 20 ? path.size() - 20 : 0);
+      info.title = "Song & <Title>";
+      info.album = "Album";
+      info.genre = "Jazz";
+      info.track = 3;
+      info.year = 1999;
+      info.length_ms = 215000;
+      return info;
+    };
+    return options;
+  }
+
+  platform::MessageLoop loop_;
+  host::Player player_;
+  std::string dir_;
+  std::unique_ptr<PluginState> state_;
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+// Runs send on a fresh writer per iteration, as the server does per request.
+template <class Send>
+void RunPage(benchmark::State& bench, const char* output, const char* info, Send send) {
+  World& world = TheWorld();
+  CountingSink sink;
+  HttpRequest request;
+  request.szOutput = output;
+  request.szInfo = info;
+  request.szParam2 = "127.0.0.1:8080";
+  request.sink = &sink;
+  for (auto _ : bench) {
+    ResponseWriter writer(world.state(), request);
+    send(writer);
+  }
+  const auto pages = static_cast<double>(bench.iterations());
+  bench.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(sink.delivered) / pages : 0;
+  bench.SetBytesProcessed(static_cast<std::int64_t>(sink.delivered));
+}
+
+const char* Format(const benchmark::State& bench) { return bench.range(0) == 0 ? "html" : "xml"; }
+
+void BM_MessagePage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
+}
+void BM_AuthFailurePage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendAuthFailurePage(); });
+}
+void BM_CurrentSongPage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
+}
+void BM_IndexedSongPage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "extended", [](ResponseWriter& w) { w.SendIndexedSongPage(1234); });
+}
+// range(1): entries listed (0: the whole playlist).
+void BM_PlaylistPage(benchmark::State& bench) {
+  const int limit = static_cast<int>(bench.range(1));
+  RunPage(bench, Format(bench), "basic", [limit](ResponseWriter& w) { w.SendPlaylistPage(0, limit); });
+}
+void BM_PlaylistPageExtended(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "extended", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
+}
+void BM_BlockListPage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); });
+}
+void BM_QueuePage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); });
+}
+void BM_SettingsPage(benchmark::State& bench) {
+  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+}
+
+// The response file's write alone, for a page of range(0) bytes.
+void BM_WriteFileOnly(benchmark::State& bench) {
+  const std::string bytes(static_cast<std::size_t>(bench.range(0)), 'x');
+  const std::string path = TheWorld().dir() + "/" + ResponseWriter::kResponseFileName;
+  for (auto _ : bench) benchmark::DoNotOptimize(platform::WriteWholeFile(path.c_str(), bytes));
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations()) * bench.range(0));
+}
+
+BENCHMARK(BM_MessagePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_AuthFailurePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_CurrentSongPage)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexedSongPage)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlaylistPage)->Args({0, 100})->Args({1, 100})->Args({0, 0})->Args({1, 0});
+BENCHMARK(BM_PlaylistPageExtended)->Arg(0)->Arg(1);
+BENCHMARK(BM_BlockListPage)->Arg(0)->Arg(1);
+BENCHMARK(BM_QueuePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_SettingsPage)->Arg(0)->Arg(1);
+BENCHMARK(BM_WriteFileOnly)->Arg(4096)->Arg(1 << 20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
