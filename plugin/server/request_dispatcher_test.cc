@@ -1,0 +1,219 @@
+#include "plugin/server/request_dispatcher.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/server_test_support.h"
+
+namespace {
+
+struct CaptureSink : ResponseSink {
+  void Deliver(std::string bytes) override {
+    answer += bytes;
+    ++deliveries;
+  }
+  std::string answer;
+  int deliveries = 0;
+};
+
+// Handlers made for the test: each answers "ran <name>" and records its run.
+// The test factory has a handler for every command but "stop".
+std::vector<int> g_ran;
+
+class TestHandler final : public CommandHandler {
+ public:
+  TestHandler(int id, HttpRequest& request, ResponseWriter& writer)
+      : CommandHandler(request, writer), id_(id) {}
+  void Execute(PluginState&) override {
+    g_ran.push_back(id_);
+    writer_.SendMessagePage(std::string("ran ") + CommandName(id_));
+  }
+
+ private:
+  int id_;
+};
+
+std::unique_ptr<CommandHandler> TestFactory(int id, HttpRequest& request, ResponseWriter& writer) {
+  if (id == CMD_STOP) return nullptr;
+  return std::make_unique<TestHandler>(id, request, writer);
+}
+
+std::uint32_t Address(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return a.s_addr;
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  DispatchTest() {
+    state_.hwndWinamp = player_.hwnd();
+    state_.SetDirectory(folder_.path());
+    state_.SetLogFile("");
+    state_.SetStylesheet("");
+    g_ran.clear();
+  }
+
+  // Dispatches raw from peer; the answer the client would get.
+  std::string Dispatch(const std::string& raw, const char* peer = "192.168.0.5") {
+    request_ = HttpRequest{};
+    request_.szRaw = raw;
+    request_.nPeerAddr = Address(peer);
+    sink_ = CaptureSink{};
+    request_.sink = &sink_;
+    ResponseWriter writer(state_, request_);
+    RequestDispatcher dispatcher(&TestFactory);
+    dispatcher.Prepare(request_, writer, state_);
+    prepared_id_ = dispatcher.command_id();
+    prepared_code_ = dispatcher.error_code();
+    dispatcher.Run();
+    EXPECT_EQ(sink_.deliveries, 1) << raw;
+    return sink_.answer;
+  }
+
+  std::string LogText() const {
+    std::string text;
+    platform::ReadWholeFile(state_.szLogFile, &text);
+    return text;
+  }
+
+  platform::MessageLoop loop_;
+  server_test::TempFolder folder_;
+  server_test::StandInPlayer player_;
+  PluginState state_;
+  HttpRequest request_;
+  CaptureSink sink_;
+  int prepared_id_ = -1;
+  int prepared_code_ = 0;
+};
+
+bool HasMessage(const std::string& answer, const std::string& text) {
+  return answer.find("<p id=\"messageBody\">" + text + "</p>") != std::string::npos ||
+         answer.find("<info>" + text + "</info>") != std::string::npos;
+}
+
+TEST_F(DispatchTest, ActionOutputAndInfoValues) {
+  Dispatch("GET /?action=playlist&INFO=Extended&output=xml&x=1 HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_EQ(request_.szAction, "playlist&INFO=Extended&output=xml&x=1");
+  EXPECT_EQ(request_.szOutput, "xml");
+  EXPECT_EQ(request_.szInfo, "Extended");
+  EXPECT_EQ(g_ran, std::vector<int>{CMD_PLAYLIST});
+
+  Dispatch("GET /favicon.ico HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(request_.szAction, "");
+  EXPECT_EQ(request_.szOutput, "");
+  EXPECT_EQ(request_.szInfo, "");
+}
+
+struct AccessCase {
+  const char* raw;
+  bool require_login;
+  bool listed;            // the peer is in the login list
+  int disabled;           // a command id switched off, or -1
+  int ran;                // the command whose handler ran, or -1
+  int code;               // else the error code answered
+};
+
+TEST_F(DispatchTest, AccessDecision) {
+  const AccessCase cases[] = {
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
+      {"GET /?ACTION=Play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      // No " HTTP" after the action: the name runs into the next line.
+      {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_LOGIN_NOT_NEEDED},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, true, -1, -1, ERR_LOGIN_NOT_NEEDED},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, false, -1, CMD_CONNECT, 0},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, false, CMD_CONNECT, -1,
+       ERR_COMMAND_DISABLED},
+      // The login rule comes before the enabled flag.
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, false, CMD_PLAY, -1, ERR_LOGIN_REQUIRED},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, CMD_PLAY, -1, ERR_COMMAND_DISABLED},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", false, false, CMD_PLAY, -1, ERR_COMMAND_DISABLED},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, -1, CMD_PLAY, 0},
+      // A command without a handler is answered as invalid, never as done.
+      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1, ERR_COMMAND_DISABLED},
+  };
+  for (const AccessCase& c : cases) {
+    SCOPED_TRACE(c.raw);
+    state_.bRequireLogin = c.require_login;
+    state_.loginList.Clear();
+    if (c.listed) state_.loginList.Add(Address("192.168.0.5"));
+    for (CommandEntry& entry : state_.commands) entry.enabled = entry.id != c.disabled;
+    g_ran.clear();
+
+    std::string answer = Dispatch(c.raw);
+    if (c.ran >= 0) {
+      EXPECT_EQ(g_ran, std::vector<int>{c.ran});
+      EXPECT_TRUE(HasMessage(answer, std::string("ran ") + CommandName(c.ran))) << answer;
+    } else {
+      EXPECT_TRUE(g_ran.empty());
+      EXPECT_TRUE(HasMessage(answer, ErrorMessage(c.code))) << answer;
+    }
+  }
+}
+
+TEST_F(DispatchTest, OutputValueChoosesTheFormat) {
+  EXPECT_NE(Dispatch("GET /?action=play&output=XML HTTP/1.1\r\n\r\n").find("<?xml"),
+            std::string::npos);
+  EXPECT_NE(Dispatch("GET /?action=play&output=pdf HTTP/1.1\r\n\r\n").find("<html>"),
+            std::string::npos);
+  EXPECT_NE(Dispatch("GET /?action=nosuch&output=xml HTTP/1.1\r\n\r\n")
+                .find("<info>Request Command Is Invalid</info>"),
+            std::string::npos);
+}
+
+TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
+  state_.bLogEnabled = true;
+  state_.bRequireLogin = true;
+  state_.commands[CMD_PLAY].enabled = false;
+  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");            // login required
+  Dispatch("GET /favicon.ico HTTP/1.1\r\n\r\n");             // no action
+  state_.bRequireLogin = false;
+  Dispatch("GET /?action=play&output=xml HTTP/1.1\r\n\r\n"); // disabled
+  Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");          // unmatched
+  Dispatch("GET /?action=connect&username=admin&password=hush HTTP/1.1\r\n\r\n");
+
+  std::string log = LogText();
+  const char* expected[] = {"\nUser: 192.168.0.5\nRequest: play\n\n",
+                            "\nUser: 192.168.0.5\nRequest: \n\n",
+                            "\nUser: 192.168.0.5\nRequest: play&output=xml\n\n",
+                            "\nUser: 192.168.0.5\nRequest: nosuch\n\n",
+                            "\nUser: 192.168.0.5\nRequest: connect&username=admin&password=\n\n"};
+  std::size_t at = 0;
+  for (const char* record : expected) {
+    std::size_t found = log.find(record, at);
+    ASSERT_NE(found, std::string::npos) << record << "\nin:\n" << log;
+    at = found + 1;
+  }
+  EXPECT_EQ(log.find("hush"), std::string::npos);
+  EXPECT_EQ(log.rfind("Date: ", 0), 0u);
+}
+
+TEST_F(DispatchTest, LoggingOffNeverTouchesTheLogFile) {
+  state_.bLogEnabled = false;
+  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
+  Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");
+  EXPECT_FALSE(platform::FileOrFolderExists(state_.szLogFile));
+}
+
+TEST_F(DispatchTest, UnwritableLogCostsOnlyTheRecord) {
+  state_.bLogEnabled = true;
+  state_.SetLogFile(folder_.path() + "missing/folder/log.txt");
+  std::string answer = Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(HasMessage(answer, "ran play"));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "plugin/server/request_log.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file.h"
+#include "plugin/server/server_test_support.h"
+
+namespace {
+
+constexpr platform::SystemTime kNewYear2006{2006, 1, 0, 1, 0, 0, 0, 0};
+const std::string kHead = "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 192.168.0.5\nRequest: ";
+
+std::uint32_t Address(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return a.s_addr;
+}
+
+struct RecordCase {
+  const char* action;
+  const char* logged;  // what follows "Request: "
+};
+
+TEST(RequestLogTest, RecordOfEachRequestText) {
+  const RecordCase cases[] = {
+      {"play&output=xml", "play&output=xml"},
+      {"", ""},
+      {"connect&username=admin&password=secret", "connect&username=admin&password="},
+      {"connect&username=admin&password=secret&output=xml",
+       "connect&username=admin&password=&output=xml"},
+      {"connect&PassWord=Secret&output=xml", "connect&PassWord=&output=xml"},
+      {"x&password=one&password=two&b=1", "x&password=&password=&b=1"},
+      {"connect&password=", "connect&password="},
+      {"connect&password=&output=xml", "connect&password=&output=xml"},
+      // Only the marker with its "&" hides a value.
+      {"password=kept", "password=kept"},
+      // A line break ends the text, inside a password value too.
+      {"play\r\nHost: x\r\n", "play"},
+      {"play\nHost: x", "play"},
+      {"connect&password=se\rcret&output=xml", "connect&password="},
+      {"\r\nplay", ""},
+  };
+  for (const RecordCase& c : cases) {
+    EXPECT_EQ(FormatLogRecord(kNewYear2006, Address("192.168.0.5"), c.action),
+              kHead + c.logged + "\n\n")
+        << "action: " << c.action;
+  }
+}
+
+TEST(RequestLogTest, UserLineIsTheDottedPeerAddress) {
+  EXPECT_EQ(FormatLogRecord(kNewYear2006, 0, "a"),
+            "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 0.0.0.0\nRequest: a\n\n");
+  EXPECT_EQ(FormatLogRecord(kNewYear2006, Address("10.0.200.7"), "a"),
+            "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 10.0.200.7\nRequest: a\n\n");
+}
+
+TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
+  server_test::TempFolder folder;
+  const std::string path = folder.path() + "log.txt";
+  ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), "kept\n"));
+  AppendLogRecord(path.c_str(), kNewYear2006, Address("192.168.0.5"), "play");
+  AppendLogRecord(path.c_str(), kNewYear2006, Address("192.168.0.5"),
+                  "connect&password=x");
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), &text));
+  EXPECT_EQ(text, "kept\n" + kHead + "play\n\n" + kHead + "connect&password=\n\n");
+}
+
+TEST(RequestLogTest, LogThatCannotBeWrittenLosesOnlyItsRecord) {
+  server_test::TempFolder folder;
+  const std::string missing_folder = folder.path() + "no/such/folder/log.txt";
+  AppendLogRecord(missing_folder.c_str(), kNewYear2006, 0, "play");
+  EXPECT_FALSE(platform::FileOrFolderExists(missing_folder.c_str()));
+  // A folder where the file should be.
+  AppendLogRecord(folder.path().c_str(), kNewYear2006, 0, "play");
+  EXPECT_EQ(platform::StatPath(folder.path().c_str()), platform::PathKind::kFolder);
+}
+
+}  // namespace
