@@ -1,8 +1,12 @@
 #include "plugin/settings/ini_store.h"
 
+#include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -14,9 +18,9 @@ void IniStore::SetFileName(std::string_view file_name) { file_name_.assign(file_
 
 std::string IniStore::FilePath() const { return directory_ + file_name_; }
 
-std::string IniStore::StagingPath() const { return FilePath() + kStagingSuffix; }
-
-std::string IniStore::KeyPath() const { return batch_active_ ? StagingPath() : FilePath(); }
+std::string IniStore::KeyPath() const {
+  return staging_path_.empty() ? FilePath() : staging_path_;
+}
 
 int IniStore::ReadInt(const char* key) const {
   return platform::GetPrivateProfileInt(kSection, key, 0, KeyPath().c_str());
@@ -45,42 +49,51 @@ void IniStore::WriteString(const char* key, std::string_view value) const {
 }
 
 IniStore::SaveBatch::SaveBatch(const IniStore& store) : store_(store) {
-  if (store_.batch_active_) return;  // nested: the outer batch owns the staging file
-  const std::string path = store_.FilePath();
-  const std::string staging = store_.StagingPath();
-  switch (platform::StatPath(path.c_str())) {
-    case platform::PathKind::kNone:
-      // No file yet: the writes build the first one from nothing. A staging
-      // file left by a killed save must not be taken for it.
-      if (::unlink(staging.c_str()) == 0 || platform::StatPath(staging.c_str()) ==
-                                                platform::PathKind::kNone) {
-        staged_ = true;
-      }
-      break;
-    case platform::PathKind::kFile: {
-      std::string contents;
-      staged_ = platform::ReadWholeFile(path.c_str(), &contents) &&
-                platform::WriteWholeFile(staging.c_str(), contents);
-      break;
-    }
-    default:
-      break;  // a folder or something odd in its place: let each write fail alone
+  if (!store_.staging_path_.empty()) return;  // joins the open batch
+  std::string target = store_.FilePath();
+  struct stat info{};
+  // Stage beside what a symbolic link points to, so the link stays a link.
+  if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    target = platform::ResolvePath(target.c_str());
+    if (target.empty()) return;
   }
-  store_.batch_active_ = staged_;
+  const std::string staging = target + kStagingSuffix;
+  bool staged = false;
+  if (::stat(target.c_str(), &info) != 0) {
+    // No file yet: the writes build the first one from nothing. A staging
+    // file left by a killed save must not be taken for it.
+    staged = errno == ENOENT && (::unlink(staging.c_str()) == 0 || errno == ENOENT);
+  } else if (S_ISREG(info.st_mode)) {
+    std::string contents;
+    staged = platform::ReadWholeFile(target.c_str(), &contents) &&
+             platform::ReplaceFileAtomically(staging.c_str(), contents);
+    if (staged) {
+      // The published file keeps the owner (where allowed) and permissions.
+      if (::chown(staging.c_str(), info.st_uid, info.st_gid) != 0) {
+        // Not ours to give away (a plain user); the contents still count.
+      }
+      staged = ::chmod(staging.c_str(), info.st_mode & 07777) == 0;
+    }
+  }
+  // Anything else in the file's place: each write fails or succeeds alone.
+  if (!staged) return;
+  target_ = target;
+  store_.staging_path_ = staging;
 }
 
 IniStore::SaveBatch::~SaveBatch() {
-  if (staged_) store_.batch_active_ = false;
+  if (!target_.empty()) store_.staging_path_.clear();
 }
 
 bool IniStore::SaveBatch::Commit() {
-  if (!staged_) return true;  // the writes went straight to the file
-  store_.batch_active_ = false;
-  staged_ = false;
-  const std::string staging = store_.StagingPath();
+  if (target_.empty()) return true;  // joined another batch, or wrote directly
+  const std::string staging = store_.staging_path_;
+  store_.staging_path_.clear();
+  const std::string target = std::move(target_);
+  target_.clear();
   // Every write was an atomic replacement of the staging file, so what is
   // renamed here is always a whole file. Nothing written at all (every write
   // failed) leaves no staging file and the old settings file stands.
   if (platform::StatPath(staging.c_str()) != platform::PathKind::kFile) return false;
-  return std::rename(staging.c_str(), store_.FilePath().c_str()) == 0;
+  return std::rename(staging.c_str(), target.c_str()) == 0;
 }

@@ -38,12 +38,14 @@ class IniStore {
   ~IniStore() = default;
 
   // Makes a run of writes land in the file all together or not at all: the
-  // constructor copies the settings file to a staging file beside it and
-  // sends every later write there; Commit renames the staging file over the
-  // settings file. A process killed in between leaves the old file whole. When
-  // the file cannot be staged (it exists but cannot be read, or the copy
-  // fails) the writes go straight to the file, each still atomic on its own.
-  // One batch at a time; reads during a batch see the staged file too.
+  // constructor copies the settings file to a staging file beside it (beside
+  // the file a symbolic link points to, with the file's owner and
+  // permissions) and sends every later write there; Commit renames the
+  // staging file over the settings file. A process killed in between leaves
+  // the old file whole. When the file cannot be staged (it exists but cannot
+  // be read, or the copy fails) the writes go straight to the file, each
+  // still atomic on its own. A batch made while another is open joins it.
+  // Reads during a batch see the staged file too.
   class SaveBatch {
    public:
     explicit SaveBatch(const IniStore& store);
@@ -58,15 +60,14 @@ class IniStore {
 
    private:
     const IniStore& store_;
-    bool staged_ = false;
+    std::string target_;  // the file renamed over; set only while staged
   };
 
  private:
   // The file the key operations use: the staging file during a batch.
   std::string KeyPath() const;
-  std::string StagingPath() const;
 
   std::string directory_;
   std::string file_name_;
-  mutable bool batch_active_ = false;
+  mutable std::string staging_path_;  // empty unless a batch is open
 };

@@ -153,4 +153,25 @@ TEST_F(IniStoreTest, BatchInAMissingFolderChangesNothing) {
   EXPECT_FALSE(platform::FileOrFolderExists((folder_ + "missing").c_str()));
 }
 
+TEST_F(IniStoreTest, BatchKeepsPermissionsAndSymbolicLinks) {
+  const std::string real_folder = folder_ + "real/";
+  std::filesystem::create_directory(real_folder);
+  const std::string real = real_folder + "settings.ini";
+  ASSERT_TRUE(platform::WriteWholeFile(real.c_str(), "[Winamp Quelvar]\nA=old\n"));
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, Path());
+  {
+    Store::SaveBatch batch(store_);
+    store_.WriteString("A", "new");
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(FileText(real), "[Winamp Quelvar]\nA=new\n");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(platform::FileOrFolderExists(Staging().c_str()));
+  EXPECT_FALSE(platform::FileOrFolderExists((real + IniStore::kStagingSuffix).c_str()));
+}
+
 }  // namespace

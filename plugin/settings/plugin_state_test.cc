@@ -1,0 +1,367 @@
+#include "plugin/settings/plugin_state.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "plugin/settings/password_hash.h"
+
+namespace {
+
+std::uint32_t Address(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return a.s_addr;
+}
+
+// The keys of the section, in file order.
+std::vector<std::string> KeysOf(const std::string& text) {
+  std::vector<std::string> keys;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) keys.push_back(line.substr(0, equals));
+    at = end + 1;
+  }
+  return keys;
+}
+
+class PluginStateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelvar_state_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Path() const { return folder_ + PluginState::kSettingsFileName; }
+  std::string FileText() const {
+    std::string text;
+    if (!platform::ReadWholeFile(Path().c_str(), &text)) return "<none>";
+    return text;
+  }
+  void WriteFile(const std::string& text) const {
+    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), text));
+  }
+  std::string Value(const char* key) const {
+    char out[300];
+    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
+                                      Path().c_str());
+    return out;
+  }
+  void Point(PluginState& state) const { state.SetDirectory(folder_); }
+
+  std::string folder_;
+};
+
+TEST_F(PluginStateTest, FirstStartWithoutAFile) {
+  PluginState state;
+  EXPECT_EQ(state.FileName(), "gen_quelvar.dat");
+  Point(state);
+  state.LoadAll();
+  EXPECT_EQ(FileText(), "<none>");  // loading writes nothing
+
+  EXPECT_FALSE(state.bIsPluginEnabled);
+  EXPECT_FALSE(state.bRequireLogin);
+  EXPECT_FALSE(state.bLogEnabled);
+  EXPECT_FALSE(state.bClearQueue);
+  EXPECT_FALSE(state.bClearBlock);
+  EXPECT_FALSE(state.bPermBlock);
+  EXPECT_FALSE(state.bLoginSaved);
+  EXPECT_STREQ(state.szUserName, "admin");
+  EXPECT_TRUE(state.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_EQ(state.nPortNum, 0);
+  EXPECT_EQ(state.nTabPos, 0);
+  EXPECT_EQ(state.nResponseFormat, 0);
+  EXPECT_EQ(state.nTimeFormat, 0);
+  EXPECT_EQ(std::string(state.szStylesheet), folder_ + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(state.szLogFile), folder_ + "Quelvar_Logfile.txt");
+  EXPECT_STREQ(state.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_EQ(state.fieldLists.List(INFO_EXTENDED).size(), 4u);
+  EXPECT_EQ(state.rememberedVolume, -1);
+  for (const CommandEntry& entry : state.commands) EXPECT_TRUE(entry.enabled) << entry.name;
+  EXPECT_TRUE(state.blockList.Empty());
+  EXPECT_EQ(state.loginList.Size(), 0u);
+  EXPECT_TRUE(state.songQueue.Empty());
+}
+
+TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  state.SaveAll();
+
+  std::vector<std::string> expected = {
+      "ENABLED",          "REQUIRE_LOGIN",    "USERNAME",             "PASSWORD",
+      "PORT_NUMBER",      "TAB_POS",          "CLEAR_SONG_QUEUE",     "CLEAR_BLOCK_LIST",
+      "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
+  for (int id = 0; id < 22; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
+  for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
+                          "STYLESHEET", "LOGFILE", "EXTENDED_FORMAT"}) {
+    expected.push_back(key);
+  }
+  const std::string text = FileText();
+  EXPECT_EQ(text.rfind("[Winamp Quelvar]\n", 0), 0u) << text;
+  EXPECT_EQ(KeysOf(text), expected) << text;
+
+  EXPECT_EQ(Value("ENABLED"), "0");
+  EXPECT_EQ(Value("USERNAME"), "admin");
+  EXPECT_TRUE(IsPasswordHash(Value("PASSWORD")));
+  EXPECT_EQ(Value("PORT_NUMBER"), "0");
+  EXPECT_EQ(Value("QUEUE_LEN"), "0");
+  EXPECT_EQ(Value("COMMAND7_ACTIVE"), "1");
+  EXPECT_EQ(Value("COMMAND_NUM"), "22");
+  EXPECT_EQ(Value("STYLESHEET"), folder_ + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(Value("EXTENDED_FORMAT"), "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_FALSE(platform::FileOrFolderExists((Path() + IniStore::kStagingSuffix).c_str()));
+}
+
+TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
+  {
+    PluginState state;
+    Point(state);
+    state.LoadAll();
+    state.bIsPluginEnabled = true;
+    state.bRequireLogin = true;
+    state.SetUserName("a-user-name-of-30-characters.x");
+    state.SetPassword("Pass word");
+    state.SetPort(70000);
+    state.nTabPos = 4;
+    state.bClearQueue = true;
+    state.bPermBlock = true;
+    state.bLoginSaved = true;
+    state.blockList.Add("/m/b.mp3");
+    state.loginList.Add(Address("192.168.1.20"));
+    state.songQueue.Enqueue(3);
+    state.songQueue.Enqueue(1);
+    state.commands[CMD_SETTINGS].enabled = false;
+    state.bLogEnabled = true;
+    state.nResponseFormat = FORMAT_XML;
+    state.nTimeFormat = 1;
+    state.SetStylesheet("/srv/s.css");
+    state.SetLogFile("/srv/l.txt");
+    state.SetExtendedFormat("$song_year$");
+    state.SaveAll();
+  }
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  EXPECT_TRUE(state.bIsPluginEnabled);
+  EXPECT_TRUE(state.bRequireLogin);
+  EXPECT_STREQ(state.szUserName, "a-user-name-of-30-characters.x");
+  EXPECT_TRUE(state.CheckPassword("Pass word"));
+  EXPECT_EQ(state.nPortNum, 70000);
+  EXPECT_EQ(ntohs(state.addrListen.sin_port), 4464);
+  EXPECT_EQ(state.nTabPos, 4);
+  EXPECT_TRUE(state.bClearQueue);
+  EXPECT_FALSE(state.bClearBlock);
+  EXPECT_TRUE(state.blockList.Contains("/m/b.mp3"));
+  EXPECT_TRUE(state.loginList.Contains(Address("192.168.1.20")));
+  EXPECT_EQ(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
+            (std::vector<int>{3, 1}));
+  EXPECT_FALSE(state.commands[CMD_SETTINGS].enabled);
+  EXPECT_TRUE(state.commands[CMD_PLAY].enabled);
+  EXPECT_TRUE(state.bLogEnabled);
+  EXPECT_EQ(state.nResponseFormat, FORMAT_XML);
+  EXPECT_EQ(state.nTimeFormat, 1);
+  EXPECT_STREQ(state.szStylesheet, "/srv/s.css");
+  EXPECT_STREQ(state.szLogFile, "/srv/l.txt");
+  EXPECT_STREQ(state.szExtendedFormat, "$song_year$");
+}
+
+TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {
+  WriteFile("[Winamp Quelvar]\nENABLED=5\n");
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  EXPECT_TRUE(state.bIsPluginEnabled);
+  state.SaveAll();
+  EXPECT_EQ(Value("ENABLED"), "1");
+}
+
+TEST_F(PluginStateTest, WithoutCommandNumNoFlagIsRead) {
+  std::string file = "[Winamp Quelvar]\n";
+  for (int id = 0; id < 22; ++id) file += "COMMAND" + std::to_string(id) + "_ACTIVE=0\n";
+  WriteFile(file);
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  for (const CommandEntry& entry : state.commands) EXPECT_TRUE(entry.enabled) << entry.name;
+}
+
+TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
+  const std::string other_section = "[Other Plugin]\r\nENABLED=0\r\nPORT_NUMBER=1\r\n";
+  WriteFile(
+      "; written by hand\r\n" + other_section +
+      "\r\n"
+      "[winamp quelvar]\r\n"
+      "  enabled = 1\r\n"
+      "Port_Number=8080\r\n"
+      "\r\n"
+      "USERNAME = carol \r\n"
+      "PASSWORD=plain pw\r\n"
+      "QUEUE_LEN=2\r\n"
+      "QUEUE0=4\r\n"
+      "QUEUE1=2\r\n"
+      "COMMAND_NUM=4\r\n"
+      "command2_active = 1\r\n"
+      "COMMAND3_ACTIVE=0\r\n"
+      "COMMAND4_ACTIVE=0\r\n"
+      "OUTPUT_FORMAT=1\r\n"
+      "[Trailing]\r\n"
+      "X=1\r\n");
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  EXPECT_TRUE(state.bIsPluginEnabled);
+  EXPECT_EQ(state.nPortNum, 8080);
+  EXPECT_STREQ(state.szUserName, "carol");
+  EXPECT_TRUE(state.CheckPassword("plain pw"));
+  EXPECT_EQ(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
+            (std::vector<int>{4, 2}));
+  // The count covers ids 0 to 3: a missing flag among them is off, id 4 is
+  // not read at all.
+  EXPECT_FALSE(state.commands[CMD_PLAY].enabled);
+  EXPECT_FALSE(state.commands[CMD_STOP].enabled);
+  EXPECT_TRUE(state.commands[CMD_NEXT].enabled);
+  EXPECT_FALSE(state.commands[CMD_PREV].enabled);
+  EXPECT_TRUE(state.commands[CMD_QUEUE].enabled);
+  EXPECT_EQ(state.nResponseFormat, 1);
+
+  state.SaveAll();
+  const std::string text = FileText();
+  EXPECT_EQ(text.rfind("; written by hand\r\n" + other_section, 0), 0u) << text;
+  EXPECT_NE(text.find("[Trailing]\r\nX=1\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("plain pw"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n', text.find("EXTENDED_FORMAT")) - 1,
+            text.find('\r', text.find("EXTENDED_FORMAT")));  // its own line ends kept
+
+  PluginState again;
+  Point(again);
+  again.LoadAll();
+  EXPECT_TRUE(again.CheckPassword("plain pw"));
+  EXPECT_EQ(again.nPortNum, 8080);
+}
+
+// Two complete settings that a saving process switches between; after it is
+// killed the file must hold one of them whole.
+struct Snapshot {
+  bool enabled;
+  int port;
+  const char* user;
+  const char* password;
+  std::vector<int> queue;
+  std::vector<std::string> blocked;
+  std::vector<const char*> users;
+  bool pause_enabled;
+  const char* format;
+};
+
+const Snapshot kFirst = {true, 8080, "alice", "first pw", {5, 6, 7, 8, 9},
+                         {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}, {"10.0.0.1", "10.0.0.2"},
+                         true, "$song_title$"};
+const Snapshot kSecond = {false, 9090, "bob", "second pw", {1, 2}, {"/m/z.mp3"},
+                          {"10.0.0.9"}, false, "$song_year$$song_genre$"};
+
+void Apply(const Snapshot& s, PluginState& state) {
+  state.bIsPluginEnabled = s.enabled;
+  state.SetPort(s.port);
+  state.SetUserName(s.user);
+  state.SetPassword(s.password);
+  state.bPermBlock = true;
+  state.bLoginSaved = true;
+  for (int p : s.queue) state.songQueue.Enqueue(p);
+  for (const std::string& name : s.blocked) state.blockList.Add(name);
+  for (const char* a : s.users) state.loginList.Add(Address(a));
+  state.commands[CMD_PAUSE].enabled = s.pause_enabled;
+  state.SetExtendedFormat(s.format);
+}
+
+bool Matches(const Snapshot& s, const PluginState& state) {
+  std::set<std::uint32_t> users;
+  for (const char* a : s.users) users.insert(Address(a));
+  return state.bIsPluginEnabled == s.enabled && state.nPortNum == s.port &&
+         std::string(state.szUserName) == s.user &&
+         std::vector<int>(state.songQueue.begin(), state.songQueue.end()) == s.queue &&
+         std::vector<std::string>(state.blockList.begin(), state.blockList.end()) == s.blocked &&
+         std::set<std::uint32_t>(state.loginList.begin(), state.loginList.end()) == users &&
+         state.commands[CMD_PAUSE].enabled == s.pause_enabled &&
+         std::string(state.szExtendedFormat) == s.format && state.CheckPassword(s.password);
+}
+
+TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
+  PluginState first;
+  PluginState second;
+  for (PluginState* state : {&first, &second}) {
+    Point(*state);
+    state->LoadAll();
+  }
+  Apply(kFirst, first);
+  Apply(kSecond, second);
+  first.SaveAll();
+  const std::vector<std::string> all_keys = KeysOf(FileText());
+
+  std::mt19937 random(20061);
+  std::uniform_int_distribution<int> delay_us(0, 60000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int kills = 0;
+  int kills_while_staged = 0;
+  int first_seen = 0;
+  int second_seen = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(30);  // never outlive a parent that died
+      for (;;) {
+        second.SaveAll();
+        first.SaveAll();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ++kills;
+    if (platform::FileOrFolderExists((Path() + IniStore::kStagingSuffix).c_str())) {
+      ++kills_while_staged;
+    }
+
+    ASSERT_EQ(KeysOf(FileText()), all_keys) << "after kill " << kills;
+    PluginState loaded;
+    Point(loaded);
+    loaded.LoadAll();
+    const bool is_first = Matches(kFirst, loaded);
+    const bool is_second = Matches(kSecond, loaded);
+    ASSERT_TRUE(is_first || is_second) << "after kill " << kills << ":\n" << FileText();
+    first_seen += is_first;
+    second_seen += is_second;
+  }
+  std::printf("%d kills, %d while a save was staged; found the first settings %d times, the "
+              "second %d times\n",
+              kills, kills_while_staged, first_seen, second_seen);
+  // The kills must have landed inside saves, and on both sides of a commit.
+  EXPECT_GT(kills_while_staged, 0);
+  EXPECT_GT(first_seen, 0);
+  EXPECT_GT(second_seen, 0);
+}
+
+}  // namespace
