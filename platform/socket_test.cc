@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -277,6 +278,16 @@ TEST_F(SocketTest, ClosedOrUnselectedSocketsPostNothing) {
   Connect();
   ASSERT_EQ(CloseSocket(listener), 0);
   sockets_.clear();
+  // The loop forgot the descriptor: whatever takes the number next can be
+  // watched.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(dup2(fds[0], listener), listener);
+  EXPECT_TRUE(loop_.WatchFd(listener, EPOLLIN, [](std::uint32_t) {}));
+  loop_.UnwatchFd(listener);
+  close(listener);
+  close(fds[0]);
+  close(fds[1]);
   SOCKET reused = OpenTcpSocket();
   sockets_.push_back(reused);
   ASSERT_EQ(Bind(reused, Loopback(0)), 0);
