@@ -1,0 +1,314 @@
+// The listener, the hook's message routing, and whole requests answered by
+// the plug-in's own dispatch and pages over loopback.
+#include "plugin/server/server_control.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/message_box.h"
+#include "plugin/commands/command_table.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/server_test_support.h"
+
+namespace {
+
+using server_test::Exchange;
+using server_test::Reply;
+
+struct Box {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  unsigned type;
+};
+
+// Captures message boxes while it lives.
+class BoxCapture {
+ public:
+  BoxCapture() {
+    previous_ = platform::SetMessageBoxHandler(
+        [this](HWND owner, const char* text, const char* caption, unsigned type) {
+          boxes.push_back({owner, text, caption, type});
+          return platform::IDOK;
+        });
+  }
+  ~BoxCapture() { platform::SetMessageBoxHandler(previous_); }
+  std::vector<Box> boxes;
+
+ private:
+  platform::MessageBoxHandler previous_;
+};
+
+// While it lives, this process can open no new descriptor.
+class NoMoreDescriptors {
+ public:
+  NoMoreDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  ~NoMoreDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// A port that is free now.
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Another program listening on a port of all interfaces.
+int ListenElsewhere(int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(fd, 1);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+class ServerControlTest : public ::testing::Test {
+ protected:
+  server_test::Server server_;
+};
+
+constexpr unsigned kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
+
+TEST_F(ServerControlTest, PortTakenByAnotherProgram) {
+  int taken = 0;
+  int other = ListenElsewhere(&taken);
+  server_.state.SetPort(taken);
+  BoxCapture capture;
+  EXPECT_FALSE(server_.control->OpenListener());
+  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+  ASSERT_EQ(capture.boxes.size(), 1u);
+  EXPECT_EQ(capture.boxes[0].owner, server_.player.hwnd());
+  EXPECT_EQ(capture.boxes[0].text, "Socket Binding Error!");
+  EXPECT_EQ(capture.boxes[0].caption, "ERROR");
+  EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+
+  // At start: no hook, the player's procedure untouched, and quit leaves a
+  // procedure installed after that alone.
+  EXPECT_FALSE(server_.control->Start());
+  EXPECT_EQ(platform::GetWindowProc(server_.player.hwnd()), &server_test::StandInPlayer::Proc);
+  WNDPROC later = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 7; };
+  platform::SetWindowProc(server_.player.hwnd(), later);
+  server_.control->RestoreWindowProc();
+  EXPECT_EQ(platform::GetWindowProc(server_.player.hwnd()), later);
+  platform::SetWindowProc(server_.player.hwnd(), &server_test::StandInPlayer::Proc);
+  close(other);
+}
+
+TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
+  {
+    BoxCapture capture;
+    bool opened = true;
+    {
+      NoMoreDescriptors limit;
+      opened = server_.control->OpenListener();
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "Socket Creation Error!");
+    EXPECT_EQ(capture.boxes[0].caption, "ERROR");
+    EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+  }
+  {
+    // Events cannot be selected for a window that is gone.
+    HWND gone = platform::CreateWindow(&server_test::StandInPlayer::Proc);
+    platform::DestroyWindow(gone);
+    HWND player = server_.state.hwndWinamp;
+    server_.state.hwndWinamp = gone;
+    BoxCapture capture;
+    EXPECT_FALSE(server_.control->OpenListener());
+    server_.state.hwndWinamp = player;
+    EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "Socket Message Selecting Error!");
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "Error Code: %d", EINVAL);
+    EXPECT_EQ(capture.boxes[0].caption, caption);
+    EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+  }
+}
+
+TEST_F(ServerControlTest, PortAboveTheRangeListensOnItsLow16Bits) {
+  int port = FreePort();
+  server_.state.SetPort(port + 65536);
+  EXPECT_EQ(server_.state.nPortNum, port + 65536);
+  ASSERT_TRUE(server_.control->OpenListener());
+  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), port);
+}
+
+TEST_F(ServerControlTest, ReopeningMovesToTheCurrentPort) {
+  ASSERT_NE(server_.Start(), 0);
+  int first = platform::LocalPort(server_.state.sockListen);
+  int second = FreePort();
+  server_.state.SetPort(second);
+  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), first) << "SetPort moved it";
+  ASSERT_TRUE(server_.control->OpenListener());
+  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), second);
+  server_.control->CloseListener();
+  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+}
+
+TEST_F(ServerControlTest, HookRoutesMessages) {
+  server_.state.bIsPluginEnabled = false;
+  HWND player = server_.player.hwnd();
+  ASSERT_TRUE(server_.control->Start());
+  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+  EXPECT_EQ(platform::GetWindowProc(player), &HookWindowProc);
+  ASSERT_TRUE(server_.control->Start());  // a second start does not hook the hook
+
+  std::vector<server_test::PlayerCall>& calls = server_.player.calls;
+  calls.clear();
+  // Socket events stop at the hook.
+  EXPECT_EQ(platform::SendMessage(player, WM_SOCKET_EVENT, 12345, platform::FD_READ), 0);
+  EXPECT_EQ(platform::SendMessage(player, WM_SOCKET_EVENT, 12345, platform::FD_ACCEPT), 0);
+  EXPECT_TRUE(calls.empty());
+
+  // Everything else reaches the player unchanged, its result returned; the
+  // advance too, when the track advance does not take it.
+  EXPECT_EQ(platform::SendMessage(player, WM_USER, 3, IPC_SETVOLUME), 0);
+  EXPECT_EQ(platform::SendMessage(player, WM_USER, static_cast<WPARAM>(-666), IPC_SETVOLUME), 128);
+  platform::SendMessage(player, WM_WA_MPEG_EOF, 0, 0);
+  platform::SendMessage(player, WM_COMMAND, (1u << 16) | WINAMP_BUTTON5, 9);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].hwnd, player);
+  EXPECT_EQ(calls[0].msg, WM_USER);
+  EXPECT_EQ(calls[0].wparam, 3u);
+  EXPECT_EQ(calls[0].lparam, IPC_SETVOLUME);
+  EXPECT_EQ(calls[2].msg, WM_WA_MPEG_EOF);
+  EXPECT_EQ(calls[3].msg, WM_COMMAND);
+  EXPECT_EQ(calls[3].wparam, (1u << 16) | WINAMP_BUTTON5);
+  EXPECT_EQ(calls[3].lparam, 9);
+
+  server_.control->RestoreWindowProc();
+  EXPECT_EQ(platform::GetWindowProc(player), &server_test::StandInPlayer::Proc);
+  server_.control->RestoreWindowProc();
+  EXPECT_EQ(platform::GetWindowProc(player), &server_test::StandInPlayer::Proc);
+  calls.clear();
+  platform::SendMessage(player, WM_SOCKET_EVENT, 1, platform::FD_READ);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+// Out of descriptors: one box, accepting rests instead of failing again and
+// again, and the waiting client is served once descriptors are back.
+TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  int client = server_test::Connect(port);  // completes in the kernel's queue
+  ASSERT_GE(client, 0);
+  BoxCapture capture;
+  {
+    NoMoreDescriptors limit;
+    server_.RunFor(300);
+  }
+  ASSERT_EQ(capture.boxes.size(), 1u);
+  EXPECT_EQ(capture.boxes[0].text, "Accepting Connection Error!");
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "Error Code: %d", EMFILE);
+  EXPECT_EQ(capture.boxes[0].caption, caption);
+  EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+  EXPECT_EQ(server_.connections().size(), 0u);
+
+  server_.Run(port, [client](int) {
+    EXPECT_TRUE(server_test::SendAll(client, "GET /?action=nosuch HTTP/1.1\r\n\r\n"));
+    Reply reply = server_test::ReadToEnd(client);
+    EXPECT_NE(reply.bytes.find("Request Command Is Invalid"), std::string::npos);
+  });
+  close(client);
+  EXPECT_EQ(capture.boxes.size(), 1u);
+}
+
+// --- Whole requests through dispatch and pages ---
+
+std::string Body(const std::string& response) {
+  std::size_t end = response.find("\n\n");
+  return end == std::string::npos ? std::string() : response.substr(end + 2);
+}
+
+TEST_F(ServerControlTest, FaviconGetsACompleteInvalidCommandPage) {
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  Reply reply;
+  server_.Run(port, [&](int p) {
+    reply = Exchange(p, "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  });
+  EXPECT_TRUE(reply.closed);
+  EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\n", 0), 0u) << reply.bytes;
+  EXPECT_NE(reply.bytes.find("Content-Type: text/html\n"), std::string::npos);
+  EXPECT_NE(reply.bytes.find("<p id=\"messageBody\">Request Command Is Invalid</p>"),
+            std::string::npos);
+  EXPECT_EQ(reply.bytes.substr(reply.bytes.size() - 9), "</html>\n\n");
+  // The response file holds exactly what was sent.
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(
+      (server_.folder.path() + ResponseWriter::kResponseFileName).c_str(), &file));
+  EXPECT_EQ(file, reply.bytes);
+}
+
+TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  Reply reply;
+  server_.Run(port, [&](int p) {
+    reply = Exchange(p, "GET /?action=nosuch&output=xml HTTP/1.1\r\n\r\n");
+  });
+  EXPECT_NE(reply.bytes.find("Content-Type: text/xml\n"), std::string::npos);
+  std::string body = Body(reply.bytes);
+  EXPECT_NE(body.find("<info>Request Command Is Invalid</info>"), std::string::npos) << body;
+  std::string path = server_.folder.path() + "answer.xml";
+  ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), body));
+  std::string command = "xmllint --noout '" + path + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << body;
+}
+
+TEST_F(ServerControlTest, LoginRequiredRefusesEveryNameButConnect) {
+  server_.state.bRequireLogin = true;
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  std::vector<std::string> targets = {"/favicon.ico", "/?action=nosuch", "/?action=PLAY"};
+  for (int id = 0; id < CommandTable::kCommandCount; ++id) {
+    targets.push_back(std::string("/?action=") + CommandName(id));
+  }
+  std::vector<Reply> replies(targets.size());
+  server_.Run(port, [&](int p) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      replies[i] = Exchange(p, "GET " + targets[i] + " HTTP/1.1\r\n\r\n");
+    }
+  });
+  const std::string refused = "<p id=\"messageBody\">Log In Is Required Prior to Requests</p>";
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(targets[i]);
+    EXPECT_TRUE(replies[i].closed);
+    bool is_connect = targets[i] == "/?action=connect";
+    EXPECT_EQ(replies[i].bytes.find(refused) != std::string::npos, !is_connect) << replies[i].bytes;
+    EXPECT_FALSE(replies[i].bytes.empty());
+  }
+}
+
+}  // namespace
