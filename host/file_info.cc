@@ -1,6 +1,8 @@
 #include "host/file_info.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,15 +26,20 @@ constexpr std::array<FieldName, 7> kFields = {{{"artist", Field::kArtist},
                                                {"comment", Field::kComment},
                                                {"genre", Field::kGenre}}};
 
-std::string NumberOrEmpty(unsigned n) { return n == 0 ? std::string() : std::to_string(n); }
-
-std::string FieldText(const TrackInfo& info, Field field) {
+// Numbers are formatted into number[], which must outlive the result; 0
+// means no number and gives the empty text.
+std::string_view FieldText(const TrackInfo& info, Field field, char (&number)[16]) {
+  const auto format = [&number](unsigned n) {
+    if (n == 0) return std::string_view();
+    const int len = std::snprintf(number, sizeof number, "%u", n);
+    return std::string_view(number, static_cast<std::size_t>(len));
+  };
   switch (field) {
     case Field::kArtist: return info.artist;
     case Field::kTitle: return info.title;
     case Field::kAlbum: return info.album;
-    case Field::kTrack: return NumberOrEmpty(info.track);
-    case Field::kYear: return NumberOrEmpty(info.year);
+    case Field::kTrack: return format(info.track);
+    case Field::kYear: return format(info.year);
     case Field::kComment: return info.comment;
     case Field::kGenre: return info.genre;
   }
@@ -56,14 +63,18 @@ LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& inf
   const FieldName* known = nullptr;
   if (info.metadata != nullptr) {
     for (const FieldName& f : kFields) {
-      if (platform::EqualsNoCase(info.metadata, f.name)) known = &f;
+      if (platform::EqualsNoCase(info.metadata, f.name)) {
+        known = &f;
+        break;
+      }
     }
   }
   if (known == nullptr || info.filename == nullptr) {
     info.ret[0] = '\0';
     return known ? 1 : 0;
   }
-  CopyTerminated(info.ret, info.retlen, FieldText(tags.Lookup(info.filename), known->field));
+  char number[16];
+  CopyTerminated(info.ret, info.retlen, FieldText(tags.Lookup(info.filename), known->field, number));
   return 1;
 }
 
