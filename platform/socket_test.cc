@@ -271,6 +271,26 @@ TEST_F(SocketTest, WriteIsPostedWhenAFullSendBufferDrains) {
   for (long event : EventsOf(s)) EXPECT_EQ(event, FD_WRITE);
 }
 
+TEST_F(SocketTest, PeerCloseIsPostedOnceAsCloseAndAsReadUntilRecv) {
+  SOCKET listener = OpenListener();
+  int client = Connect();
+  ASSERT_TRUE(PumpUntil(1));
+  SOCKET s = AcceptOne(listener);
+  ASSERT_EQ(AsyncSelect(s, hwnd_, kSocketMsg, FD_READ | FD_CLOSE), 0);
+  close(client);
+  clients_.clear();
+  ASSERT_TRUE(PumpUntil(3));
+  PumpFor(kQuietMs);
+  EXPECT_EQ(EventsOf(s), (std::vector<long>{FD_READ, FD_CLOSE}));
+  // The end of the stream stays readable, so Recv arms a read event again;
+  // the close is never reported twice.
+  char buffer[8];
+  EXPECT_EQ(Recv(s, buffer, sizeof(buffer)), 0);
+  ASSERT_TRUE(PumpUntil(4));
+  PumpFor(kQuietMs);
+  EXPECT_EQ(EventsOf(s), (std::vector<long>{FD_READ, FD_CLOSE, FD_READ}));
+}
+
 TEST_F(SocketTest, ClosedOrUnselectedSocketsPostNothing) {
   // Closed with a connection waiting: the event must not come, nor reach a
   // new socket that gets the same descriptor number.
