@@ -54,7 +54,7 @@ void CopyTerminated(char* buffer, std::size_t capacity, std::string_view text) {
     // Step back over continuation bytes so the cut falls between characters.
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(buffer, text.data(), n);
+  if (n > 0) std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
 
