@@ -263,6 +263,50 @@ TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
   EXPECT_EQ(server_.connections().size(), 0u);
 }
 
+// A slow reader is not a stalled one: the send timeout counts from the last
+// piece the client took, so one that keeps reading gets everything.
+TEST_F(ConnectionTableTest, SlowButSteadyReaderGetsTheWholeAnswer) {
+  // Far more than the kernel holds, and read over several send timeouts.
+  const std::string big(32 * 1024 * 1024, 's');
+  SetAnswer([&](HttpRequest& request) { request.sink->Deliver(big); });
+  SetLimits(/*header_ms=*/5000, /*send_ms=*/1000);
+  Run([&](int port) {
+    int fd = Connect(port, /*receive_buffer=*/64 * 1024);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, kRequestA));
+    std::size_t total = 0;
+    std::vector<char> buffer(1024 * 1024);
+    for (;;) {
+      Pause(50);
+      std::size_t round = 0;
+      ssize_t n = 0;
+      while (round < buffer.size() &&
+             (n = recv(fd, buffer.data() + round, buffer.size() - round, 0)) > 0) {
+        round += static_cast<std::size_t>(n);
+      }
+      total += round;
+      if (n <= 0) break;
+    }
+    EXPECT_EQ(total, big.size());
+    close(fd);
+  });
+}
+
+// A connection closed while its own request is being served (everything
+// closed from inside the answer, as a quit in a nested loop would) is not
+// used afterwards and its answer goes nowhere.
+TEST_F(ConnectionTableTest, ClosedWhileServingItsOwnRequest) {
+  SetAnswer([this](HttpRequest& request) {
+    server_.connections().CloseAll();
+    request.sink->Deliver("late");
+  });
+  Run([](int port) {
+    Reply r = Exchange(port, kRequestA);
+    EXPECT_EQ(r.bytes, "");
+  });
+  EXPECT_EQ(server_.connections().size(), 0u);
+}
+
 // Without an answer (a format setting that sends nothing) the connection is
 // closed all the same.
 TEST_F(ConnectionTableTest, RequestWithoutAnAnswerIsClosed) {

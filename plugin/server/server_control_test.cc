@@ -287,6 +287,29 @@ TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
   EXPECT_EQ(std::system(command.c_str()), 0) << body;
 }
 
+// A 5,000-byte request gets its whole page, here made large by a big
+// stylesheet copied into it, though the server read only 2,511 bytes.
+TEST_F(ServerControlTest, LongRequestGetsItsWholePage) {
+  std::string css;
+  while (css.size() < 2 * 1024 * 1024) css += "p.x" + std::to_string(css.size()) + " { }\n";
+  std::string css_path = server_.folder.path() + "big.css";
+  ASSERT_TRUE(platform::WriteWholeFile(css_path.c_str(), css));
+  server_.state.SetStylesheet(css_path);
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  std::string request = "GET /?action=nosuch HTTP/1.1\r\nX-Pad: ";
+  request += std::string(5000 - request.size() - 4, 'x') + "\r\n\r\n";
+  Reply reply;
+  server_.Run(port, [&](int p) { reply = Exchange(p, request); });
+  EXPECT_TRUE(reply.closed);
+  EXPECT_GT(reply.bytes.size(), css.size());
+  EXPECT_EQ(reply.bytes.substr(reply.bytes.size() - 9), "</html>\n\n");
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(
+      (server_.folder.path() + ResponseWriter::kResponseFileName).c_str(), &file));
+  EXPECT_TRUE(file == reply.bytes);
+}
+
 TEST_F(ServerControlTest, LoginRequiredRefusesEveryNameButConnect) {
   server_.state.bRequireLogin = true;
   int port = server_.Start();
