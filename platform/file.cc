@@ -270,7 +270,7 @@ std::string ResolvePath(const char* path) {
       const std::string_view link(target, static_cast<std::size_t>(n));
       std::vector<std::string> parts = SplitPath(link);
       for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
-      if (link.front() == '/') resolved = "/";
+      if (link.front() == '/') resolved.assign(1, '/');  // (not = "/": gcc 12 -O3 warns falsely)
       continue;
     }
     if (!S_ISDIR(info.st_mode) && !pending.empty()) {
