@@ -10,7 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
+#include <set>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -89,17 +90,31 @@ class PageTest : public ::testing::Test {
   }
 
   static std::string NormaliseDate(const std::string& bytes) {
-    static const std::regex kDateLine(
-        "\nDate: ((Sun|Mon|Tue|Wed|Thu|Fri|Sat), [0-3][0-9] "
-        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
-        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT)\n");
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(bytes, match, kDateLine)) << bytes.substr(0, 200);
-    if (match.empty()) return bytes;
+    const std::string marker = "\nDate: ";
+    std::size_t at = bytes.find(marker);
+    EXPECT_NE(at, std::string::npos) << bytes.substr(0, 200);
+    if (at == std::string::npos) return bytes;
+    at += marker.size();
+    std::size_t end = bytes.find('\n', at);
+    std::string date = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    EXPECT_TRUE(IsHttpDate(date)) << date;
     std::string result = bytes;
-    result.replace(static_cast<std::size_t>(match.position(1)),
-                   static_cast<std::size_t>(match.length(1)), kTestDate);
+    result.replace(at, date.size(), kTestDate);
     return result;
+  }
+
+  // "Www, DD Mmm YYYY hh:mm:ss GMT" with real day and month names.
+  static bool IsHttpDate(const std::string& date) {
+    const std::string form = "Www, 00 Mmm 0000 00:00:00 GMT";
+    if (date.size() != form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      if (form[i] == '0' && !std::isdigit(static_cast<unsigned char>(date[i]))) return false;
+      if (std::string("0WwMm").find(form[i]) == std::string::npos && form[i] != date[i]) return false;
+    }
+    const std::set<std::string> days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const std::set<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return days.count(date.substr(0, 3)) == 1 && months.count(date.substr(8, 3)) == 1;
   }
 
  private:

@@ -20,7 +20,6 @@
 #include "plugin/render/response_settings.h"
 
 class PluginState;
-class PageBuilder;
 struct HttpRequest;
 
 enum SpecialListKind : int { LIST_BLOCK = 0, LIST_QUEUE = 1 };

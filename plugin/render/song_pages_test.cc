@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,11 +69,10 @@ class SongPagesTest : public PageTest {
 
   // The playlist_id values of an XML song page, in order.
   std::vector<int> PositionsOf(const std::string& page) {
-    static const std::regex kId("<playlist_id>(-?[0-9]+)</playlist_id>");
+    const std::string open = "<playlist_id>";
     std::vector<int> positions;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), kId); it != std::sregex_iterator();
-         ++it) {
-      positions.push_back(std::stoi((*it)[1]));
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+      positions.push_back(std::stoi(page.substr(at + open.size())));
     }
     return positions;
   }
