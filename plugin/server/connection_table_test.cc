@@ -263,6 +263,35 @@ TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
   EXPECT_EQ(server_.connections().size(), 0u);
 }
 
+// A full table of connections that are all being answered takes no newcomer:
+// answers in progress are not cut for it.
+TEST_F(ConnectionTableTest, FullTableOfAnswersInProgressRefusesANewcomer) {
+  const std::string big(32 * 1024 * 1024, 'b');
+  SetAnswer([&](HttpRequest& request) { request.sink->Deliver(big); });
+  ServerLimits limits;
+  limits.max_connections = 2;
+  server_.connections().SetLimits(limits);
+  Run([&](int port) {
+    int a = Connect(port, 4096);
+    int b = Connect(port, 4096);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(SendAll(a, kRequestA));
+    ASSERT_TRUE(SendAll(b, kRequestA));
+    Pause(200);  // both are being answered
+    int newcomer = Connect(port);
+    ASSERT_GE(newcomer, 0);
+    Reply refused = ReadToEnd(newcomer);
+    EXPECT_EQ(refused.bytes, "");
+    EXPECT_FALSE(ServerClosed(a, 0));
+    EXPECT_FALSE(ServerClosed(b, 0));
+    close(a);
+    close(b);
+    close(newcomer);
+  });
+  EXPECT_EQ(served_.size(), 2u);
+}
+
 // A slow reader is not a stalled one: the send timeout counts from the last
 // piece the client took, so one that keeps reading gets everything.
 TEST_F(ConnectionTableTest, SlowButSteadyReaderGetsTheWholeAnswer) {

@@ -17,7 +17,9 @@ class HttpServer : public virtual IniStore {
   WNDPROC pfnOldWndProc = nullptr;
   SOCKET sockListen = INVALID_SOCKET;
   bool basicChallengeSent = false;  // used only by the login command
-  std::unique_ptr<ConnectionTable> connections;  // the open client connections
+  // The open client connections; never null. ServerControl attaches it to
+  // the player's window and the dispatch, and closes it at quit.
+  std::unique_ptr<ConnectionTable> connections;
 
   // Stores port and its low 16 bits, in network order, in addrListen. Does
   // not move a running listener.
@@ -27,6 +29,9 @@ class HttpServer : public virtual IniStore {
   void Save() const;  // PORT_NUMBER as entered
 
  protected:
+  // No listener, IPv4 on every local address, port 0, an empty connection
+  // table. (The platform's sockets need no library start-up.)
   HttpServer();
+  // Closes whatever is still open: connections, then the listener.
   ~HttpServer();
 };
