@@ -5,6 +5,9 @@
 #include "platform/text.h"
 #include "plugin/settings/password_hash.h"
 
+static_assert(AccessSettings::kStoredPasswordCapacity + 1 >= crypto_pwhash_STRBYTES,
+              "a stored hash must fit the buffer it is read into");
+
 namespace {
 
 // The settings are C texts: whatever follows a NUL was never part of them.
@@ -36,7 +39,7 @@ void AccessSettings::Load() {
   SetUserName(ReadString("USERNAME", kUserNameCapacity + 1));
   // Read room for a whole hash string; a legacy plain value keeps its first
   // 30 characters, as the plain password always did.
-  const std::string stored = ReadString("PASSWORD", crypto_pwhash_STRBYTES);
+  const std::string stored = ReadString("PASSWORD", kStoredPasswordCapacity + 1);
   if (IsPasswordHash(stored)) {
     password_hash_ = stored;
   } else {

@@ -15,6 +15,8 @@ class AccessSettings : public virtual IniStore {
  public:
   static constexpr std::size_t kUserNameCapacity = 30;
   static constexpr std::size_t kPasswordCapacity = 30;
+  // PASSWORD as read: room for a whole hash string (or a legacy plain value).
+  static constexpr std::size_t kStoredPasswordCapacity = 127;
   static constexpr const char* kDefaultUserName = "admin";
   static constexpr const char* kDefaultPassword = QUELVAR_DEFAULT_PASSWORD;
 
