@@ -269,7 +269,7 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
   FakePlayer::Song odd;
   odd.file = long_name;
   // Artist given, album not: the album must not repeat the artist's text.
-  odd.tags = {{"artist", "Ünïcode & 'quotes' \"double\" <tag>"}, {"title", std::string(300, 't')}};
+  odd.tags = {{"artist", "Ünïcode & 'quotes' \"double\" <tag>"}, {"title", std::string(300, '<')}};
   odd.length_seconds = -1;
   player().playlist[5] = odd;
   FakePlayer::Song untold = MakeSong(6);
@@ -280,7 +280,9 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
   state().SetExtendedFormat("$song_artist$$song_album$$song_title$$song_length$$song_filename$");
 
   // The player fills at most its told capacity of 255 less the terminator.
-  const std::string title(254, 't');
+  // Escaped, the title grows four-fold and is still written whole.
+  std::string title;
+  for (int i = 0; i < 254; ++i) title += "&lt;";
   const std::string artist_html = "Ünïcode &amp; &#39;quotes&#39; &quot;double&quot; &lt;tag&gt;";
   const std::string artist_xml = "Ünïcode &amp; &apos;quotes&apos; &quot;double&quot; &lt;tag&gt;";
   std::string html = Answer("html", "extended", [](ResponseWriter& w) { w.SendPlaylistPage(5, 4); });
