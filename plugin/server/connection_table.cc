@@ -120,7 +120,7 @@ void ConnectionTable::Serve(List::iterator it) {
   {
     HttpRequest request;
     connection.FillRequest(request);
-    serve_(request);
+    if (serve_) serve_(request);
   }
   if (connection.phase() == Connection::Phase::kClosed) return;  // closed meanwhile
   if (!connection.has_answer()) {

@@ -54,7 +54,7 @@ std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer
 
 void AppendLogRecord(const char* path, const platform::SystemTime& when,
                      std::uint32_t peer_address, std::string_view action) {
-  // One append per record: the file is opened, written and closed at once,
-  // and a record is never left in pieces by a failure between them.
+  // One append per record (open, write, close), so a failure between the
+  // pieces of a record cannot leave half of it in the file.
   platform::AppendToFile(path, FormatLogRecord(when, peer_address, action));
 }
