@@ -32,7 +32,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Builds only what the run folder needs, so a first start does not wait for
+# the tests.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quelvar-player gen_quelvar
 	@scripts/run-player.sh "$(BUILD_DIR)" "$(PORT)" "$(MUSIC)"
 
 bench: deps
