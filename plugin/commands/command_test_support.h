@@ -54,7 +54,6 @@ class FakePlayer {
   int status = 0;  // 0 stopped, 1 playing, 3 paused
   bool shuffle = false;
   bool repeat = false;
-  std::map<std::string, std::map<std::string, std::string>> tags;  // file -> field -> text
   std::vector<std::string> actions;
 
   int Count(std::string_view action) const {
@@ -102,17 +101,9 @@ class FakePlayer {
       case IPC_GET_REPEAT: return repeat;
       case IPC_GETWND: return arg == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_) : 0;
       case IPC_GET_EXTENDED_FILE_INFO: {
+        // Songs without tags: every field is empty.
         auto* info = reinterpret_cast<extendedFileInfoStruct*>(arg);
-        std::string text;
-        auto song = tags.find(info->filename);
-        if (song != tags.end() && song->second.count(info->metadata)) {
-          text = song->second.at(info->metadata);
-        }
-        if (info->retlen > 0) {
-          std::size_t n = std::min(text.size(), info->retlen - 1);
-          text.copy(info->ret, n);
-          info->ret[n] = '\0';
-        }
+        if (info->retlen > 0) info->ret[0] = '\0';
         return 1;
       }
       case IPC_GET_BASIC_FILE_INFO:
