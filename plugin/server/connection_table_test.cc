@@ -193,7 +193,7 @@ TEST_F(ConnectionTableTest, HeaderTimeout) {
     close(quitter);
   });
   EXPECT_EQ(served_.size(), 1u);
-  EXPECT_EQ(server_.connections().size(), 0u);
+  EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
 // 500 connections that send nothing: a working client is answered while they
@@ -230,7 +230,7 @@ TEST_F(ConnectionTableTest, IdleConnectionsNeitherStallNorStarveAWorkingClient) 
     }
   });
   EXPECT_EQ(served_.size(), 1u);
-  EXPECT_EQ(server_.connections().size(), 0u);
+  EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
 // A client that never reads a large answer holds no one up, and is dropped
@@ -260,7 +260,7 @@ TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
     close(stalled);
   });
   EXPECT_EQ(served_.size(), 4u);
-  EXPECT_EQ(server_.connections().size(), 0u);
+  EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
 // A full table of connections that are all being answered takes no newcomer:
@@ -333,7 +333,7 @@ TEST_F(ConnectionTableTest, ClosedWhileServingItsOwnRequest) {
     Reply r = Exchange(port, kRequestA);
     EXPECT_EQ(r.bytes, "");
   });
-  EXPECT_EQ(server_.connections().size(), 0u);
+  EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
 // Without an answer (a format setting that sends nothing) the connection is

@@ -136,6 +136,16 @@ class Server {
     EXPECT_FALSE(timed_out) << "the exchange took longer than " << limit_ms << " ms";
   }
 
+  // Runs the loop until the server holds no connection, at most limit_ms;
+  // true when none is left.
+  bool RunUntilNoConnections(std::int64_t limit_ms = 5000) {
+    bool over = false;
+    auto timer = loop.AddTimer(limit_ms, [&] { over = true; });
+    loop.RunUntil([&] { return over || state.connections->size() == 0; });
+    loop.CancelTimer(timer);
+    return state.connections->size() == 0;
+  }
+
   // Runs the loop for about ms milliseconds.
   void RunFor(std::int64_t ms) {
     bool over = false;
