@@ -1,5 +1,7 @@
 #include "plugin/commands/playback_commands.h"
 
+#include "plugin/commands/position_parameter.h"
+
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "plugin/render/response_writer.h"
@@ -11,7 +13,6 @@
 namespace {
 
 constexpr const char* kVolumeInvalid = "Position Parameter Is Invalid";
-constexpr const char* kVolumeMissing = "Position Parameter Missing or Invalid";
 constexpr int kNoRememberedVolume = -1;
 
 void SetPlayerVolume(HWND player, int volume) {
@@ -55,7 +56,7 @@ void VolumeCommand::Execute(PluginState& state) {
     return;
   }
   if (type.empty()) {
-    writer_.SendMessagePage(kVolumeMissing);
+    writer_.SendMessagePage(kPositionMissingText);
     return;
   }
   if (platform::EqualsNoCase(type, "mute")) {

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "plugin/commands/load_name.h"
+#include "plugin/commands/position_parameter.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kOutsidePlaylist = "Song Position Outside of Playlist Range";
-constexpr const char* kPositionMissing = "Position Parameter Missing or Invalid";
 constexpr const char* kRemovedFormat = "Song id %d removed from playlist";
 constexpr const char* kPlaylistCleared = "Playlist Cleared";
 constexpr const char* kLoadParametersInvalid = "File Name and/or Type Parameters Missing or Invalid";
@@ -50,7 +49,7 @@ void CurrentCommand::Execute(PluginState& state) {
   if (IsValidPosition(state.hwndWinamp, position)) {
     writer_.SendIndexedSongPage(position);
   } else {
-    writer_.SendMessagePage(kOutsidePlaylist);
+    writer_.SendMessagePage(kOutsidePlaylistText);
   }
 }
 
@@ -61,20 +60,12 @@ void PlaylistCommand::Execute(PluginState&) {
 }
 
 void RemoveCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  if (request_.szParam1.empty()) {
-    writer_.SendMessagePage(kPositionMissing);
-    return;
-  }
-  int position = ReadNumber(request_.szParam1);
-  if (!IsValidPosition(state.hwndWinamp, position)) {
-    writer_.SendMessagePage(kOutsidePlaylist);
-    return;
-  }
+  const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
+  if (!position) return;
   // The playlist editor takes the operation in wParam and the index in lParam.
   HWND editor = reinterpret_cast<HWND>(PlayerOp(state.hwndWinamp, IPC_GETWND, IPC_GETWND_PE));
-  platform::SendMessage(editor, WM_USER, IPC_PE_DELETEINDEX, position);
-  writer_.SendMessagePage(RemovedText(position));
+  platform::SendMessage(editor, WM_USER, IPC_PE_DELETEINDEX, *position);
+  writer_.SendMessagePage(RemovedText(*position));
 }
 
 void ClearPlaylistCommand::Execute(PluginState& state) {

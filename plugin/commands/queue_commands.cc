@@ -1,5 +1,7 @@
 #include "plugin/commands/queue_commands.h"
 
+#include "plugin/commands/position_parameter.h"
+
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
@@ -8,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kPositionMissing = "Position Parameter Missing or Invalid";
-constexpr const char* kOutsidePlaylist = "Song Position Outside of Playlist Range";
 constexpr const char* kIdMissing = "ID Parameter Missing or Invalid";
 constexpr const char* kQueueRemoved = "Song removed from Song Queue";
 constexpr const char* kQueueNotFound = "Song ID was not in Song Queue";
@@ -20,18 +20,10 @@ constexpr const char* kBlockNotFound = "Song was not in Block List";
 }  // namespace
 
 void QueueCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  if (request_.szParam1.empty()) {
-    writer_.SendMessagePage(kPositionMissing);
-    return;
-  }
-  int position = ReadNumber(request_.szParam1);
-  if (!IsValidPosition(state.hwndWinamp, position)) {
-    writer_.SendMessagePage(kOutsidePlaylist);
-    return;
-  }
-  state.songQueue.Enqueue(position);
-  writer_.SendIndexedSongPage(position);
+  const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
+  if (!position) return;
+  state.songQueue.Enqueue(*position);
+  writer_.SendIndexedSongPage(*position);
 }
 
 void ShowQueueCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_QUEUE); }
@@ -47,21 +39,13 @@ void RemoveQueueCommand::Execute(PluginState& state) {
 }
 
 void BlockCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  if (request_.szParam1.empty()) {
-    writer_.SendMessagePage(kPositionMissing);
-    return;
-  }
-  int position = ReadNumber(request_.szParam1);
-  if (!IsValidPosition(state.hwndWinamp, position)) {
-    writer_.SendMessagePage(kOutsidePlaylist);
-    return;
-  }
-  const char* name = PlayerFileName(state.hwndWinamp, position);
+  const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
+  if (!position) return;
+  const char* name = PlayerFileName(state.hwndWinamp, *position);
   // A valid position always has a file; should the player give none, there
   // is nothing to block at that position.
   if (name == nullptr) {
-    writer_.SendMessagePage(kOutsidePlaylist);
+    writer_.SendMessagePage(kOutsidePlaylistText);
     return;
   }
   if (state.blockList.Contains(name)) {
@@ -69,7 +53,7 @@ void BlockCommand::Execute(PluginState& state) {
     return;
   }
   state.blockList.Add(name);
-  writer_.SendIndexedSongPage(position);
+  writer_.SendIndexedSongPage(*position);
 }
 
 void ShowBlockCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_BLOCK); }

@@ -1,0 +1,20 @@
+#include "plugin/commands/position_parameter.h"
+
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_params.h"
+
+std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer,
+                                        HWND player) {
+  request.szParam1 = ExtractBetween(request.szAction, "&pos=", "&");
+  if (request.szParam1.empty()) {
+    writer.SendMessagePage(kPositionMissingText);
+    return std::nullopt;
+  }
+  const int position = ReadNumber(request.szParam1);
+  if (!IsValidPosition(player, position)) {
+    writer.SendMessagePage(kOutsidePlaylistText);
+    return std::nullopt;
+  }
+  return position;
+}
