@@ -13,7 +13,7 @@ packages=(cmake ninja-build g++ pkg-config
           libtag1-dev libsodium-dev
           libxml2-utils sox chromium nodejs npm)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(nginx-light wrk)
+  packages+=(nginx-light wrk curl)
 fi
 
 missing=()

@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# End-to-end benchmark: quelvar-player with the plug-in serving a playlist of
+# 10,000 tagged entries, side by side with a private nginx (one worker, no
+# access log) that serves static copies of the same answer bodies, both on
+# 127.0.0.1, both loaded by wrk in the same run. The machines are shared and
+# noisy, so what counts is the ratio of the two, not the absolute numbers.
+#
+#   bench/run.sh BUILD_DIR
+#
+# Environment: BENCH_SECONDS (default 5), the length of each wrk run.
+#
+# Everything lives in one temporary folder; every process the script starts
+# is stopped by its PID and the folder removed on any exit.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+readonly root
+readonly kEntries=10000
+readonly seconds=${BENCH_SECONDS:-5}
+
+die() {
+  echo "bench: $*" >&2
+  exit 1
+}
+
+if [[ $# -ne 1 || -z "$1" ]]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$1
+[[ "$build" == /* ]] || build="$PWD/$build"
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || die "BENCH_SECONDS must be a whole number of seconds"
+
+"$root/scripts/install-deps.sh" --bench
+nginx_bin=$(command -v nginx || true)
+[[ -n "$nginx_bin" ]] || nginx_bin=/usr/sbin/nginx
+for tool in "$nginx_bin" wrk curl sox perl; do
+  command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh --bench installs it)"
+done
+
+player_bin="$build/quelvar-player"
+plugin_lib="$build/Plugins/gen_quelvar.so"
+platform_lib=""
+for candidate in "$build/libquelvar-platform.so" "$build/platform/libquelvar-platform.so"; do
+  if [[ -f "$candidate" ]]; then platform_lib=$candidate; break; fi
+done
+[[ -x "$player_bin" && -f "$plugin_lib" && -n "$platform_lib" ]] ||
+  die "quelvar-player, Plugins/gen_quelvar.so or libquelvar-platform.so is missing in $build: build first"
+
+# --- cleanup -------------------------------------------------------------------
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-bench.XXXXXX")
+player_pid=""
+nginx_pid=""
+
+# Stops a process started here: a polite signal, a grace period, then KILL.
+stop_pid() {
+  local pid=$1 signal=$2
+  [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || return 0
+  kill "-$signal" "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  stop_pid "$player_pid" TERM
+  stop_pid "$nginx_pid" QUIT  # nginx's graceful stop; the master stops its worker
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A port nobody on 127.0.0.1 answers on now.
+free_port() {
+  local port
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  die "no free port found"
+}
+
+# Waits until URL answers, at most TIMEOUT seconds.
+wait_for() {
+  local url=$1 timeout=$2 pid=$3
+  for _ in $(seq $((timeout * 10))); do
+    curl -s -o /dev/null --max-time 2 "$url" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+rss_kb() {
+  awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+}
+
+# --- the playlist ----------------------------------------------------------------
+
+# Four real tagged files, and the playlist names each of them 2,500 times
+# under its own symbolic link, so the player reads and caches 10,000 file
+# names as it would for a real library.
+music="$tmp/music"
+mkdir -p "$music/src" "$music/links"
+tone() {
+  local file=$1 n=$2 extra=()
+  [[ "$file" == *.flac ]] && extra=(-b 16)
+  sox -q -n -r 8000 -c 1 "${extra[@]}" \
+      --comment "ARTIST=Bench Artist $n" --add-comment "TITLE=Bench Title $n" \
+      --add-comment "ALBUM=Bench Album $((n % 2))" --add-comment "TRACKNUMBER=$n" \
+      --add-comment "DATE=2024" --add-comment "GENRE=Test" \
+      "$music/src/$file" synth 1 sine $((300 + 100 * n))
+}
+tone a.flac 1
+tone b.ogg 2
+tone c.flac 3
+tone d.ogg 4
+perl -e '
+  my ($dir, $n) = @ARGV;
+  my @src = ("a.flac", "b.ogg", "c.flac", "d.ogg");
+  open(my $m3u, ">", "$dir/bench.m3u") or die "$dir/bench.m3u: $!";
+  print $m3u "#EXTM3U\n";
+  for my $i (0 .. $n - 1) {
+    my $src = $src[$i % 4];
+    my ($ext) = $src =~ /(\.\w+)$/;
+    my $name = sprintf("links/%05d Bench Song%s", $i, $ext);
+    symlink("../src/$src", "$dir/$name") or die "$name: $!";
+    print $m3u "$name\n";
+  }' "$music" "$kEntries"
+
+# --- the player ------------------------------------------------------------------
+
+player_port=$(free_port)
+pdir="$tmp/player"
+mkdir -p "$pdir/Plugins/Quelvar_HTML"
+cp "$player_bin" "$pdir/quelvar-player"
+cp "$platform_lib" "$pdir/libquelvar-platform.so"
+cp "$plugin_lib" "$pdir/Plugins/gen_quelvar.so"
+cp "$root/plugin/Quelvar_HTML/stylesheet.css" "$pdir/Plugins/Quelvar_HTML/stylesheet.css"
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$player_port" >"$pdir/Plugins/gen_quelvar.dat"
+
+"$pdir/quelvar-player" "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
+player_pid=$!
+ours="http://127.0.0.1:$player_port"
+if ! wait_for "$ours/?action=nosuch" 60 "$player_pid"; then
+  cat "$tmp/player.log" >&2
+  die "the player did not answer on port $player_port"
+fi
+rss_start=$(rss_kb "$player_pid")
+
+readonly message_query="/?action=nosuch"
+readonly playlist_query="/?action=playlist&output=xml"
+www="$tmp/nginx/www"
+mkdir -p "$www"
+# The first playlist answer also reads every file's tags into the cache.
+curl -s -o "$www/message.html" "$ours$message_query"
+curl -s -o "$www/playlist.xml" "$ours$playlist_query"
+rss_warm=$(rss_kb "$player_pid")
+songs=$(grep -c '<song>' "$www/playlist.xml" || true)
+((songs == kEntries)) || die "the playlist page lists $songs songs, not $kEntries"
+
+# --- nginx -------------------------------------------------------------------------
+
+nginx_port=$(free_port)
+while ((nginx_port == player_port)); do nginx_port=$(free_port); done
+ndir="$tmp/nginx"
+mkdir -p "$ndir/logs"
+# The worker may run as another user: it must be able to read the copies.
+chmod a+rx "$tmp" "$ndir"
+chmod -R a+rX "$www"
+cat >"$ndir/nginx.conf" <<EOF
+worker_processes 1;
+pid $ndir/nginx.pid;
+error_log $ndir/logs/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  types { text/html html; text/xml xml; }
+  client_body_temp_path $ndir/client_body;
+  proxy_temp_path $ndir/proxy;
+  fastcgi_temp_path $ndir/fastcgi;
+  uwsgi_temp_path $ndir/uwsgi;
+  scgi_temp_path $ndir/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $www;
+  }
+}
+EOF
+"$nginx_bin" -p "$ndir" -e "$ndir/logs/error.log" -c "$ndir/nginx.conf" -g 'daemon off;' &
+nginx_pid=$!
+ref="http://127.0.0.1:$nginx_port"
+if ! wait_for "$ref/message.html" 20 "$nginx_pid"; then
+  cat "$ndir/logs/error.log" >&2 || true
+  die "nginx did not answer on port $nginx_port"
+fi
+cmp -s "$www/message.html" <(curl -s "$ref/message.html") || die "nginx serves other bytes than the player"
+
+# --- wrk ---------------------------------------------------------------------------
+
+# Runs wrk and prints "requests/s p99-ms bytes-per-answer errors". wrk counts
+# an answer that ends with the closing of the connection (the player's, which
+# has no Content-Length) as a read error as well; those are left out of the
+# errors, and the bytes per answer show that whole answers arrived.
+measure() {
+  local url=$1 conns=$2 threads out
+  threads=$((conns < 2 ? 1 : 2))
+  out=$(wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' "$url")
+  printf '%s\n%s\n' "== $url, $conns connections" "$out" >>"$tmp/wrk.log"
+  awk '
+    function ms(v) {
+      if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
+      if (v ~ /ms$/) { sub(/ms$/, "", v); return v + 0 }
+      if (v ~ /m$/) { sub(/m$/, "", v); return v * 60000 }
+      if (v ~ /s$/) { sub(/s$/, "", v); return v * 1000 }
+      return v + 0
+    }
+    function bytes(v) {
+      if (v ~ /GB$/) { sub(/GB$/, "", v); return v * 1073741824 }
+      if (v ~ /MB$/) { sub(/MB$/, "", v); return v * 1048576 }
+      if (v ~ /KB$/) { sub(/KB$/, "", v); return v * 1024 }
+      sub(/B$/, "", v); return v + 0
+    }
+    /^Requests\/sec:/ { rps = $2 }
+    $1 == "99%" { p99 = ms($2) }
+    / requests in / { n = $1; read = $(NF - 1) }
+    /Socket errors:/ { gsub(/,/, ""); errors += $4 + $8 + $10 }
+    /Non-2xx or 3xx/ { errors += $NF }
+    END { printf "%.0f %.2f %.0f %d\n", rps, p99, (n > 0 ? bytes(read) / n : 0), errors }
+  ' <<<"$out"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+readonly row_format='%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s  %s\n'
+rows=()
+run_case() {
+  local label=$1 query=$2 file=$3 conns=$4 target=$5 o r rq verdict=""
+  read -r -a o <<<"$(measure "$ours$query" "$conns")"
+  read -r -a r <<<"$(measure "$ref/$file" "$conns")"
+  rq=$(ratio "${o[0]}" "${r[0]}")
+  if [[ -n "$target" ]]; then
+    verdict=$(awk -v q="$rq" -v t="$target" 'BEGIN { print (q + 0 >= t ? "met" : "MISSED") " (>= " t ")" }')
+  fi
+  rows+=("$(printf "$row_format" "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
+    "${o[1]}" "${r[1]}" "$(ratio "${o[1]}" "${r[1]}")" "${o[3]}/${r[3]}" "$verdict")")
+}
+
+run_case "message page, HTML" "$message_query" message.html 1 ""
+run_case "message page, HTML" "$message_query" message.html 64 0.8
+run_case "playlist 10,000, XML" "$playlist_query" playlist.xml 8 0.3
+rss_end=$(rss_kb "$player_pid")
+hwm_end=$(awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status")
+
+cat <<EOF
+
+Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close',
+${seconds} s per run (2 wrk threads, 1 for a single connection).
+  ours   quelvar-player (one thread), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
+         GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
+         GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
+  nginx  $("$nginx_bin" -v 2>&1 | sed 's/^nginx version: //'), one worker, access_log off, sendfile, serving the same bodies
+         byte for byte as static files; it adds its own headers (Server, Content-Length,
+         Last-Modified, ETag, Accept-Ranges), where the player ends each answer by closing.
+Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency.
+
+EOF
+printf "$row_format" page conns "B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
+printf "$row_format" "" "" "" "" "" "" ms ms "" o/n ""
+printf '%s\n' "${rows[@]}"
+cat <<EOF
+
+Player resident memory (VmRSS): ${rss_start} kB after start with $kEntries entries, ${rss_warm} kB after
+the first playlist page (tags read and cached), ${rss_end} kB after all runs (peak ${hwm_end} kB).
+EOF
