@@ -10,7 +10,9 @@ async function documentOf(page, response) {
     contentType: document.contentType,
     title: document.title,
   }));
-  return { status: response.status(), header: response.headers()['content-type'], ...shown };
+  // The media type alone: a charset parameter may follow it.
+  const header = (response.headers()['content-type'] || '').split(';')[0].trim();
+  return { status: response.status(), header, ...shown };
 }
 
 // Asserts that the answer is an XML document that chromium took as one, and
