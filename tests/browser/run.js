@@ -13,7 +13,8 @@
 const fs = require('fs');
 const path = require('path');
 
-const kTestFiles = ['settings_form_test.js', 'basic_login_test.js'];
+const kTestFiles = ['settings_form_test.js', 'basic_login_test.js', 'navigation_test.js',
+                    'screenshots_test.js'];
 const kDefaultTimeoutMs = 90000;
 
 function parseArguments(argv) {
