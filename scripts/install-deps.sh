@@ -47,7 +47,20 @@ if ((${#missing[@]})); then
 fi
 
 # The browser tests drive Debian's chromium through playwright-core; no
-# browser is downloaded.
-if [[ -f tests/browser/package.json && ! -d tests/browser/node_modules/playwright-core ]]; then
-  (cd tests/browser && npm install --no-audit --no-fund --loglevel=error)
+# browser is downloaded. npm ci installs exactly the locked version, again
+# whenever the one in node_modules is not the one package.json pins.
+browser_version() {
+  node -e 'try { process.stdout.write(require(process.argv[1]).version) } catch {}' "$1" 2>/dev/null || true
+}
+if [[ -f tests/browser/package.json ]]; then
+  wanted=$(node -e 'process.stdout.write(require(process.argv[1]).dependencies["playwright-core"] || "")' \
+             "$PWD/tests/browser/package.json")
+  installed=$(browser_version "$PWD/tests/browser/node_modules/playwright-core/package.json")
+  if [[ "$installed" != "$wanted" ]]; then
+    if [[ -f tests/browser/package-lock.json ]]; then
+      (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
+    else
+      (cd tests/browser && npm install --no-audit --no-fund --loglevel=error)
+    fi
+  fi
 fi
