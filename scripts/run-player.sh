@@ -79,15 +79,6 @@ install_file "$shipped_stylesheet" "$plugin_dir/Quelvar_HTML/stylesheet.css"
 
 # --- the settings file -------------------------------------------------------
 
-if [[ ! -e "$settings_file" ]]; then
-  tmp=$(mktemp "$settings_file.XXXXXX")
-  printf '[%s]\nENABLED=1\nPORT_NUMBER=%d\n' "$settings_section" "$port" >"$tmp"
-  # mv -n: should another start have written one meanwhile, it is kept.
-  mv -n "$tmp" "$settings_file"
-  rm -f "$tmp"
-  echo "run-player: new settings file $settings_file (enabled, port $port)"
-fi
-
 # Prints the value of KEY in the plug-in's section of the settings file, the
 # way the plug-in reads it: section and key names without regard to case,
 # blanks around them ignored, the first such key wins.
@@ -117,19 +108,37 @@ setting_int() {
   fi
 }
 
-listen_port=$(setting_int PORT_NUMBER)
-enabled=$(setting_int ENABLED)
-require_login=$(setting_int REQUIRE_LOGIN)
-if ((listen_port != port)); then
-  echo "run-player: $settings_file keeps its port $listen_port (PORT=$port applies to a new settings file only)"
-fi
-if ((enabled == 0)); then
-  echo "run-player: the plug-in is disabled in $settings_file (ENABLED=0): it will not serve." >&2
-  echo "run-player: set ENABLED=1 there, or remove the file to start afresh." >&2
-elif ((listen_port < 1 || listen_port > 65535)); then
-  die "$settings_file has no usable PORT_NUMBER ($listen_port); fix it or remove the file"
-elif ss -Hltn "sport = :$listen_port" 2>/dev/null | grep -q .; then
-  die "port $listen_port is taken by another program; try: make run PORT=<another port> (with a new settings file) or change PORT_NUMBER in $settings_file"
+port_taken() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+if [[ -e "$settings_file" ]]; then
+  listen_port=$(setting_int PORT_NUMBER)
+  enabled=$(setting_int ENABLED)
+  require_login=$(setting_int REQUIRE_LOGIN)
+  if ((listen_port != port)); then
+    echo "run-player: $settings_file keeps its port $listen_port (PORT=$port applies to a new settings file only)"
+  fi
+  if ((enabled == 0)); then
+    echo "run-player: the plug-in is disabled in $settings_file (ENABLED=0): it will not serve." >&2
+    echo "run-player: set ENABLED=1 there, or remove the file to start afresh." >&2
+  elif ((listen_port < 1 || listen_port > 65535)); then
+    die "$settings_file has no usable PORT_NUMBER ($listen_port); fix it or remove the file"
+  elif port_taken "$listen_port"; then
+    die "port $listen_port is taken by another program; change PORT_NUMBER in $settings_file"
+  fi
+else
+  # Checked before the file is written, so that a second try with another
+  # PORT still makes the first settings file.
+  port_taken "$port" && die "port $port is taken by another program; try: make run PORT=<another port>"
+  listen_port=$port
+  require_login=0
+  tmp=$(mktemp "$settings_file.XXXXXX")
+  printf '[%s]\nENABLED=1\nPORT_NUMBER=%d\n' "$settings_section" "$port" >"$tmp"
+  # mv -n: should another start have written one meanwhile, it is kept.
+  mv -n "$tmp" "$settings_file"
+  rm -f "$tmp"
+  echo "run-player: new settings file $settings_file (enabled, port $port)"
 fi
 
 # --- the music -----------------------------------------------------------------
