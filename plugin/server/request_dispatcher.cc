@@ -2,11 +2,39 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr std::string_view kActionMarker = "?action=";
+
+// True when the request line (the text before the first line break) holds
+// the action marker, in any letter case.
+bool RequestLineHasAction(std::string_view raw) {
+  const std::string_view line = raw.substr(0, raw.find_first_of("\r\n"));
+  for (std::size_t i = 0; i + kActionMarker.size() <= line.size(); ++i) {
+    if (platform::EqualsNoCase(line.substr(i, kActionMarker.size()), kActionMarker)) return true;
+  }
+  return false;
+}
+
+// The action text: from the marker up to " HTTP". The marker counts only in
+// the request line: a header such as a browser's Referer repeats the address
+// of the page it came from, and reading the action there would run that
+// page's command a second time when the browser asks for /favicon.ico. Found
+// in the request line, the text runs to " HTTP" as ever, so a request line
+// without " HTTP" still takes the rest of what arrived.
+std::string ExtractAction(std::string_view raw) {
+  if (!RequestLineHasAction(raw)) return std::string();
+  return ExtractBetween(raw, kActionMarker, " HTTP");
+}
+
+}  // namespace
 
 RequestDispatcher::RequestDispatcher() : RequestDispatcher(&MakeCommandHandler) {}
 
@@ -22,7 +50,7 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   handler_.reset();
   error_ = std::make_unique<ErrorHandler>(request, writer);
 
-  request.szAction = ExtractBetween(request.szRaw, "?action=", " HTTP");
+  request.szAction = ExtractAction(request.szRaw);
   command_id_ = state.FindCommand(ExtractBetween(request.szAction, "", "&"));
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");

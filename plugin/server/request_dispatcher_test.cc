@@ -11,6 +11,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ std::uint32_t Address(const char* dotted) {
 class DispatchTest : public ::testing::Test {
  protected:
   DispatchTest() {
+    EXPECT_TRUE(folder_.ok());
     state_.hwndWinamp = player_.hwnd();
     state_.SetDirectory(folder_.path());
     state_.SetLogFile("");
@@ -85,7 +87,7 @@ class DispatchTest : public ::testing::Test {
   }
 
   platform::MessageLoop loop_;
-  server_test::TempFolder folder_;
+  testing_support::TempFolder folder_;
   server_test::StandInPlayer player_;
   PluginState state_;
   HttpRequest request_;
@@ -130,6 +132,12 @@ TEST_F(DispatchTest, AccessDecision) {
       // No " HTTP" after the action: the name runs into the next line.
       {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      // A browser's icon request names the page it came from in Referer; the
+      // action is read from the request line only, so nothing runs twice.
+      {"GET /favicon.ico HTTP/1.1\r\nReferer: http://h/?action=next&output=html\r\n\r\n",
+       false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /favicon.ico HTTP/1.1\r\nReferer: http://h/?action=next HTTP\r\n\r\n", false,
+       false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?action=nosuch HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?action=nosuch HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
       {"GET /?action=connect HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_LOGIN_NOT_NEEDED},
