@@ -21,7 +21,7 @@ TEST_F(MessagePageTest, HtmlMessagePageWhole) {
   EXPECT_EQ(page,
             "HTTP/1.1 200 OK\n"
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\n"
-            "Content-Type: text/html\n"
+            "Content-Type: text/html; charset=utf-8\n"
             "Connection: close\n"
             "\n"
             "<html>\n<head>\n\t<title>Quelvar: Message</title>\n\t<style type=\"text/css\">\n"
@@ -106,7 +106,7 @@ TEST_F(MessagePageTest, MessageAndAuthenticationPagesInBothFormats) {
     std::string headers;
     if (c.auth) {
       headers = std::string("HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: ") +
-                kTestDate + "\nContent-Type: " + (html ? "text/html" : "text/xml") +
+                kTestDate + "\nContent-Type: " + (html ? "text/html; charset=utf-8" : "text/xml") +
                 "\nConnection: close\n\n";
     } else {
       headers = html ? expected::OkHtmlHeaders() : expected::OkXmlHeaders();

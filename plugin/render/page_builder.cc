@@ -13,13 +13,17 @@ namespace {
 
 constexpr std::string_view kSpecials = "&<>\"'";
 
+// HTML answers name their character set: tags and file names are UTF-8 here,
+// and a browser reading an HTML page without a charset takes it for a legacy
+// 8-bit encoding and garbles every letter outside ASCII. XML needs no such
+// word, UTF-8 being its default.
 constexpr const char* kOkHtmlHeaders =
-    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/html\nConnection: close\n\n";
+    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/html; charset=utf-8\nConnection: close\n\n";
 constexpr const char* kOkXmlHeaders =
     "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/xml\nConnection: close\n\n";
 constexpr const char* kAuthHtmlHeaders =
     "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
-    "Content-Type: text/html\nConnection: close\n\n";
+    "Content-Type: text/html; charset=utf-8\nConnection: close\n\n";
 constexpr const char* kAuthXmlHeaders =
     "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
     "Content-Type: text/xml\nConnection: close\n\n";

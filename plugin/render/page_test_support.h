@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <cctype>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +16,8 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
+#include "testing/file_contents.h"
+#include "testing/temp_folder.h"
 
 class CapturingSink : public ResponseSink {
  public:
@@ -31,18 +29,6 @@ class CapturingSink : public ResponseSink {
   std::string bytes;
 };
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The date every expected page carries; Answer puts it in place of the real
 // one after checking the real one's form.
 constexpr const char* kTestDate = "Sun, 01 Jan 2006 00:00:00 GMT";
@@ -51,28 +37,24 @@ constexpr const char* kTestCss = "body { color: #222; }\n";
 class PageTest : public ::testing::Test {
  protected:
   PageTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-pages-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    EXPECT_TRUE(folder_.ok()) << "no temporary folder for the pages";
     state_ = std::make_unique<PluginState>();
-    state_->SetDirectory(dir_ + "/");
+    state_->SetDirectory(folder_.path());
     state_->hwndWinamp = player_.hwnd();
-    WriteFile(dir_ + "/style.css", kTestCss);
-    state_->SetStylesheet(dir_ + "/style.css");
-    state_->SetLogFile(dir_ + "/log.txt");
+    EXPECT_TRUE(testing_support::WriteFile(folder_ / "style.css", kTestCss));
+    state_->SetStylesheet(folder_ / "style.css");
+    state_->SetLogFile(folder_ / "log.txt");
     state_->SetExtendedFormat("");
     request_.sink = &sink_;
-  }
-  ~PageTest() override {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
 
   PluginState& state() { return *state_; }
   FakePlayer& player() { return player_; }
   HttpRequest& request() { return request_; }
   CapturingSink& sink() { return sink_; }
-  const std::string& dir() const { return dir_; }
-  std::string ResponseFile() const { return dir_ + "/" + ResponseWriter::kResponseFileName; }
+  // The plug-in's folder, ending with '/'.
+  const std::string& dir() const { return folder_.path(); }
+  std::string ResponseFile() const { return folder_ / ResponseWriter::kResponseFileName; }
 
   // A fresh writer for a request with these output and info values runs send;
   // the answer it delivered, with its date line (checked for its form)
@@ -118,7 +100,7 @@ class PageTest : public ::testing::Test {
   }
 
  private:
-  std::string dir_;
+  testing_support::TempFolder folder_{"quelvar-pages"};
   FakePlayer player_;
   std::unique_ptr<PluginState> state_;
   HttpRequest request_;
@@ -130,7 +112,7 @@ namespace expected {
 
 inline std::string OkHtmlHeaders() {
   return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +
-         "\nContent-Type: text/html\nConnection: close\n\n";
+         "\nContent-Type: text/html; charset=utf-8\nConnection: close\n\n";
 }
 inline std::string OkXmlHeaders() {
   return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +

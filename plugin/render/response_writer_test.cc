@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin/render/page_test_support.h"
+#include "testing/file_contents.h"
 
 namespace {
 
@@ -43,10 +44,11 @@ TEST_F(ResponseWriterTest, RequestChoosesTheFormatElseTheSettingDoes) {
     int setting;
     const char* content_type;  // null: nothing is sent
   };
+  const char* const kHtml = "text/html; charset=utf-8";
   const Case cases[] = {
-      {"XML", 0, "text/xml"},  {"Html", 1, "text/html"}, {"json", 1, "text/xml"},
-      {"", 0, "text/html"},    {"", 1, "text/xml"},      {"xml", 2, "text/xml"},
-      {"html", -1, "text/html"}, {"", 2, nullptr},       {"json", -1, nullptr},
+      {"XML", 0, "text/xml"},  {"Html", 1, kHtml}, {"json", 1, "text/xml"},
+      {"", 0, kHtml},    {"", 1, "text/xml"},      {"xml", 2, "text/xml"},
+      {"html", -1, kHtml}, {"", 2, nullptr},       {"json", -1, nullptr},
   };
   for (const Case& c : cases) {
     state().nResponseFormat = c.setting;
@@ -72,17 +74,17 @@ TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
   player().playlist = {{"/music/a.mp3", {{"artist", "A"}}, true, 61}};
   Answer("", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   const std::string first = sink().bytes;
-  EXPECT_EQ(ReadFile(ResponseFile()), first);
+  EXPECT_EQ(testing_support::ReadFile(ResponseFile()), first);
 
   Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
   const std::string second = sink().bytes;
   EXPECT_LT(second.size(), first.size());  // a shorter answer leaves no tail of the first
-  EXPECT_EQ(ReadFile(ResponseFile()), second);
+  EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
 
   // A page that sends nothing leaves the last answer's record alone.
   state().nResponseFormat = 2;
   EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); }), "");
-  EXPECT_EQ(ReadFile(ResponseFile()), second);
+  EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
 }
 
 TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
@@ -90,7 +92,8 @@ TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
   ResponseWriter writer(state(), request());
   writer.SendMessagePage("Playlist Cleared");
   EXPECT_TRUE(writer.answered());
-  EXPECT_NE(ReadFile(ResponseFile()).find("Playlist Cleared"), std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(ResponseFile()).find("Playlist Cleared"),
+            std::string::npos);
 }
 
 // The style element's contents of an HTML answer.
@@ -110,8 +113,8 @@ TEST_F(ResponseWriterTest, StylesheetIsCopiedInChunksEachCutAtItsFirstNul) {
   for (int i = 0; i < 1500; ++i) css.push_back(static_cast<char>('a' + i % 26));
   css[100] = '\0';
   css[1400] = '\0';
-  WriteFile(dir() + "/nul.css", css);
-  state().SetStylesheet(dir() + "/nul.css");
+  ASSERT_TRUE(testing_support::WriteFile(dir() + "nul.css", css));
+  state().SetStylesheet(dir() + "nul.css");
   std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   std::string expected = css.substr(0, 100) + css.substr(511, 511) + css.substr(1022, 1400 - 1022);
   EXPECT_EQ(StyleOf(page), expected);
@@ -119,22 +122,22 @@ TEST_F(ResponseWriterTest, StylesheetIsCopiedInChunksEachCutAtItsFirstNul) {
   // Without a NUL the 1,500 bytes are copied whole and in order.
   css[100] = 'X';
   css[1400] = 'Y';
-  WriteFile(dir() + "/nul.css", css);
+  ASSERT_TRUE(testing_support::WriteFile(dir() + "nul.css", css));
   page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_EQ(StyleOf(page), css);
 }
 
 TEST_F(ResponseWriterTest, MissingStylesheetGivesAnEmptyStyleElementAndEditsShowAtOnce) {
-  state().SetStylesheet(dir() + "/missing.css");
+  state().SetStylesheet(dir() + "missing.css");
   std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_NE(page.find("\t<style type=\"text/css\">\n\t</style>\n</head>\n"), std::string::npos);
 
   // The stylesheet is read for every page, so a file created or edited
   // while the player runs shows on the next page.
-  WriteFile(dir() + "/missing.css", "p { margin: 0; }\n");
+  ASSERT_TRUE(testing_support::WriteFile(dir() + "missing.css", "p { margin: 0; }\n"));
   page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_EQ(StyleOf(page), "p { margin: 0; }\n");
-  WriteFile(dir() + "/missing.css", "p { margin: 1em; }\n");
+  ASSERT_TRUE(testing_support::WriteFile(dir() + "missing.css", "p { margin: 1em; }\n"));
   page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_EQ(StyleOf(page), "p { margin: 1em; }\n");
 }
@@ -150,7 +153,7 @@ TEST_F(ResponseWriterTest, LogRequestAppendsTheRequestsRecordToTheLogFile) {
   ResponseWriter writer(state(), request());
   writer.LogRequest();
   writer.LogRequest();
-  std::string log = ReadFile(dir() + "/log.txt");
+  std::string log = testing_support::ReadFile(dir() + "log.txt");
   // The record's own form belongs to the request log; here: it is this
   // request's, once per call, and nothing was sent.
   EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;

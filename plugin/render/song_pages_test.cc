@@ -83,7 +83,7 @@ TEST_F(SongPagesTest, CurrentSongPageWhole) {
   player().playlist[3].tags["artist"] = "Rock & Roll <Live>";
   std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   EXPECT_EQ(html,
-            "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/html\n"
+            "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/html; charset=utf-8\n"
             "Connection: close\n\n"
             "<html>\n<head>\n\t<title>Quelvar: Current Song in Winamp</title>\n"
             "\t<style type=\"text/css\">\nbody { color: #222; }\n\t</style>\n</head>\n"

@@ -19,8 +19,8 @@
 
 namespace {
 
-using server_test::Exchange;
-using server_test::Reply;
+using testing_support::Exchange;
+using testing_support::Reply;
 
 struct Box {
   HWND owner;
@@ -220,7 +220,7 @@ TEST_F(ServerControlTest, HookRoutesMessages) {
 TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
   int port = server_.Start();
   ASSERT_NE(port, 0);
-  int client = server_test::Connect(port);  // completes in the kernel's queue
+  int client = testing_support::Connect(port);  // completes in the kernel's queue
   ASSERT_GE(client, 0);
   BoxCapture capture;
   {
@@ -236,8 +236,8 @@ TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
   EXPECT_EQ(server_.connections().size(), 0u);
 
   server_.Run(port, [client](int) {
-    EXPECT_TRUE(server_test::SendAll(client, "GET /?action=nosuch HTTP/1.1\r\n\r\n"));
-    Reply reply = server_test::ReadToEnd(client);
+    EXPECT_TRUE(testing_support::SendAll(client, "GET /?action=nosuch HTTP/1.1\r\n\r\n"));
+    Reply reply = testing_support::ReadToEnd(client);
     EXPECT_NE(reply.bytes.find("Request Command Is Invalid"), std::string::npos);
   });
   close(client);
@@ -260,7 +260,7 @@ TEST_F(ServerControlTest, FaviconGetsACompleteInvalidCommandPage) {
   });
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\n", 0), 0u) << reply.bytes;
-  EXPECT_NE(reply.bytes.find("Content-Type: text/html\n"), std::string::npos);
+  EXPECT_NE(reply.bytes.find("Content-Type: text/html; charset=utf-8\n"), std::string::npos);
   EXPECT_NE(reply.bytes.find("<p id=\"messageBody\">Request Command Is Invalid</p>"),
             std::string::npos);
   EXPECT_EQ(reply.bytes.substr(reply.bytes.size() - 9), "</html>\n\n");
