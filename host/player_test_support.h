@@ -1,11 +1,8 @@
-// What the player's tests share: the messages a plug-in sends, as calls, and
-// a scratch folder removed after the test.
+// What the player's tests share: the messages a plug-in sends, as calls.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/message_loop.h"
@@ -68,27 +65,5 @@ inline void RunPending(platform::MessageLoop& loop) {
   for (int i = 0; i < 100 && loop.RunOnce(0) > 0; ++i) {
   }
 }
-
-// A fresh folder under the test temporary directory, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "quelvar-host-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder";
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace host::testing

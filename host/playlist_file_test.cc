@@ -13,6 +13,7 @@
 #include "host/player_test_support.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -90,7 +91,7 @@ TEST(ParsePlaylistTest, FileUrlsThatNameNoLocalPathStayUrls) {
 
 class AddPathTest : public ::testing::Test {
  protected:
-  AddPathTest() : player_(loop_) {}
+  AddPathTest() : player_(loop_) { EXPECT_TRUE(scratch_.ok()) << "no scratch folder"; }
 
   HWND hwnd() const { return player_.main_window(); }
   Entries EntriesNow() const {
@@ -107,7 +108,7 @@ class AddPathTest : public ::testing::Test {
 
   platform::MessageLoop loop_;
   Player player_;
-  ScratchFolder scratch_;
+  testing_support::TempFolder scratch_{"quelvar-host"};
 };
 
 TEST_F(AddPathTest, M3uWithRelativeAbsoluteMissingAndUrlEntries) {

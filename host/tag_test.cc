@@ -20,6 +20,7 @@
 #include "host/player_test_support.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -86,7 +87,7 @@ int RunSox(std::vector<std::string> args) {
 
 class TagTest : public ::testing::Test {
  protected:
-  TagTest() : player_(loop_) {}
+  TagTest() : player_(loop_) { EXPECT_TRUE(scratch_.ok()) << "no scratch folder"; }
 
   HWND hwnd() const { return player_.main_window(); }
 
@@ -135,7 +136,7 @@ class TagTest : public ::testing::Test {
 
   platform::MessageLoop loop_;
   Player player_;
-  ScratchFolder scratch_;
+  testing_support::TempFolder scratch_{"quelvar-host"};
 };
 
 TEST_F(TagTest, WavWithAnId3v2Tag) {

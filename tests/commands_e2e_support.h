@@ -171,10 +171,10 @@ class PlayerServer {
   std::string Get(std::string_view query, std::string_view headers = "") {
     std::string request = "GET /?action=" + std::string(query) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                           std::to_string(port) + "\r\n" + std::string(headers) + "\r\n";
-    server_test::Reply reply;
+    testing_support::Reply reply;
     std::atomic<bool> done{false};
     std::thread client([&] {
-      reply = server_test::Exchange(port, request);
+      reply = testing_support::Exchange(port, request);
       done = true;
       loop.Wake();
     });
@@ -207,7 +207,7 @@ class PlayerServer {
 
   platform::ManualClock clock{1000};
   platform::MessageLoop loop{&clock};  // before every window and socket
-  server_test::TempFolder folder;      // the plug-in's folder
+  testing_support::TempFolder folder{"quelvar-e2e"};  // the plug-in's folder
   std::string music;                   // the songs' folder, ending with '/'
   std::unique_ptr<host::Player> player;
   PlayerTap tap;

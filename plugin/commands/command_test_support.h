@@ -25,6 +25,7 @@
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
+#include "testing/temp_folder.h"
 
 namespace command_test {
 
@@ -172,26 +173,6 @@ class CaptureSink : public ResponseSink {
   std::vector<std::string> answers;
 };
 
-// A fresh folder under the temporary directory, removed with its contents.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-cmd-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // Ends with '/'.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // What a test needs to know of an answer.
 struct Page {
   int status = 0;
@@ -254,6 +235,7 @@ constexpr std::uint32_t kPeer = 0x0100007F;  // 127.0.0.1 in network order
 class CommandTest : public ::testing::Test {
  protected:
   CommandTest() {
+    EXPECT_TRUE(folder.ok()) << "no temporary folder for the settings";
     state.SetDirectory(folder.path());
     state.LoadAll();
     state.bIsPluginEnabled = true;
@@ -295,7 +277,7 @@ class CommandTest : public ::testing::Test {
   }
 
   platform::MessageLoop loop;
-  TempFolder folder;
+  testing_support::TempFolder folder{"quelvar-cmd"};
   PluginState state;
   FakePlayer player;
   std::string last_answer;

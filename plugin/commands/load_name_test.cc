@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ class WorkingFolder {
 };
 
 TEST(IsLoadableName, NeedsAnExistingFileOrFolderWithoutWildcards) {
-  command_test::TempFolder folder;
+  testing_support::TempFolder folder;
+  ASSERT_TRUE(folder.ok());
   const std::string dir = folder.path();
   for (const char* name : {"song.mp3", "C:", "a?b.mp3", "a*b.mp3"}) {
     std::ofstream(dir + name) << "x";

@@ -11,6 +11,7 @@
 
 #include "platform/profile.h"
 #include "plugin/commands/command_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -230,7 +231,8 @@ TEST_F(SettingsCommandTest, ConfirmationComesInTheNewFormat) {
 }
 
 TEST(PathIsInsideFolder, ResolvesBeforeComparing) {
-  command_test::TempFolder folder;
+  testing_support::TempFolder folder;
+  ASSERT_TRUE(folder.ok());
   const std::string dir = folder.path();
   std::filesystem::create_directory(dir + "sub");
   EXPECT_TRUE(PathIsInsideFolder(dir + "a.css", dir));

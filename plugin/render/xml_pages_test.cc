@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin/render/page_test_support.h"
+#include "testing/file_contents.h"
 
 namespace {
 
@@ -15,19 +16,20 @@ class XmlPagesTest : public PageTest {
   bool WellFormed(const std::string& answer) {
     std::size_t body = answer.find("\n\n");
     EXPECT_NE(body, std::string::npos);
-    std::string path = dir() + "/page.xml";
-    WriteFile(path, answer.substr(body + 2));
-    std::string command = "xmllint --noout '" + path + "' 2>'" + dir() + "/xmllint.err'";
+    std::string path = dir() + "page.xml";
+    EXPECT_TRUE(testing_support::WriteFile(path, answer.substr(body + 2)));
+    std::string command = "xmllint --noout '" + path + "' 2>'" + dir() + "xmllint.err'";
     int status = std::system(command.c_str());
-    if (status != 0) ADD_FAILURE() << ReadFile(dir() + "/xmllint.err") << answer;
+    if (status != 0) ADD_FAILURE() << testing_support::ReadFile(dir() + "xmllint.err") << answer;
     return status == 0;
   }
 };
 
 TEST_F(XmlPagesTest, XmllintCatchesABrokenDocument) {
   // The judge itself can fail: an unescaped ampersand is refused.
-  std::string path = dir() + "/broken.xml";
-  WriteFile(path, "<?xml version=\"1.0\"?>\n<response>Rock & Roll</response>\n");
+  std::string path = dir() + "broken.xml";
+  ASSERT_TRUE(testing_support::WriteFile(
+      path, "<?xml version=\"1.0\"?>\n<response>Rock & Roll</response>\n"));
   std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
 }
@@ -51,8 +53,8 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
   state().SetExtendedFormat(
       "$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$$song_track$"
       "$song_year$$song_comments$$song_genre$");
-  state().SetStylesheet(dir() + "/Rock & Roll <'\">.css");
-  state().SetLogFile(dir() + "/" + nasty + ".log");
+  state().SetStylesheet(dir() + "Rock & Roll <'\">.css");
+  state().SetLogFile(dir() + nasty + ".log");
   request().szParam2 = "host<&>";
 
   for (const char* info : {"id", "basic", "extended", "filename"}) {

@@ -15,13 +15,13 @@
 
 namespace {
 
-using server_test::Connect;
-using server_test::Exchange;
+using testing_support::Connect;
+using testing_support::Exchange;
 using server_test::Pause;
-using server_test::ReadToEnd;
-using server_test::Reply;
-using server_test::SendAll;
-using server_test::ServerClosed;
+using testing_support::ReadToEnd;
+using testing_support::Reply;
+using testing_support::SendAll;
+using testing_support::ServerClosed;
 
 std::string Echo(const std::string& raw) { return "ECHO " + raw; }
 
@@ -246,7 +246,7 @@ TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
   });
   SetLimits(/*header_ms=*/5000, /*send_ms=*/400);
   Run([&](int port) {
-    int stalled = Connect(port, /*receive_buffer=*/4096);
+    int stalled = Connect(port, {.receive_buffer = 4096});
     ASSERT_GE(stalled, 0);
     ASSERT_TRUE(SendAll(stalled, "GET /big HTTP/1.1\r\n\r\n"));
     Pause(100);
@@ -272,8 +272,8 @@ TEST_F(ConnectionTableTest, FullTableOfAnswersInProgressRefusesANewcomer) {
   limits.max_connections = 2;
   server_.connections().SetLimits(limits);
   Run([&](int port) {
-    int a = Connect(port, 4096);
-    int b = Connect(port, 4096);
+    int a = Connect(port, {.receive_buffer = 4096});
+    int b = Connect(port, {.receive_buffer = 4096});
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     ASSERT_TRUE(SendAll(a, kRequestA));
@@ -300,7 +300,7 @@ TEST_F(ConnectionTableTest, SlowButSteadyReaderGetsTheWholeAnswer) {
   SetAnswer([&](HttpRequest& request) { request.sink->Deliver(big); });
   SetLimits(/*header_ms=*/5000, /*send_ms=*/1000);
   Run([&](int port) {
-    int fd = Connect(port, /*receive_buffer=*/64 * 1024);
+    int fd = Connect(port, {.receive_buffer = 64 * 1024});
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(SendAll(fd, kRequestA));
     std::size_t total = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/file.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ TEST(RequestLogTest, UserLineIsTheDottedPeerAddress) {
 }
 
 TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
-  server_test::TempFolder folder;
+  testing_support::TempFolder folder;
+  ASSERT_TRUE(folder.ok());
   const std::string path = folder.path() + "log.txt";
   ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), "kept\n"));
   AppendLogRecord(path.c_str(), kNewYear2006, Address("192.168.0.5"), "play");
@@ -70,7 +71,8 @@ TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
 }
 
 TEST(RequestLogTest, LogThatCannotBeWrittenLosesOnlyItsRecord) {
-  server_test::TempFolder folder;
+  testing_support::TempFolder folder;
+  ASSERT_TRUE(folder.ok());
   const std::string missing_folder = folder.path() + "no/such/folder/log.txt";
   AppendLogRecord(missing_folder.c_str(), kNewYear2006, 0, "play");
   EXPECT_FALSE(platform::FileOrFolderExists(missing_folder.c_str()));

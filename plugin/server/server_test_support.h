@@ -1,20 +1,14 @@
 // Test-only: a server built from the plug-in's own pieces (a PluginState, a
 // ServerControl hooked over a small stand-in main window, the message loop of
-// the test thread) and blocking loopback clients for another thread.
+// the test thread), run while a client thread talks to it with the blocking
+// loopback clients of testing/loopback_client.h.
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,29 +22,10 @@
 #include "plugin/server/connection_table.h"
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
+#include "testing/loopback_client.h"
+#include "testing/temp_folder.h"
 
 namespace server_test {
-
-// A fresh folder under the temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quelvar-server-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path_ = made != nullptr ? std::string(made) + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // One message the stand-in player's own procedure received.
 struct PlayerCall {
@@ -87,6 +62,7 @@ class StandInPlayer {
 class Server {
  public:
   Server() {
+    EXPECT_TRUE(folder.ok()) << "no temporary folder for the settings";
     state.hwndWinamp = player.hwnd();
     state.SetDirectory(folder.path());
     state.SetLogFile("");
@@ -154,84 +130,11 @@ class Server {
   }
 
   platform::MessageLoop loop;  // first: windows and sockets need it
-  TempFolder folder;
+  testing_support::TempFolder folder{"quelvar-server"};
   StandInPlayer player;
   PluginState state;
   std::unique_ptr<ServerControl> control;
 };
-
-// --- Clients (blocking sockets, for the client thread) ---
-
-constexpr int kClientTimeoutMs = 10000;
-
-inline int Connect(int port, int receive_buffer = 0) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  timeval tv{kClientTimeoutMs / 1000, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  if (receive_buffer > 0) {
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-inline bool SendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// What a client read until the server closed, and how it ended.
-struct Reply {
-  std::string bytes;
-  bool closed = false;  // the stream ended cleanly (no reset, no timeout)
-};
-
-inline Reply ReadToEnd(int fd) {
-  Reply reply;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n > 0) {
-      reply.bytes.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    reply.closed = n == 0;
-    return reply;
-  }
-}
-
-// One whole exchange on a new connection.
-inline Reply Exchange(int port, std::string_view request) {
-  int fd = Connect(port);
-  if (fd < 0) return {};
-  Reply reply;
-  if (SendAll(fd, request)) reply = ReadToEnd(fd);
-  close(fd);
-  return reply;
-}
-
-// True when the server has closed fd's connection (end of stream or reset);
-// waits at most wait_ms for it.
-inline bool ServerClosed(int fd, int wait_ms) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, wait_ms) <= 0) return false;
-  char c;
-  ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
-  return n <= 0;
-}
 
 inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
