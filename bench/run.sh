@@ -7,7 +7,9 @@
 #
 #   bench/run.sh BUILD_DIR
 #
-# Environment: BENCH_SECONDS (default 5), the length of each wrk run.
+# Environment: BENCH_SECONDS (default 5), the length of each wrk run; TMPDIR,
+# where the temporary folder goes. Its file system matters: the plug-in
+# rewrites its response file beside itself for every answer.
 #
 # Everything lives in one temporary folder; every process the script starts
 # is stopped by its PID and the folder removed on any exit.
@@ -272,10 +274,11 @@ ${seconds} s per run (2 wrk threads, 1 for a single connection).
   nginx  $("$nginx_bin" -v 2>&1 | sed 's/^nginx version: //'), one worker, access_log off, sendfile, serving the same bodies
          byte for byte as static files; it adds its own headers (Server, Content-Length,
          Last-Modified, ETag, Accept-Ranges), where the player ends each answer by closing.
-Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency.
+Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency. B/answer
+(headers and body, from wrk's rounded byte total) shows that whole answers arrived.
 
 EOF
-printf "$row_format" page conns "B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
+printf "$row_format" page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
 printf "$row_format" "" "" "" "" "" "" ms ms "" o/n ""
 printf '%s\n' "${rows[@]}"
 cat <<EOF
