@@ -1,0 +1,222 @@
+// Received requests, end to end: the plug-in's state loaded from a settings
+// file in a scratch folder, the hook on a stand-in player's main window, and
+// each request served by the real dispatcher, command handlers and pages.
+//
+// Input: one byte of settings, then up to kMaxSteps steps separated by NUL
+// bytes (a request's text ends at its first NUL anyway). A step is a request,
+// cut to the receive limit, or the single byte 0x01, which ends the playing
+// track so the queue and the block list get their turn.
+//
+// Settings byte: bit 0 login required, bit 1 the client is logged in, bit 2
+// request log on, bit 3 XML pages by default, bit 4 time in seconds, bit 5
+// permanent block list, bits 6-7 the playlist length (0, 1, 4 or 8 songs).
+//
+// Every request must get exactly one answer, a whole HTTP response, which is
+// also what the response file holds; in an XML answer every '&' starts an
+// entity.
+//
+// QUELVAR_FUZZ_SHOW=1 in the environment prints every request and its
+// answer, to see what an input (a crash, say) does.
+
+#include <arpa/inet.h>
+#include <sodium.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fake_player.h"
+#include "fuzz/fuzz_report.h"
+#include "platform/file.h"
+#include "platform/message_loop.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "plugin/render/response_writer.h"
+#include "plugin/server/http_request.h"
+#include "plugin/server/request_dispatcher.h"
+#include "plugin/server/server_control.h"
+#include "plugin/settings/plugin_state.h"
+
+namespace {
+
+constexpr int kMaxSteps = 8;
+constexpr char kEndOfTrackStep = '\x01';
+constexpr const char* kUserName = "admin";
+constexpr const char* kPassword = "fuzz";
+constexpr std::uint32_t kPeerAddress = 0x0500A8C0;  // 192.168.0.5 in network order
+constexpr std::size_t kPlaylistLengths[] = {0, 1, 4, 8};
+
+struct Globals {
+  platform::MessageLoop* loop = nullptr;  // windows and the connection table want one
+  std::string folder;                     // ends with '/'
+  std::string settings;                   // the settings file every input starts from
+  std::string stylesheet;
+  bool show = false;  // QUELVAR_FUZZ_SHOW
+};
+Globals g;
+
+void RemoveFolder() {
+  std::error_code ignored;
+  if (!g.folder.empty()) std::filesystem::remove_all(g.folder, ignored);
+}
+
+[[noreturn]] void Fail(const char* what, std::string_view request, const std::string& answer) {
+  constexpr std::size_t kShown = 4000;  // of the answer, which can be long
+  std::fprintf(stderr, "request fuzz: %s\n  request (%zu bytes): \"%s\"\n--- answer (%zu bytes) ---\n",
+               what, request.size(), fuzz::Printable(request).c_str(), answer.size());
+  std::fwrite(answer.data(), 1, answer.size() < kShown ? answer.size() : kShown, stderr);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+// A scratch folder in memory when the machine has one: every request writes
+// the response file there.
+std::string MakeFolder() {
+  std::string base = "/dev/shm";
+  if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path().string();
+  std::string pattern = base + "/quelvar-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return pattern + "/";
+}
+
+// The password stored as the plug-in stores it, but hashed at libsodium's
+// lowest cost, so that a login check does not dominate the run. The plug-in
+// reads any valid hash string and verifies with the limits it names.
+std::string CheapPasswordHash() {
+  char out[crypto_pwhash_STRBYTES];
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str_alg(out, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_MIN,
+                            crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    std::fprintf(stderr, "request fuzz: cannot hash the password\n");
+    std::exit(1);
+  }
+  return out;
+}
+
+// Back to the state every input starts from: the settings file and the
+// stylesheet, nothing else.
+void ResetFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(g.folder, ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+  std::filesystem::create_directories(g.folder + "Quelvar_HTML", ignored);
+  platform::WriteWholeFile((g.folder + PluginState::kSettingsFileName).c_str(), g.settings);
+  platform::WriteWholeFile((g.folder + "Quelvar_HTML/stylesheet.css").c_str(), g.stylesheet);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+void CheckXmlEntities(std::string_view request, const std::string& answer) {
+  static constexpr std::string_view kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
+                                                   "&#"};
+  for (std::size_t at = answer.find('&'); at != std::string::npos; at = answer.find('&', at + 1)) {
+    bool entity = false;
+    for (std::string_view e : kEntities) entity = entity || answer.compare(at, e.size(), e) == 0;
+    if (!entity) Fail("an XML answer holds a bare '&'", request, answer);
+  }
+}
+
+class CaptureSink : public ResponseSink {
+ public:
+  void Deliver(std::string bytes) override {
+    answer = std::move(bytes);
+    ++deliveries;
+  }
+  std::string answer;
+  int deliveries = 0;
+};
+
+void Serve(PluginState& state, std::string_view raw) {
+  HttpRequest request;
+  request.szRaw.assign(raw.substr(0, HttpRequest::kMaxRequestBytes));
+  request.nPeerAddr = kPeerAddress;
+  CaptureSink sink;
+  request.sink = &sink;
+  ServeRequest(state, request);
+
+  if (g.show) {
+    std::fprintf(stderr, "=== request (%zu bytes)\n%s\n=== answer (%zu bytes)\n%s\n",
+                 request.szRaw.size(), request.szRaw.c_str(), sink.answer.size(),
+                 sink.answer.c_str());
+  }
+  if (sink.deliveries != 1) Fail("a request did not get exactly one answer", raw, sink.answer);
+  const std::string& answer = sink.answer;
+  if (!StartsWith(answer, "HTTP/1.1 ")) Fail("the answer does not start with a status line", raw, answer);
+  const std::size_t body = answer.find("\n\n");
+  if (body == std::string::npos) Fail("the answer has no end of headers", raw, answer);
+  std::string file;
+  platform::ReadWholeFile((state.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
+  if (file != answer) Fail("the response file differs from the answer sent", raw, answer);
+  if (answer.substr(0, body + 1).find("\nContent-Type: text/xml\n") != std::string::npos) {
+    CheckXmlEntities(raw, answer);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g.loop = new platform::MessageLoop();
+  const char* show = std::getenv("QUELVAR_FUZZ_SHOW");
+  g.show = show != nullptr && *show != '\0' && std::strcmp(show, "0") != 0;
+  g.folder = MakeFolder();
+  std::atexit(RemoveFolder);
+  g.settings = std::string("[Winamp Quelvar]\nENABLED=1\nUSERNAME=") + kUserName +
+               "\nPASSWORD=" + CheapPasswordHash() + "\nQUEUE_LEN=0\n";
+  g.stylesheet = "body { font-family: sans-serif; }\np#messageBody { color: red; }\n";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t flags = data[0];
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  ResetFolder();
+  fuzz::FakePlayer player(kPlaylistLengths[flags >> 6]);
+  PluginState state;
+  state.hwndWinamp = player.main();
+  state.SetDirectory(g.folder);
+  state.LoadAll();
+  state.bRequireLogin = (flags & 0x01) != 0;
+  if (flags & 0x02) state.loginList.Add(kPeerAddress);
+  state.bLogEnabled = (flags & 0x04) != 0;
+  state.nResponseFormat = (flags & 0x08) ? FORMAT_XML : FORMAT_HTML;
+  state.nTimeFormat = (flags & 0x10) ? 1 : 0;
+  state.bPermBlock = (flags & 0x20) != 0;
+
+  // Started the way init starts it, but with the plug-in switched off for
+  // the start, so no listener is opened: only the hook is installed.
+  state.bIsPluginEnabled = false;
+  ServerControl control(state);
+  ServerControl::SetGlobal(&control);
+  if (!control.Start()) std::abort();
+  state.bIsPluginEnabled = true;
+
+  for (int step = 0; step < kMaxSteps && !rest.empty(); ++step) {
+    const std::size_t end = rest.find('\0');
+    std::string_view piece = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (piece.size() == 1 && piece[0] == kEndOfTrackStep) {
+      if (g.show) std::fprintf(stderr, "=== end of track\n");
+      platform::SendMessage(state.hwndWinamp, WM_WA_MPEG_EOF, 0, 0);
+    } else {
+      Serve(state, piece);
+    }
+  }
+
+  control.RestoreWindowProc();
+  return 0;
+}
