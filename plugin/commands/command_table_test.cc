@@ -1,42 +1,25 @@
 #include "plugin/commands/command_table.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "plugin/settings/settings_file_test_support.h"
 
 namespace {
 
 class Table : public CommandTable {};
 
-class CommandTableTest : public testing::Test {
+class CommandTableTest : public settings_test::SettingsFileTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_commands_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-    table_.SetDirectory(folder_);
-    table_.SetFileName("gen_quelvar.dat");
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  CommandTableTest() { Point(table_); }
 
-  std::string FileText() const {
-    std::string text;
-    platform::ReadWholeFile(table_.FilePath().c_str(), &text);
-    return text;
-  }
-  void WriteFile(const std::string& text) const {
-    ASSERT_TRUE(platform::WriteWholeFile(table_.FilePath().c_str(), text));
-  }
   int Stored(const char* key) const {
-    return platform::GetPrivateProfileInt(IniStore::kSection, key, -7, table_.FilePath().c_str());
+    return platform::GetPrivateProfileInt(IniStore::kSection, key, -7, Path().c_str());
   }
 
-  std::string folder_;
   Table table_;
 };
 
@@ -115,10 +98,9 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
     std::string file = "[Winamp Quelvar]\n";
     for (int id = 0; id < 40; ++id) file += "COMMAND" + std::to_string(id) + "_ACTIVE=0\n";
     file += c.count_line;
-    WriteFile(file);
+    WriteFileText(file);
     Table table;
-    table.SetDirectory(folder_);
-    table.SetFileName("gen_quelvar.dat");
+    Point(table);
     table.Load();
     for (int id = 0; id < CommandTable::kCommandCount; ++id) {
       EXPECT_EQ(table.commands[id].enabled, id >= c.flags_read) << c.count_line << " id " << id;
@@ -127,7 +109,7 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
 }
 
 TEST_F(CommandTableTest, AnyNonZeroFlagIsOn) {
-  WriteFile("[Winamp Quelvar]\nCOMMAND_NUM=3\nCOMMAND0_ACTIVE=5\nCOMMAND1_ACTIVE=-1\nCOMMAND2_ACTIVE=0\n");
+  WriteFileText("[Winamp Quelvar]\nCOMMAND_NUM=3\nCOMMAND0_ACTIVE=5\nCOMMAND1_ACTIVE=-1\nCOMMAND2_ACTIVE=0\n");
   table_.Load();
   EXPECT_TRUE(table_.commands[0].enabled);
   EXPECT_TRUE(table_.commands[1].enabled);

@@ -2,14 +2,11 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/profile.h"
+#include "plugin/settings/settings_file_test_support.h"
 
 namespace {
 
@@ -29,33 +26,7 @@ std::vector<std::uint32_t> Addresses(const LoginList& l) {
   return std::vector<std::uint32_t>(l.begin(), l.end());
 }
 
-class PlayListsFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_lists_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
-  void Point(Lists& lists) const {
-    lists.SetDirectory(folder_);
-    lists.SetFileName("gen_quelvar.dat");
-  }
-  void WriteFile(const std::string& body) const {
-    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), "[Winamp Quelvar]\n" + body));
-  }
-  // The stored value, or "<missing>".
-  std::string Value(const char* key) const {
-    char out[300];
-    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
-                                      Path().c_str());
-    return out;
-  }
-
-  std::string folder_;
-};
+using PlayListsFileTest = settings_test::SettingsFileTest;
 
 TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTheFlag) {
   Lists saved;
@@ -163,7 +134,7 @@ TEST_F(PlayListsFileTest, QueueRoundTripKeepsOrderAndRepeats) {
 }
 
 TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
-  WriteFile(
+  WriteSection(
       "SAVE_LOGIN=1\nBLOCK_LEN=2\nBLOCK0=/m/a.mp3\nUSER_LEN=2\nUSER0=10.0.0.1\nUSER1=not an "
       "address\nQUEUE_LEN=2\nQUEUE1=9\n");
   Lists loaded;
@@ -178,7 +149,7 @@ TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
 
 TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
   // Of two names equal but for case, the one read first stays: the last key.
-  WriteFile("BLOCK_LEN=2\nBLOCK0=/m/song.mp3\nBLOCK1=/M/SONG.MP3\n");
+  WriteSection("BLOCK_LEN=2\nBLOCK0=/m/song.mp3\nBLOCK1=/M/SONG.MP3\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
@@ -186,7 +157,7 @@ TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
 }
 
 TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
-  WriteFile("CLEAR_SONG_QUEUE=5\nCLEAR_BLOCK_LIST=-1\nPERMANENT_BLOCK_LIST=0\nSAVE_LOGIN=x\n");
+  WriteSection("CLEAR_SONG_QUEUE=5\nCLEAR_BLOCK_LIST=-1\nPERMANENT_BLOCK_LIST=0\nSAVE_LOGIN=x\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
@@ -200,7 +171,7 @@ TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
 }
 
 TEST_F(PlayListsFileTest, CountsThatAreZeroOrNegativeLoadNothing) {
-  WriteFile("SAVE_LOGIN=1\nBLOCK_LEN=-2\nBLOCK0=/m/a\nUSER_LEN=0\nUSER0=1.2.3.4\nQUEUE_LEN=-1\nQUEUE0=4\n");
+  WriteSection("SAVE_LOGIN=1\nBLOCK_LEN=-2\nBLOCK0=/m/a\nUSER_LEN=0\nUSER0=1.2.3.4\nQUEUE_LEN=-1\nQUEUE0=4\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
@@ -210,7 +181,7 @@ TEST_F(PlayListsFileTest, CountsThatAreZeroOrNegativeLoadNothing) {
 }
 
 TEST_F(PlayListsFileTest, LoadingAddsToTheListsAlreadyHeld) {
-  WriteFile("BLOCK_LEN=1\nBLOCK0=/m/b\nQUEUE_LEN=1\nQUEUE0=2\n");
+  WriteSection("BLOCK_LEN=1\nBLOCK0=/m/b\nQUEUE_LEN=1\nQUEUE0=2\n");
   Lists loaded;
   Point(loaded);
   loaded.blockList.Add("/m/a");
@@ -222,7 +193,7 @@ TEST_F(PlayListsFileTest, LoadingAddsToTheListsAlreadyHeld) {
 
 TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
   const std::string name = "/" + std::string(300, 'n');
-  WriteFile("BLOCK_LEN=1\nBLOCK0=" + name + "\n");
+  WriteSection("BLOCK_LEN=1\nBLOCK0=" + name + "\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
@@ -231,7 +202,7 @@ TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
 }
 
 TEST_F(PlayListsFileTest, ADamagedCountIsBelievedOnlyUpToTheLimit) {
-  WriteFile("QUEUE_LEN=2000000000\nQUEUE0=5\n");
+  WriteSection("QUEUE_LEN=2000000000\nQUEUE0=5\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();

@@ -1,14 +1,12 @@
 #include "plugin/render/response_settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
+#include "plugin/settings/settings_file_test_support.h"
 
 namespace {
 
@@ -86,32 +84,18 @@ TEST(ResponseSettingsTest, LongExtendedFormatIsCutBeforeParsing) {
   EXPECT_EQ(std::string(r.szExtendedFormat), text.substr(0, 85 * 12));
 }
 
-class ResponseFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_response_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  void Point(Response& r) const {
-    r.SetDirectory(folder_);
-    r.SetFileName("gen_quelvar.dat");
-  }
-  std::string folder_;
-};
+using ResponseFileTest = settings_test::SettingsFileTest;
 
 TEST_F(ResponseFileTest, MissingOrEmptyKeysGiveTheDefaults) {
-  ASSERT_TRUE(platform::WriteWholeFile((folder_ + "gen_quelvar.dat").c_str(),
-                                       "[Winamp Quelvar]\nSTYLESHEET=\nEXTENDED_FORMAT=\n"));
+  WriteSection("STYLESHEET=\nEXTENDED_FORMAT=\n");
   Response r;
   Point(r);
   r.Load();
   EXPECT_FALSE(r.bLogEnabled);
   EXPECT_EQ(r.nResponseFormat, 0);
   EXPECT_EQ(r.nTimeFormat, 0);
-  EXPECT_EQ(std::string(r.szStylesheet), folder_ + "Quelvar_HTML/stylesheet.css");
-  EXPECT_EQ(std::string(r.szLogFile), folder_ + "Quelvar_Logfile.txt");
+  EXPECT_EQ(std::string(r.szStylesheet), folder() + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(r.szLogFile), folder() + "Quelvar_Logfile.txt");
   EXPECT_STREQ(r.szExtendedFormat, SongFieldLists::kDefaultExtendedFormat);
   EXPECT_EQ(r.fieldLists.List(INFO_EXTENDED), kDefaultFields);
 }

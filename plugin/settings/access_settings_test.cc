@@ -1,15 +1,13 @@
 #include "plugin/settings/access_settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/file.h"
-#include "platform/profile.h"
 #include "plugin/settings/password_hash.h"
+#include "plugin/settings/settings_file_test_support.h"
 
 namespace {
 
@@ -72,31 +70,10 @@ TEST(AccessSettingsTest, PasswordIsCutToItsCapacity) {
   EXPECT_FALSE(a.CheckPassword(thirty.substr(0, 29)));
 }
 
-class AccessFileTest : public testing::Test {
+class AccessFileTest : public settings_test::SettingsFileTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_access_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-    Point(access_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  void Point(Access& a) const {
-    a.SetDirectory(folder_);
-    a.SetFileName("gen_quelvar.dat");
-  }
-  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
-  void WriteFile(const std::string& body) const {
-    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), "[Winamp Quelvar]\n" + body));
-  }
-  std::string Value(const char* key) const {
-    char out[300];
-    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
-                                      Path().c_str());
-    return out;
-  }
+  AccessFileTest() { Point(access_); }
 
-  std::string folder_;
   Access access_;
 };
 
@@ -109,14 +86,14 @@ TEST_F(AccessFileTest, NoFileGivesTheDefaultAccount) {
 }
 
 TEST_F(AccessFileTest, EmptyValuesGiveTheDefaultAccount) {
-  WriteFile("USERNAME=\nPASSWORD=\n");
+  WriteSection("USERNAME=\nPASSWORD=\n");
   access_.Load();
   EXPECT_STREQ(access_.szUserName, "admin");
   EXPECT_TRUE(access_.CheckPassword(AccessSettings::kDefaultPassword));
 }
 
 TEST_F(AccessFileTest, LegacyPlainPasswordIsAcceptedAndWrittenBackHashed) {
-  WriteFile("ENABLED=1\nREQUIRE_LOGIN=1\nUSERNAME=bob\nPASSWORD=Old Secret\n");
+  WriteSection("ENABLED=1\nREQUIRE_LOGIN=1\nUSERNAME=bob\nPASSWORD=Old Secret\n");
   access_.Load();
   EXPECT_TRUE(access_.bIsPluginEnabled);
   EXPECT_TRUE(access_.bRequireLogin);
@@ -142,7 +119,7 @@ TEST_F(AccessFileTest, LegacyPlainPasswordIsAcceptedAndWrittenBackHashed) {
 
 TEST_F(AccessFileTest, LegacyPlainPasswordKeepsItsFirstThirtyCharacters) {
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
-  WriteFile("PASSWORD=" + thirty + "4567\n");
+  WriteSection("PASSWORD=" + thirty + "4567\n");
   access_.Load();
   EXPECT_TRUE(access_.CheckPassword(thirty));
   EXPECT_FALSE(access_.CheckPassword(thirty + "4567"));
@@ -162,7 +139,7 @@ TEST_F(AccessFileTest, AUserNameOfThirtyCharactersSurvivesSaveAndLoad) {
 }
 
 TEST_F(AccessFileTest, EnabledFiveLoadsOnAndIsWrittenBackAsOne) {
-  WriteFile("ENABLED=5\nREQUIRE_LOGIN=-2\n");
+  WriteSection("ENABLED=5\nREQUIRE_LOGIN=-2\n");
   access_.Load();
   EXPECT_TRUE(access_.bIsPluginEnabled);
   EXPECT_TRUE(access_.bRequireLogin);

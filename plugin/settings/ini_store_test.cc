@@ -1,12 +1,12 @@
 #include "plugin/settings/ini_store.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/file.h"
+#include "plugin/settings/settings_file_test_support.h"
 
 namespace {
 
@@ -15,26 +15,12 @@ class Store : public IniStore {
   using IniStore::SaveBatch;
 };
 
-class IniStoreTest : public testing::Test {
+class IniStoreTest : public settings_test::SettingsFileTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_ini_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-    store_.SetDirectory(folder_);
-    store_.SetFileName("gen_quelvar.dat");
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  IniStoreTest() { Point(store_); }
 
-  std::string Path() const { return folder_ + "gen_quelvar.dat"; }
   std::string Staging() const { return Path() + IniStore::kStagingSuffix; }
-  std::string FileText(const std::string& path) const {
-    std::string text;
-    if (!platform::ReadWholeFile(path.c_str(), &text)) return "<none>";
-    return text;
-  }
 
-  std::string folder_;
   Store store_;
 };
 
@@ -146,15 +132,15 @@ TEST_F(IniStoreTest, NestedBatchBelongsToTheOuterOne) {
 }
 
 TEST_F(IniStoreTest, BatchInAMissingFolderChangesNothing) {
-  store_.SetDirectory(folder_ + "missing/");
+  store_.SetDirectory(folder() + "missing/");
   Store::SaveBatch batch(store_);
   store_.WriteInt("ENABLED", 1);
   EXPECT_FALSE(batch.Commit());
-  EXPECT_FALSE(platform::FileOrFolderExists((folder_ + "missing").c_str()));
+  EXPECT_FALSE(platform::FileOrFolderExists((folder() + "missing").c_str()));
 }
 
 TEST_F(IniStoreTest, BatchKeepsPermissionsAndSymbolicLinks) {
-  const std::string real_folder = folder_ + "real/";
+  const std::string real_folder = folder() + "real/";
   std::filesystem::create_directory(real_folder);
   const std::string real = real_folder + "settings.ini";
   ASSERT_TRUE(platform::WriteWholeFile(real.c_str(), "[Winamp Quelvar]\nA=old\n"));

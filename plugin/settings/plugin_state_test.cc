@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +17,8 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/settings/password_hash.h"
+#include "plugin/settings/settings_file_test_support.h"
+#include "testing/file_contents.h"
 
 namespace {
 
@@ -30,45 +31,14 @@ std::uint32_t Address(const char* dotted) {
 // The keys of the section, in file order.
 std::vector<std::string> KeysOf(const std::string& text) {
   std::vector<std::string> keys;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) keys.push_back(line.substr(0, equals));
-    at = end + 1;
-  }
+  for (const auto& line : testing_support::SettingLines(text)) keys.push_back(line.first);
   return keys;
 }
 
-class PluginStateTest : public testing::Test {
+class PluginStateTest : public settings_test::SettingsFileTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelvar_state_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path() const { return folder_ + PluginState::kSettingsFileName; }
-  std::string FileText() const {
-    std::string text;
-    if (!platform::ReadWholeFile(Path().c_str(), &text)) return "<none>";
-    return text;
-  }
-  void WriteFile(const std::string& text) const {
-    ASSERT_TRUE(platform::WriteWholeFile(Path().c_str(), text));
-  }
-  std::string Value(const char* key) const {
-    char out[300];
-    platform::GetPrivateProfileString(IniStore::kSection, key, "<missing>", out, sizeof out,
-                                      Path().c_str());
-    return out;
-  }
-  void Point(PluginState& state) const { state.SetDirectory(folder_); }
-
-  std::string folder_;
+  // The folder alone, as the plug-in sets it: the file name is the state's own.
+  void Point(PluginState& state) const { state.SetDirectory(folder()); }
 };
 
 TEST_F(PluginStateTest, FirstStartWithoutAFile) {
@@ -91,8 +61,8 @@ TEST_F(PluginStateTest, FirstStartWithoutAFile) {
   EXPECT_EQ(state.nTabPos, 0);
   EXPECT_EQ(state.nResponseFormat, 0);
   EXPECT_EQ(state.nTimeFormat, 0);
-  EXPECT_EQ(std::string(state.szStylesheet), folder_ + "Quelvar_HTML/stylesheet.css");
-  EXPECT_EQ(std::string(state.szLogFile), folder_ + "Quelvar_Logfile.txt");
+  EXPECT_EQ(std::string(state.szStylesheet), folder() + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(state.szLogFile), folder() + "Quelvar_Logfile.txt");
   EXPECT_STREQ(state.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_EQ(state.fieldLists.List(INFO_EXTENDED).size(), 4u);
   EXPECT_EQ(state.rememberedVolume, -1);
@@ -128,7 +98,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
   EXPECT_EQ(Value("QUEUE_LEN"), "0");
   EXPECT_EQ(Value("COMMAND7_ACTIVE"), "1");
   EXPECT_EQ(Value("COMMAND_NUM"), "22");
-  EXPECT_EQ(Value("STYLESHEET"), folder_ + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(Value("STYLESHEET"), folder() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(Value("EXTENDED_FORMAT"), "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_FALSE(platform::FileOrFolderExists((Path() + IniStore::kStagingSuffix).c_str()));
 }
@@ -187,7 +157,7 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
 }
 
 TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {
-  WriteFile("[Winamp Quelvar]\nENABLED=5\n");
+  WriteFileText("[Winamp Quelvar]\nENABLED=5\n");
   PluginState state;
   Point(state);
   state.LoadAll();
@@ -199,7 +169,7 @@ TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {
 TEST_F(PluginStateTest, WithoutCommandNumNoFlagIsRead) {
   std::string file = "[Winamp Quelvar]\n";
   for (int id = 0; id < 22; ++id) file += "COMMAND" + std::to_string(id) + "_ACTIVE=0\n";
-  WriteFile(file);
+  WriteFileText(file);
   PluginState state;
   Point(state);
   state.LoadAll();
@@ -208,7 +178,7 @@ TEST_F(PluginStateTest, WithoutCommandNumNoFlagIsRead) {
 
 TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
   const std::string other_section = "[Other Plugin]\r\nENABLED=0\r\nPORT_NUMBER=1\r\n";
-  WriteFile(
+  WriteFileText(
       "; written by hand\r\n" + other_section +
       "\r\n"
       "[winamp quelvar]\r\n"
