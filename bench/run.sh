@@ -58,13 +58,13 @@ nginx_pid=""
 # Stops a process started here: a polite signal, a grace period, then KILL.
 stop_pid() {
   local pid=$1 signal=$2
-  [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || return 0
+  if [[ -z "$pid" ]] || ! kill -0 "$pid" 2>/dev/null; then return 0; fi
   kill "-$signal" "$pid" 2>/dev/null || true
   for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
   wait "$pid" 2>/dev/null || true
 }
 
@@ -244,7 +244,7 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-readonly row_format='%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s  %s\n'
+row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s  %s\n' "$@"; }
 rows=()
 run_case() {
   local label=$1 query=$2 file=$3 conns=$4 target=$5 o r rq verdict=""
@@ -254,7 +254,7 @@ run_case() {
   if [[ -n "$target" ]]; then
     verdict=$(awk -v q="$rq" -v t="$target" 'BEGIN { print (q + 0 >= t ? "met" : "MISSED") " (>= " t ")" }')
   fi
-  rows+=("$(printf "$row_format" "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
+  rows+=("$(row "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
     "${o[1]}" "${r[1]}" "$(ratio "${o[1]}" "${r[1]}")" "${o[3]}/${r[3]}" "$verdict")")
 }
 
@@ -278,8 +278,8 @@ Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency
 (headers and body, from wrk's rounded byte total) shows that whole answers arrived.
 
 EOF
-printf "$row_format" page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
-printf "$row_format" "" "" "" "" "" "" ms ms "" o/n ""
+row page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
+row "" "" "" "" "" "" ms ms "" o/n ""
 printf '%s\n' "${rows[@]}"
 cat <<EOF
 

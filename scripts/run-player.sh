@@ -150,6 +150,7 @@ if [[ -z "$music" ]]; then
   music=$demo_dir
 else
   # "make run MUSIC=~/Music" may hand the tilde over unexpanded.
+  # shellcheck disable=SC2088  # the literal tilde is what is looked for
   [[ "$music" == "~" || "$music" == "~/"* ]] && music="$HOME${music:1}"
   [[ -e "$music" ]] || die "MUSIC: no such file or folder: $music"
 fi
