@@ -5,6 +5,8 @@
 #   make run        build and start the player with the plug-in serving
 #   make bench      run the benchmarks side by side with reference servers
 #   make asan       build and test with AddressSanitizer and UBSan
+#   make fuzz       build the fuzz targets with clang and run each for a while
+#                   (FUZZ_SECONDS=30 per target)
 #   make clean      remove the build folders
 
 BUILD_DIR ?= build/release
@@ -14,7 +16,7 @@ JOBS      ?= $(shell nproc)
 MUSIC     ?=
 PORT      ?= 8080
 
-.PHONY: all deps configure build test run bench asan clean
+.PHONY: all deps configure build test run bench asan clean fuzz
 
 all: build
 
@@ -48,6 +50,9 @@ asan: deps
 	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQUELVAR_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	FUZZ_SECONDS="$(FUZZ_SECONDS)" scripts/fuzz.sh
 
 clean:
 	rm -rf build

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) in build/fuzz and
+# runs each one for a bounded time, then says what each run found.
+#
+#   scripts/fuzz.sh [seconds] [target...]
+#
+#   seconds   time per target (default: $FUZZ_SECONDS, else 30)
+#   target    request, text, base64, profile, playlist (default: all of them)
+#
+# Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (build/fuzz), FUZZ_JOBS (build
+# jobs, 2). Each run starts from the seeds in fuzz/corpus/<target>/ and the
+# corpus it grew before in <build>/corpus/<target>/; crashing inputs land in
+# <build>/artifacts/<target>/ and the run's log in <build>/logs/<target>.log.
+# The exit status is 1 when any target found a crash (or failed to run).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+SECONDS_PER_TARGET=${FUZZ_SECONDS:-30}
+if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
+  SECONDS_PER_TARGET=$1
+  shift
+fi
+ALL_TARGETS=(request text base64 profile playlist)
+if [[ $# -gt 0 ]]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
+BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz}
+JOBS=${FUZZ_JOBS:-2}
+# A run that outlives its time by this much is stopped from outside.
+GRACE_SECONDS=60
+# An input that runs longer than this counts as a hang.
+INPUT_TIMEOUT_SECONDS=25
+
+for t in "${TARGETS[@]}"; do
+  if [[ ! -f fuzz/${t}_fuzz.cc ]]; then
+    echo "fuzz: no target '$t' (fuzz/${t}_fuzz.cc); targets: ${ALL_TARGETS[*]}" >&2
+    exit 2
+  fi
+done
+for tool in clang clang++ cmake; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "fuzz: $tool is needed (clang 14 or later with libFuzzer)" >&2
+    exit 2
+  fi
+done
+GENERATOR=$(command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+
+echo "fuzz: configuring $BUILD_DIR"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G "$GENERATOR" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUELVAR_BUILD_FUZZERS=ON -DQUELVAR_BUILD_TESTS=OFF -DQUELVAR_BUILD_BENCHMARKS=OFF >/dev/null
+build_targets=()
+for t in "${TARGETS[@]}"; do build_targets+=("${t}_fuzz"); done
+echo "fuzz: building ${build_targets[*]}"
+cmake --build "$BUILD_DIR" -j "$JOBS" --target "${build_targets[@]}"
+
+mkdir -p "$BUILD_DIR/logs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:symbolize=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+found=0
+summary=()
+for t in "${TARGETS[@]}"; do
+  binary="$BUILD_DIR/fuzz/${t}_fuzz"
+  corpus="$BUILD_DIR/corpus/$t"
+  artifacts="$BUILD_DIR/artifacts/$t"
+  log="$BUILD_DIR/logs/$t.log"
+  mkdir -p "$corpus" "$artifacts"
+  dict=()
+  [[ -f fuzz/$t.dict ]] && dict=("-dict=fuzz/$t.dict")
+  marker=$(mktemp)
+  echo "fuzz: running $t for ${SECONDS_PER_TARGET}s (log: $log)"
+  status=0
+  timeout --signal=INT --kill-after=10 $((SECONDS_PER_TARGET + GRACE_SECONDS)) \
+    "$binary" -max_total_time="$SECONDS_PER_TARGET" -timeout="$INPUT_TIMEOUT_SECONDS" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
+    "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+
+  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]*' <<<"$last" | tail -1 | grep -o '[0-9]*$' || true)
+  corp=$(grep -o 'corp: [0-9]*' <<<"$last" | tail -1 | grep -o '[0-9]*$' || true)
+  new_artifacts=$(find "$artifacts" -type f -newer "$marker" | sort)
+  rm -f "$marker"
+
+  if [[ $status -eq 0 && -z $new_artifacts ]]; then
+    summary+=("$(printf '%-9s ok      %8s runs  cov %5s  corpus %5s' "$t" "${execs:-?}" "${cov:-?}" "${corp:-?}")")
+    continue
+  fi
+  found=1
+  summary+=("$(printf '%-9s FOUND   %8s runs  exit %s  (log: %s)' "$t" "${execs:-?}" "$status" "$log")")
+  echo
+  echo "fuzz: $t stopped with status $status. What it reported:"
+  # The finding and the frames of the project's code, without libFuzzer's own.
+  grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error:|[a-z0-9]+ fuzz: |  [a-z ]+ \([0-9]+ bytes\)|player interface violated|    #[0-9]+ )' "$log" \
+    | grep -vE 'in (fuzzer::|__sanitizer_print_stack_trace|__libc_start|_start |main |raise|abort|__pthread_kill)|libc\.so' \
+    | head -40 || true
+  for a in $new_artifacts; do
+    echo "  input: $a ($(wc -c <"$a") bytes)"
+    echo "    reproduce: $binary $a"
+    echo "    minimise:  $binary -minimize_crash=1 -runs=20000 -artifact_prefix=$artifacts/min- $a"
+  done
+done
+
+echo
+echo "fuzz: summary (${SECONDS_PER_TARGET}s per target, $ROOT/$BUILD_DIR)"
+printf '  %s\n' "${summary[@]}"
+exit $found
