@@ -2,9 +2,6 @@
 
 #include <errno.h>
 #include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,26 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/file_size_limit.h"
+#include "testing/temp_folder.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards. root_ is its real path, so
-// that resolved paths compare as text.
+// A fresh folder per test, removed afterwards. root_ is its real path
+// without the final '/', so that resolved paths compare as text.
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/quelvar-file-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(name, real), nullptr);
-    root_ = real;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
+    ASSERT_TRUE(folder_.ok());
+    root_ = folder_.path();
+    root_.pop_back();
   }
   std::string At(const std::string& relative) const { return root_ + "/" + relative; }
   std::string Contents(const std::string& path) const {
@@ -49,6 +42,7 @@ class FileTest : public ::testing::Test {
     return names;
   }
 
+  testing_support::TempFolder folder_{"quelvar-file-test"};
   std::string root_;
 };
 
@@ -186,18 +180,9 @@ TEST_F(FileTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
   // A write that fails half-way (as on a full disk), for root too: a file
   // size limit below the new contents, with the signal it raises ignored.
   {
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct sigaction ignore{}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = ReplaceFileAtomically(path.c_str(), std::string(4096, 'n'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
-    EXPECT_FALSE(written);
+    testing_support::FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), std::string(4096, 'n')));
   }
   EXPECT_EQ(Contents(path), old);
   EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});

@@ -2,9 +2,6 @@
 
 #include <errno.h>
 #include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -228,17 +227,7 @@ TEST(ParseProfileIntTest, ReadsLikeAtoiAndSaturates) {
 
 class ProfileFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/quelvar-profile-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-    path_ = root_ + "/gen_quelvar.dat";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { ASSERT_TRUE(root_.ok()); }
   std::string Contents() const {
     std::string out;
     EXPECT_TRUE(ReadWholeFile(path_.c_str(), &out));
@@ -251,12 +240,14 @@ class ProfileFileTest : public ::testing::Test {
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(root_.path())) {
+      names.push_back(entry.path().filename());
+    }
     return names;
   }
 
-  std::string root_;
-  std::string path_;
+  testing_support::TempFolder root_{"quelvar-profile-test"};
+  const std::string path_ = root_ / "gen_quelvar.dat";
 };
 
 TEST_F(ProfileFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
@@ -365,19 +356,13 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileWhole) {
 
   // The new file cannot be written whole (as on a full disk); root too is
   // bound by a file size limit.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore{}, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit small = saved;
-  small.rlim_cur = before.size() + 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written =
-      WritePrivateProfileString(kSection, "EXTENDED_FORMAT", std::string(500, 'x').c_str(),
-                                path_.c_str());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  bool written = true;
+  {
+    testing_support::FileSizeLimit limit(before.size() + 16);
+    ASSERT_TRUE(limit.active());
+    written = WritePrivateProfileString(kSection, "EXTENDED_FORMAT",
+                                        std::string(500, 'x').c_str(), path_.c_str());
+  }
 
   EXPECT_FALSE(written);
   EXPECT_EQ(Contents(), before);
@@ -418,9 +403,9 @@ TEST_F(ProfileFileTest, FileThatCannotBeReadIsNeverReplaced) {
 TEST_F(ProfileFileTest, FailedWriteInReadOnlyFolderLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ASSERT_TRUE(WritePrivateProfileString(kSection, "ENABLED", "1", path_.c_str()));
-  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(root_.path().c_str(), 0555), 0);
   EXPECT_FALSE(WritePrivateProfileString(kSection, "ENABLED", "0", path_.c_str()));
-  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
   EXPECT_EQ(Contents(), "[Winamp Quelvar]\nENABLED=1\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"gen_quelvar.dat"});
 }
