@@ -77,11 +77,19 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# A port nobody on 127.0.0.1 answers on now.
+# A port nobody on 127.0.0.1 answers on now, outside the range the system
+# hands out to outgoing connections (a client's port there makes bind fail
+# although nobody listens).
+read -r ephemeral_low ephemeral_high </proc/sys/net/ipv4/ip_local_port_range
+if ((ephemeral_low > 11000)); then
+  port_low=10000 port_high=$((ephemeral_low - 1))
+else
+  port_low=$((ephemeral_high + 1)) port_high=65535
+fi
 free_port() {
   local port
   for _ in $(seq 100); do
-    port=$((20000 + RANDOM % 40000))
+    port=$((port_low + RANDOM % (port_high - port_low + 1)))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
@@ -90,12 +98,14 @@ free_port() {
   die "no free port found"
 }
 
-# Waits until URL answers, at most TIMEOUT seconds.
+# Waits until URL answers, at most TIMEOUT seconds, while PID lives and its
+# LOG does not say that the plug-in failed to start.
 wait_for() {
-  local url=$1 timeout=$2 pid=$3
+  local url=$1 timeout=$2 pid=$3 log=${4:-/dev/null}
   for _ in $(seq $((timeout * 10))); do
     curl -s -o /dev/null --max-time 2 "$url" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
+    grep -q 'did not start' "$log" && return 1
     sleep 0.1
   done
   return 1
@@ -152,7 +162,7 @@ printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$player_port" >"$pdir/Pl
 "$pdir/quelvar-player" "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
 player_pid=$!
 ours="http://127.0.0.1:$player_port"
-if ! wait_for "$ours/?action=nosuch" 60 "$player_pid"; then
+if ! wait_for "$ours/?action=nosuch" 60 "$player_pid" "$tmp/player.log"; then
   cat "$tmp/player.log" >&2
   die "the player did not answer on port $player_port"
 fi
