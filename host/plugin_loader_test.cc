@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "platform/message_loop.h"
 #include "platform/window.h"
+#include "testing/temp_folder.h"
 #include "tests/fixtures/fixture_plugin.h"
 
 #ifndef QUELVAR_FIXTURE_PLUGIN_DIR
@@ -48,9 +48,8 @@ bool IsLoaded(const fs::path& path) {
 class PluginLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelvar-loader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_TRUE(temp_.ok());
+    folder_ = temp_.path_without_slash();
     g_events = &events_;
     window_ = platform::CreateWindow(RecordingProc);
   }
@@ -58,7 +57,6 @@ class PluginLoaderTest : public ::testing::Test {
   void TearDown() override {
     g_events = nullptr;
     platform::DestroyWindow(window_);
-    fs::remove_all(folder_);
   }
 
   // Copies a built fixture into the test's plug-in folder under name.
@@ -73,7 +71,8 @@ class PluginLoaderTest : public ::testing::Test {
   }
 
   platform::MessageLoop loop_;
-  fs::path folder_;
+  testing_support::TempFolder temp_{"quelvar-loader"};
+  fs::path folder_;  // temp_'s path
   HWND window_ = nullptr;
   std::vector<Event> events_;
   std::vector<std::string> errors_;

@@ -25,8 +25,7 @@ class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.ok());
-    root_ = folder_.path();
-    root_.pop_back();
+    root_ = folder_.path_without_slash();
   }
   std::string At(const std::string& relative) const { return root_ + "/" + relative; }
   std::string Contents(const std::string& path) const {

@@ -52,6 +52,12 @@ class TempFolder {
   // path() + name.
   std::string operator/(std::string_view name) const { return path_ + std::string(name); }
 
+  // path() without its final '/', the way the system names the folder itself
+  // (for code that adds its own separator).
+  std::string path_without_slash() const {
+    return path_.empty() ? path_ : path_.substr(0, path_.size() - 1);
+  }
+
  private:
   // Gives the owner every permission on folder and on every folder below it,
   // so that the removal can go through.

@@ -27,6 +27,9 @@
 #include "platform/messages.h"
 #include "platform/plugin_abi.h"
 #include "platform/window.h"
+#include "testing/file_contents.h"
+#include "testing/loopback_client.h"
+#include "testing/temp_folder.h"
 
 #ifndef QUELVAR_PLUGIN_LIBRARY
 #error "QUELVAR_PLUGIN_LIBRARY must name the built gen_quelvar.so"
@@ -113,54 +116,12 @@ std::set<std::string> OpenSockets() {
   return sockets;
 }
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A port that was free a moment ago.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    return 0;
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
+// True while something accepts connections on 127.0.0.1:port.
 bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in address = Loopback(port);
-  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int fd = testing_support::Connect(port);
+  if (fd < 0) return false;
   close(fd);
-  return ok;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// KEY=value lines of a settings file (this plug-in's file has one section).
-std::map<std::string, std::string> ParseSettings(const std::string& text) {
-  std::map<std::string, std::string> keys;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return keys;
+  return true;
 }
 
 struct Box {
@@ -172,9 +133,8 @@ struct Box {
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelvar-lifecycle-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_TRUE(temp_.ok());
+    folder_ = temp_.path();
     library_ = folder_ / "gen_quelvar.so";
     fs::copy_file(QUELVAR_PLUGIN_LIBRARY, library_);
     previous_handler_ = platform::SetMessageBoxHandler(
@@ -192,7 +152,6 @@ class LifecycleTest : public ::testing::Test {
     platform::SetMessageBoxHandler(previous_handler_);
     platform::DestroyWindow(player_);
     g_on_set_window_proc = nullptr;
-    fs::remove_all(folder_);
   }
 
   void Load() {
@@ -232,16 +191,14 @@ class LifecycleTest : public ::testing::Test {
     std::ofstream(SettingsPath()) << "[Winamp Quelvar]\n" << keys;
   }
   std::map<std::string, std::string> Settings() const {
-    return ParseSettings(ReadFile(SettingsPath()));
+    return testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
   }
 
   // One HTTP request from 127.0.0.1; the loop runs meanwhile, since the
   // plug-in serves on this thread. The answer as far as it came.
   std::string Get(int port, const std::string& target) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = Loopback(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
+    const int fd = testing_support::Connect(port);
+    if (fd < 0) {
       ADD_FAILURE() << "nothing listens on port " << port;
       return std::string();
     }
@@ -265,7 +222,8 @@ class LifecycleTest : public ::testing::Test {
   }
 
   platform::MessageLoop loop_;
-  fs::path folder_;
+  testing_support::TempFolder temp_{"quelvar-lifecycle"};
+  fs::path folder_;  // temp_'s path
   fs::path library_;
   void* handle_ = nullptr;
   winampGeneralPurposePlugin* record_ = nullptr;
@@ -339,7 +297,7 @@ TEST_F(LifecycleTest, QuitWithoutInitWritesNothing) {
 
 TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = testing_support::LoopbackAddress(0);
   socklen_t length = sizeof address;
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(holder, 1), 0);
@@ -389,7 +347,7 @@ TEST_F(LifecycleTest, QuitWritesTheSettingsBeforeTheWindowProcedureIsRestored) {
 }
 
 TEST_F(LifecycleTest, QueueBlockListAndLoginsSurviveARestart) {
-  const int port = FreePort();
+  const int port = testing_support::FreePort();
   ASSERT_NE(port, 0);
   WriteSettings("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +
                 "\nREQUIRE_LOGIN=1\nPASSWORD=restart-secret\n"

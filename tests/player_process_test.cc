@@ -1,14 +1,10 @@
 // The real quelvar-player, started as its own process with the real plug-in:
 // it serves HTTP on 127.0.0.1, stops cleanly on SIGTERM with status 0, and the
 // plug-in's settings are saved by then.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testing/file_contents.h"
+#include "testing/loopback_client.h"
+#include "testing/temp_folder.h"
 
 #ifndef QUELVAR_PLUGIN_LIBRARY
 #error "QUELVAR_PLUGIN_LIBRARY must name the built gen_quelvar.so"
@@ -38,73 +37,17 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr int kAnswerTimeoutSeconds = 5;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> ParseSettings(const std::string& text) {
-  std::map<std::string, std::string> keys;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return keys;
-}
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    return 0;
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// A connected socket, or -1 while nothing listens.
+// A connected socket whose receives and sends wait at most
+// kAnswerTimeoutSeconds each, or -1 while nothing listens.
 int Connect(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in address = Loopback(port);
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  timeval timeout{kAnswerTimeoutSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  return fd;
+  return testing_support::Connect(port, {.timeout_ms = kAnswerTimeoutSeconds * 1000});
 }
 
-// Sends one request on fd and reads the answer to the end (or the timeout).
+// Sends one request on fd and reads the answer to the end (or the timeout);
+// closes fd.
 std::string Exchange(int fd, const std::string& target) {
-  const std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-  std::string answer;
-  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-      static_cast<ssize_t>(request.size())) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-      answer.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  close(fd);
-  return answer;
+  return testing_support::ExchangeOn(fd, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+      .bytes;
 }
 
 bool IsEmptyFolder(const fs::path& folder) {
@@ -114,9 +57,8 @@ bool IsEmptyFolder(const fs::path& folder) {
 class PlayerProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelvar-player-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(temp_.ok());
+    root_ = temp_.path();
     for (const char* folder : {"plugins", "music/sub", "home", "cwd"}) {
       fs::create_directories(root_ / folder);
     }
@@ -130,7 +72,6 @@ class PlayerProcessTest : public ::testing::Test {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    fs::remove_all(root_);
   }
 
   // Starts the player in the empty folder cwd/, with HOME at the empty home/
@@ -197,14 +138,15 @@ class PlayerProcessTest : public ::testing::Test {
     return -1;
   }
 
-  std::string Log() const { return ReadFile(root_ / "player.log"); }
+  std::string Log() const { return testing_support::ReadFile(root_ / "player.log"); }
 
-  fs::path root_;
+  testing_support::TempFolder temp_{"quelvar-player"};
+  fs::path root_;  // temp_'s path
   pid_t pid_ = -1;
 };
 
 TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings) {
-  const int port = FreePort();
+  const int port = testing_support::FreePort();
   ASSERT_NE(port, 0);
   const fs::path settings = root_ / "plugins" / "gen_quelvar.dat";
   std::ofstream(settings) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port << "\n";
@@ -230,7 +172,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ":\n" << Log();
   EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
 
-  auto keys = ParseSettings(ReadFile(settings));
+  auto keys = testing_support::SettingsByKey(testing_support::ReadFile(settings));
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
   EXPECT_EQ(keys["COMMAND_NUM"], "22");
