@@ -11,6 +11,7 @@
 
 BUILD_DIR ?= build/release
 ASAN_DIR  ?= build/asan
+BENCH_DIR ?= build/bench
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS      ?= $(shell nproc)
 MUSIC     ?=
@@ -40,11 +41,13 @@ run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quelvar-player gen_quelvar
 	@scripts/run-player.sh "$(BUILD_DIR)" "$(PORT)" "$(MUSIC)"
 
+# Benchmarks build in a folder of their own (Release, no tests), so they do
+# not rebuild the test build with other flags.
 bench: deps
 	@scripts/install-deps.sh --bench
-	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	bench/run.sh "$(BUILD_DIR)"
+	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQUELVAR_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bench/run.sh "$(BENCH_DIR)"
 
 asan: deps
 	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQUELVAR_SANITIZE=ON
