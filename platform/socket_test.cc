@@ -17,6 +17,7 @@
 
 #include "platform/message_loop.h"
 #include "platform/window.h"
+#include "testing/loopback_client.h"
 
 namespace platform {
 namespace {
@@ -46,14 +47,6 @@ LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
 class SocketTest : public ::testing::Test {
  protected:
   void SetUp() override { hwnd_ = CreateWindow(RecordingProc, &recorder_); }
@@ -68,7 +61,7 @@ class SocketTest : public ::testing::Test {
   SOCKET OpenListener(long events = kServerEvents) {
     SOCKET s = OpenTcpSocket();
     EXPECT_NE(s, INVALID_SOCKET);
-    EXPECT_EQ(Bind(s, Loopback(0)), 0);
+    EXPECT_EQ(Bind(s, testing_support::LoopbackAddress(0)), 0);
     EXPECT_EQ(Listen(s, 5), 0);
     EXPECT_EQ(AsyncSelect(s, hwnd_, kSocketMsg, events), 0);
     port_ = LocalPort(s);
@@ -79,11 +72,9 @@ class SocketTest : public ::testing::Test {
 
   // A plain blocking client; the handshake completes before any Accept.
   int Connect(int receive_buffer = 0) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receive_buffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof(receive_buffer));
-    sockaddr_in address = Loopback(port_);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    clients_.push_back(fd);
+    const int fd = testing_support::Connect(port_, {.receive_buffer = receive_buffer});
+    EXPECT_GE(fd, 0) << "nothing accepts on port " << port_;
+    if (fd >= 0) clients_.push_back(fd);
     return fd;
   }
 
@@ -310,7 +301,7 @@ TEST_F(SocketTest, ClosedOrUnselectedSocketsPostNothing) {
   close(fds[1]);
   SOCKET reused = OpenTcpSocket();
   sockets_.push_back(reused);
-  ASSERT_EQ(Bind(reused, Loopback(0)), 0);
+  ASSERT_EQ(Bind(reused, testing_support::LoopbackAddress(0)), 0);
   ASSERT_EQ(Listen(reused, 5), 0);
   port_ = LocalPort(reused);
   Connect();
@@ -343,7 +334,7 @@ TEST_F(SocketTest, SelectionAndBindFailures) {
       {"dead window", [&] { return AsyncSelect(s, dead, kSocketMsg, FD_READ); }, EINVAL},
       {"unknown event", [&] { return AsyncSelect(s, hwnd_, kSocketMsg, 0x4000); }, EINVAL},
       {"closed descriptor", [&] { return AsyncSelect(closed_fd, hwnd_, kSocketMsg, FD_READ); }, EBADF},
-      {"port taken by a listener", [&] { return Bind(s, Loopback(port_)); }, EADDRINUSE},
+      {"port taken by a listener", [&] { return Bind(s, testing_support::LoopbackAddress(port_)); }, EADDRINUSE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), -1) << c.what;

@@ -12,6 +12,7 @@
 
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/loopback_client.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "plugin/commands/command_table.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/loopback_client.h"
 
 namespace {
 
@@ -62,19 +63,6 @@ class NoMoreDescriptors {
  private:
   rlimit saved_{};
 };
-
-// A port that is free now.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 // Another program listening on a port of all interfaces.
 int ListenElsewhere(int* port) {
@@ -156,7 +144,8 @@ TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
 }
 
 TEST_F(ServerControlTest, PortAboveTheRangeListensOnItsLow16Bits) {
-  int port = FreePort();
+  int port = testing_support::FreePort();
+  ASSERT_NE(port, 0);
   server_.state.SetPort(port + 65536);
   EXPECT_EQ(server_.state.nPortNum, port + 65536);
   ASSERT_TRUE(server_.control->OpenListener());
@@ -166,7 +155,8 @@ TEST_F(ServerControlTest, PortAboveTheRangeListensOnItsLow16Bits) {
 TEST_F(ServerControlTest, ReopeningMovesToTheCurrentPort) {
   ASSERT_NE(server_.Start(), 0);
   int first = platform::LocalPort(server_.state.sockListen);
-  int second = FreePort();
+  int second = testing_support::FreePort();
+  ASSERT_NE(second, 0);
   server_.state.SetPort(second);
   EXPECT_EQ(platform::LocalPort(server_.state.sockListen), first) << "SetPort moved it";
   ASSERT_TRUE(server_.control->OpenListener());
