@@ -8,9 +8,8 @@
 // file alone, so the share of building against writing can be read off.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -39,37 +39,34 @@ class CountingSink : public ResponseSink {
 class World {
  public:
   World() : player_(loop_, Options()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    if (!folder_.ok()) {
+      std::fprintf(stderr, "pages_bench: cannot make a temporary folder\n");
+      std::exit(1);
+    }
     for (int i = 0; i < kPlaylistEntries; ++i) {
-      player_.AddPath(dir_ + "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) +
-                      " Song & Title.mp3");
+      player_.AddPath(folder_ / "music/Artist " + std::to_string(i % 97) + "/" +
+                      std::to_string(i) + " Song & Title.mp3");
     }
     std::string css;
     while (css.size() < kStylesheetBytes) css += "td#Element p { margin: 0 0.5em; color: #333; }\n";
-    std::ofstream(dir_ + "/style.css") << css;
+    std::ofstream(folder_ / "style.css") << css;
 
     state_ = std::make_unique<PluginState>();
-    state_->SetDirectory(dir_ + "/");
+    state_->SetDirectory(folder_.path());
     state_->hwndWinamp = player_.main_window();
-    state_->SetStylesheet(dir_ + "/style.css");
-    state_->SetLogFile(dir_ + "/log.txt");
+    state_->SetStylesheet(folder_ / "style.css");
+    state_->SetLogFile(folder_ / "log.txt");
     state_->SetExtendedFormat(
         "$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_track$$song_year$"
         "$song_genre$");
     for (int i = 0; i < kSpecialEntries; ++i) {
       state_->songQueue.Enqueue(i * 7);
-      state_->blockList.Add(dir_ + "/music/blocked " + std::to_string(i) + ".mp3");
+      state_->blockList.Add(folder_ / "music/blocked " + std::to_string(i) + ".mp3");
     }
   }
-  ~World() {
-    state_.reset();
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
   PluginState& state() { return *state_; }
-  const std::string& dir() const { return dir_; }
+  // The plug-in's folder, ending with '/'.
+  const std::string& dir() const { return folder_.path(); }
 
  private:
   static host::PlayerOptions Options() {
@@ -91,7 +88,7 @@ class World {
 
   platform::MessageLoop loop_;
   host::Player player_;
-  std::string dir_;
+  testing_support::TempFolder folder_{"quelvar-pages-bench"};  // outlives state_
   std::unique_ptr<PluginState> state_;
 };
 
@@ -154,7 +151,7 @@ void BM_SettingsPage(benchmark::State& bench) {
 // The response file's write alone, for a page of range(0) bytes.
 void BM_WriteFileOnly(benchmark::State& bench) {
   const std::string bytes(static_cast<std::size_t>(bench.range(0)), 'x');
-  const std::string path = TheWorld().dir() + "/" + ResponseWriter::kResponseFileName;
+  const std::string path = TheWorld().dir() + ResponseWriter::kResponseFileName;
   for (auto _ : bench) benchmark::DoNotOptimize(platform::WriteWholeFile(path.c_str(), bytes));
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations()) * bench.range(0));
 }

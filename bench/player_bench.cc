@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "platform/message_loop.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  char pattern[] = "/tmp/quelvar-player-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  const testing_support::TempFolder temp("quelvar-player-bench");  // removed at every return
+  if (!temp.ok()) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string folder = pattern;
+  const std::string folder = temp.path_without_slash();
   const std::string song = folder + "/song.wav";
   if (!MakeTaggedWav(song)) {
     std::fprintf(stderr, "cannot write %s\n", song.c_str());
@@ -188,7 +188,5 @@ int main(int argc, char** argv) {
     std::printf("  resident memory: + tags    %9.0f bytes/entry\n", (after_tags - before) / n);
   }
 
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return checksum == 42 ? 3 : 0;
 }
