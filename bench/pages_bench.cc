@@ -61,7 +61,9 @@ class World {
         "$song_genre$");
     for (int i = 0; i < kSpecialEntries; ++i) {
       state_->songQueue.Enqueue(i * 7);
-      state_->blockList.Add(folder_ / "music/blocked " + std::to_string(i) + ".mp3");
+      // Appended to path(): here the folder's operator/ trips gcc 12's false
+      // -Wrestrict at -O3.
+      state_->blockList.Add(folder_.path() + "music/blocked " + std::to_string(i) + ".mp3");
     }
   }
   PluginState& state() { return *state_; }
