@@ -13,7 +13,7 @@
 //
 // Every request must get exactly one answer, a whole HTTP response, which is
 // also what the response file holds; in an XML answer every '&' starts an
-// entity.
+// entity, and no HTML answer carries markup from a tag or the request.
 //
 // QUELVAR_FUZZ_SHOW=1 in the environment prints every request and its
 // answer, to see what an input (a crash, say) does.
@@ -129,6 +129,16 @@ void CheckXmlEntities(std::string_view request, const std::string& answer) {
   }
 }
 
+// True while the page's stylesheet is the file the input started with. A
+// request may point the stylesheet at any file of the folder (the request
+// log, say), and that is copied into pages as it is.
+bool StylesheetIsOurs(const PluginState& state) {
+  const std::string path = g.folder + "Quelvar_HTML/stylesheet.css";
+  std::string contents;
+  return state.szStylesheet == path && platform::ReadWholeFile(path.c_str(), &contents) &&
+         contents == g.stylesheet;
+}
+
 class CaptureSink : public ResponseSink {
  public:
   void Deliver(std::string bytes) override {
@@ -160,8 +170,15 @@ void Serve(PluginState& state, std::string_view raw) {
   std::string file;
   platform::ReadWholeFile((state.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
   if (file != answer) Fail("the response file differs from the answer sent", raw, answer);
-  if (answer.substr(0, body + 1).find("\nContent-Type: text/xml\n") != std::string::npos) {
+  const std::string headers = answer.substr(0, body + 1);
+  if (headers.find("\nContent-Type: text/xml\n") != std::string::npos) {
     CheckXmlEntities(raw, answer);
+  } else if (StylesheetIsOurs(state)) {
+    // Song tags, names and texts from the request are escaped in a page, so
+    // no markup of theirs gets through (the page itself has no script).
+    std::string lower = answer;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower.find("<script") != std::string::npos) Fail("markup got into an HTML page", raw, answer);
   }
 }
 
