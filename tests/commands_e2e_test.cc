@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/basic_auth.h"
 #include "tests/commands_e2e_support.h"
 
 namespace {
 
 using command_test::Page;
 using e2e::PlayerServer;
+using testing_support::BasicAuthorization;
 using ::testing::ElementsAreArray;
 
 struct Step {
@@ -196,28 +198,13 @@ TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields)
   EXPECT_NE(server.last_answer.find("<p id=\"song_artist\">Artist 0</p>"), std::string::npos);
 }
 
-std::string Basic(const std::string& credentials) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < credentials.size(); i += 3) {
-    unsigned group = static_cast<unsigned char>(credentials[i]) << 16;
-    if (i + 1 < credentials.size()) group |= static_cast<unsigned char>(credentials[i + 1]) << 8;
-    if (i + 2 < credentials.size()) group |= static_cast<unsigned char>(credentials[i + 2]);
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += i + 1 < credentials.size() ? kAlphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < credentials.size() ? kAlphabet[group & 63] : '=';
-  }
-  return "Authorization: Basic " + out + "\r\n";
-}
 
 constexpr const char* kLoginRequired = "Log In Is Required Prior to Requests";
 constexpr const char* kRejected = "Username and/or Password not accepted.";
 
 TEST_F(CommandsE2eTest, BasicLoginAfterTheChallengeThenLogoutTwice) {
   server.state.bRequireLogin = true;
-  const std::string good = Basic("admin:SWITCHit");
+  const std::string good = BasicAuthorization("admin:SWITCHit");
   const struct {
     std::string query;
     std::string headers;
@@ -228,7 +215,7 @@ TEST_F(CommandsE2eTest, BasicLoginAfterTheChallengeThenLogoutTwice) {
       {"play", "", 200, "message", kLoginRequired},
       // A header sent before the challenge is not read: the challenge comes first.
       {"connect", good, 401, "auth", kRejected},
-      {"connect", Basic("admin:wrong"), 401, "auth", kRejected},
+      {"connect", BasicAuthorization("admin:wrong"), 401, "auth", kRejected},
       {"connect", "", 401, "auth", kRejected},
       {"connect", good, 200, "message", "User Name and Password Accepted"},
       {"connect", good, 200, "message", "User Is Already Logged In or Login Is Not Required"},
@@ -257,8 +244,8 @@ TEST_F(CommandsE2eTest, BasicPasswordMayHoldColons) {
   server.state.bRequireLogin = true;
   server.state.SetPassword("se:cr:et");
   server.GetPage("connect");  // the challenge
-  EXPECT_EQ(server.GetPage("connect", Basic("admin:se:cr")).status, 401);
-  EXPECT_EQ(server.GetPage("connect", Basic("Admin:se:cr:et")).message,
+  EXPECT_EQ(server.GetPage("connect", BasicAuthorization("admin:se:cr")).status, 401);
+  EXPECT_EQ(server.GetPage("connect", BasicAuthorization("Admin:se:cr:et")).message,
             "User Name and Password Accepted");
 }
 

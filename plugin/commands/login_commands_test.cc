@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin/commands/command_test_support.h"
+#include "testing/basic_auth.h"
 
 namespace {
 
@@ -15,25 +16,8 @@ using command_test::Page;
 constexpr const char* kAccepted = "User Name and Password Accepted";
 constexpr const char* kRejected = "Username and/or Password not accepted.";
 
-std::string Base64(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
-  }
-  return out;
-}
-
-std::string BasicHeader(const std::string& credentials) {
-  return "Authorization: Basic " + Base64(credentials) + "\r\n";
-}
+using testing_support::Base64;
+using testing_support::BasicAuthorization;
 
 class LoginTest : public CommandTest {};
 
@@ -53,20 +37,20 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
       {"password is exact", false, "connect&username=admin&password=switchit", "", false, true},
       {"no parameters: the challenge", false, "connect", "", false, true},
       {"no header after the challenge", true, "connect", "", false, true},
-      {"header after the challenge", true, "connect", BasicHeader("admin:SWITCHit"), true, false},
+      {"header after the challenge", true, "connect", BasicAuthorization("admin:SWITCHit"), true, false},
       {"header marker in any case", true, "connect",
        "authorization: basic " + Base64("Admin:SWITCHit") + "\r\n", true, false},
-      {"header before the challenge is not read", false, "connect", BasicHeader("admin:SWITCHit"),
+      {"header before the challenge is not read", false, "connect", BasicAuthorization("admin:SWITCHit"),
        false, true},
       {"wrong parameters, right header", true, "connect&username=admin&password=x",
-       BasicHeader("admin:SWITCHit"), true, false},
-      {"header with the wrong password", true, "connect", BasicHeader("admin:SWITCHIT"), false,
+       BasicAuthorization("admin:SWITCHit"), true, false},
+      {"header with the wrong password", true, "connect", BasicAuthorization("admin:SWITCHIT"), false,
        true},
-      {"header without a colon", true, "connect", BasicHeader("adminSWITCHit"), false, true},
+      {"header without a colon", true, "connect", BasicAuthorization("adminSWITCHit"), false, true},
       {"header with a bad character", true, "connect", "Authorization: Basic YW-taW46\r\n", false,
        true},
       {"text ends at a zero byte", true, "connect",
-       BasicHeader(std::string("admin:SWITCHit\0tail", 19)), true, false},
+       BasicAuthorization(std::string("admin:SWITCHit\0tail", 19)), true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +90,7 @@ TEST_F(LoginTest, BasicPasswordIsEverythingAfterTheFirstColon) {
     state.SetPassword(c.password);
     state.loginList.Clear();
     state.basicChallengeSent = true;
-    Page page = Run("connect", BasicHeader(c.credentials));
+    Page page = Run("connect", BasicAuthorization(c.credentials));
     EXPECT_EQ(page.status, c.accepted ? 200 : 401);
     EXPECT_EQ(state.loginList.Contains(kPeer), c.accepted);
   }
@@ -116,9 +100,9 @@ TEST_F(LoginTest, ShortCredentialsAreCheckedLikeAnyOther) {
   state.SetUserName("a");
   state.SetPassword("b");
   state.basicChallengeSent = true;
-  EXPECT_EQ(Run("connect", BasicHeader("a:c")).status, 401);
-  EXPECT_EQ(Run("connect", BasicHeader("a:")).status, 401);
-  EXPECT_EQ(Run("connect", BasicHeader("a:b")).message, kAccepted);
+  EXPECT_EQ(Run("connect", BasicAuthorization("a:c")).status, 401);
+  EXPECT_EQ(Run("connect", BasicAuthorization("a:")).status, 401);
+  EXPECT_EQ(Run("connect", BasicAuthorization("a:b")).message, kAccepted);
 }
 
 TEST_F(LoginTest, LogoutTwice) {
