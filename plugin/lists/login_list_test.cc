@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/ipv4_address.h"
+
 namespace {
 
-std::uint32_t Address(const char* dotted) {
-  in_addr a{};
-  EXPECT_EQ(inet_pton(AF_INET, dotted, &a), 1) << dotted;
-  return a.s_addr;  // network order
-}
+using testing_support::Ipv4;
 
 std::vector<std::string> Dotted(const LoginList& list) {
   std::vector<std::string> out;
@@ -26,13 +24,13 @@ std::vector<std::string> Dotted(const LoginList& list) {
 
 TEST(LoginListTest, EachAddressOnce) {
   LoginList list;
-  list.Add(Address("192.168.0.5"));
-  list.Add(Address("192.168.0.5"));
+  list.Add(Ipv4("192.168.0.5"));
+  list.Add(Ipv4("192.168.0.5"));
   EXPECT_EQ(list.Size(), 1u);
-  EXPECT_TRUE(list.Contains(Address("192.168.0.5")));
-  EXPECT_FALSE(list.Contains(Address("192.168.0.6")));
-  EXPECT_TRUE(list.Remove(Address("192.168.0.5")));
-  EXPECT_FALSE(list.Remove(Address("192.168.0.5")));
+  EXPECT_TRUE(list.Contains(Ipv4("192.168.0.5")));
+  EXPECT_FALSE(list.Contains(Ipv4("192.168.0.6")));
+  EXPECT_TRUE(list.Remove(Ipv4("192.168.0.5")));
+  EXPECT_FALSE(list.Remove(Ipv4("192.168.0.5")));
   EXPECT_EQ(list.Size(), 0u);
 }
 
@@ -51,18 +49,18 @@ TEST(LoginListTest, OrderedByTheBytesReadAsSignedLittleEndian) {
   };
   for (const auto& c : cases) {
     LoginList list;
-    for (const char* a : c.added) list.Add(Address(a));
+    for (const char* a : c.added) list.Add(Ipv4(a));
     EXPECT_EQ(Dotted(list), c.listed);
   }
 }
 
 TEST(LoginListTest, Clear) {
   LoginList list;
-  list.Add(Address("10.0.0.1"));
-  list.Add(Address("10.0.0.2"));
+  list.Add(Ipv4("10.0.0.1"));
+  list.Add(Ipv4("10.0.0.2"));
   list.Clear();
   EXPECT_EQ(list.Size(), 0u);
-  EXPECT_FALSE(list.Contains(Address("10.0.0.1")));
+  EXPECT_FALSE(list.Contains(Ipv4("10.0.0.1")));
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
 #include "plugin/lists/play_lists.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "plugin/settings/settings_file_test_support.h"
+#include "testing/ipv4_address.h"
 
 namespace {
 
 class Lists : public PlayLists {};
 
-std::uint32_t Address(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return a.s_addr;
-}
+using testing_support::Ipv4;
 
 std::vector<std::string> Names(const BlockList& list) {
   return std::vector<std::string>(list.begin(), list.end());
@@ -60,8 +56,8 @@ TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
   Lists saved;
   Point(saved);
   saved.bLoginSaved = true;
-  saved.loginList.Add(Address("10.0.0.1"));
-  saved.loginList.Add(Address("10.0.0.200"));
+  saved.loginList.Add(Ipv4("10.0.0.1"));
+  saved.loginList.Add(Ipv4("10.0.0.200"));
   saved.Save();
   EXPECT_EQ(Value("SAVE_LOGIN"), "1");
   EXPECT_EQ(Value("USER_LEN"), "2");
@@ -72,7 +68,7 @@ TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
   Point(on);
   on.Load();
   EXPECT_EQ(Addresses(on.loginList),
-            (std::vector<std::uint32_t>{Address("10.0.0.200"), Address("10.0.0.1")}));
+            (std::vector<std::uint32_t>{Ipv4("10.0.0.200"), Ipv4("10.0.0.1")}));
 
   saved.bLoginSaved = false;
   saved.loginList.Clear();
@@ -91,7 +87,7 @@ TEST_F(PlayListsFileTest, BothListFlagsOffWriteNoListKeysButTheQueue) {
   Lists saved;
   Point(saved);
   saved.blockList.Add("/m/x.mp3");
-  saved.loginList.Add(Address("10.1.1.1"));
+  saved.loginList.Add(Ipv4("10.1.1.1"));
   saved.Save();
   EXPECT_EQ(Value("BLOCK_LEN"), "<missing>");
   EXPECT_EQ(Value("BLOCK0"), "<missing>");
@@ -141,7 +137,7 @@ TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
   Point(loaded);
   loaded.Load();
   EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"", "/m/a.mp3"}));
-  EXPECT_TRUE(loaded.loginList.Contains(Address("10.0.0.1")));
+  EXPECT_TRUE(loaded.loginList.Contains(Ipv4("10.0.0.1")));
   EXPECT_TRUE(loaded.loginList.Contains(0xFFFFFFFFu));
   EXPECT_EQ(loaded.loginList.Size(), 2u);
   EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{0, 9}));

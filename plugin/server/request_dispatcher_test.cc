@@ -1,6 +1,5 @@
 #include "plugin/server/request_dispatcher.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/ipv4_address.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -46,11 +46,7 @@ std::unique_ptr<CommandHandler> TestFactory(int id, HttpRequest& request, Respon
   return std::make_unique<TestHandler>(id, request, writer);
 }
 
-std::uint32_t Address(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return a.s_addr;
-}
+using testing_support::Ipv4;
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -67,7 +63,7 @@ class DispatchTest : public ::testing::Test {
   std::string Dispatch(const std::string& raw, const char* peer = "192.168.0.5") {
     request_ = HttpRequest{};
     request_.szRaw = raw;
-    request_.nPeerAddr = Address(peer);
+    request_.nPeerAddr = Ipv4(peer);
     sink_ = CaptureSink{};
     request_.sink = &sink_;
     ResponseWriter writer(state_, request_);
@@ -158,7 +154,7 @@ TEST_F(DispatchTest, AccessDecision) {
     SCOPED_TRACE(c.raw);
     state_.bRequireLogin = c.require_login;
     state_.loginList.Clear();
-    if (c.listed) state_.loginList.Add(Address("192.168.0.5"));
+    if (c.listed) state_.loginList.Add(Ipv4("192.168.0.5"));
     for (CommandEntry& entry : state_.commands) entry.enabled = entry.id != c.disabled;
     g_ran.clear();
 

@@ -1,11 +1,11 @@
 #include "plugin/server/request_log.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/file.h"
+#include "testing/ipv4_address.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -13,11 +13,7 @@ namespace {
 constexpr platform::SystemTime kNewYear2006{2006, 1, 0, 1, 0, 0, 0, 0};
 const std::string kHead = "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 192.168.0.5\nRequest: ";
 
-std::uint32_t Address(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return a.s_addr;
-}
+using testing_support::Ipv4;
 
 struct RecordCase {
   const char* action;
@@ -44,7 +40,7 @@ TEST(RequestLogTest, RecordOfEachRequestText) {
       {"\r\nplay", ""},
   };
   for (const RecordCase& c : cases) {
-    EXPECT_EQ(FormatLogRecord(kNewYear2006, Address("192.168.0.5"), c.action),
+    EXPECT_EQ(FormatLogRecord(kNewYear2006, Ipv4("192.168.0.5"), c.action),
               kHead + c.logged + "\n\n")
         << "action: " << c.action;
   }
@@ -53,7 +49,7 @@ TEST(RequestLogTest, RecordOfEachRequestText) {
 TEST(RequestLogTest, UserLineIsTheDottedPeerAddress) {
   EXPECT_EQ(FormatLogRecord(kNewYear2006, 0, "a"),
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 0.0.0.0\nRequest: a\n\n");
-  EXPECT_EQ(FormatLogRecord(kNewYear2006, Address("10.0.200.7"), "a"),
+  EXPECT_EQ(FormatLogRecord(kNewYear2006, Ipv4("10.0.200.7"), "a"),
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\nUser: 10.0.200.7\nRequest: a\n\n");
 }
 
@@ -62,8 +58,8 @@ TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
   ASSERT_TRUE(folder.ok());
   const std::string path = folder.path() + "log.txt";
   ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), "kept\n"));
-  AppendLogRecord(path.c_str(), kNewYear2006, Address("192.168.0.5"), "play");
-  AppendLogRecord(path.c_str(), kNewYear2006, Address("192.168.0.5"),
+  AppendLogRecord(path.c_str(), kNewYear2006, Ipv4("192.168.0.5"), "play");
+  AppendLogRecord(path.c_str(), kNewYear2006, Ipv4("192.168.0.5"),
                   "connect&password=x");
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), &text));

@@ -1,6 +1,5 @@
 #include "plugin/settings/plugin_state.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,14 +18,11 @@
 #include "plugin/settings/password_hash.h"
 #include "plugin/settings/settings_file_test_support.h"
 #include "testing/file_contents.h"
+#include "testing/ipv4_address.h"
 
 namespace {
 
-std::uint32_t Address(const char* dotted) {
-  in_addr a{};
-  inet_pton(AF_INET, dotted, &a);
-  return a.s_addr;
-}
+using testing_support::Ipv4;
 
 // The keys of the section, in file order.
 std::vector<std::string> KeysOf(const std::string& text) {
@@ -118,7 +114,7 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
     state.bPermBlock = true;
     state.bLoginSaved = true;
     state.blockList.Add("/m/b.mp3");
-    state.loginList.Add(Address("192.168.1.20"));
+    state.loginList.Add(Ipv4("192.168.1.20"));
     state.songQueue.Enqueue(3);
     state.songQueue.Enqueue(1);
     state.commands[CMD_SETTINGS].enabled = false;
@@ -143,7 +139,7 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
   EXPECT_TRUE(state.bClearQueue);
   EXPECT_FALSE(state.bClearBlock);
   EXPECT_TRUE(state.blockList.Contains("/m/b.mp3"));
-  EXPECT_TRUE(state.loginList.Contains(Address("192.168.1.20")));
+  EXPECT_TRUE(state.loginList.Contains(Ipv4("192.168.1.20")));
   EXPECT_EQ(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
             (std::vector<int>{3, 1}));
   EXPECT_FALSE(state.commands[CMD_SETTINGS].enabled);
@@ -259,14 +255,14 @@ void Apply(const Snapshot& s, PluginState& state) {
   state.bLoginSaved = true;
   for (int p : s.queue) state.songQueue.Enqueue(p);
   for (const std::string& name : s.blocked) state.blockList.Add(name);
-  for (const char* a : s.users) state.loginList.Add(Address(a));
+  for (const char* a : s.users) state.loginList.Add(Ipv4(a));
   state.commands[CMD_PAUSE].enabled = s.pause_enabled;
   state.SetExtendedFormat(s.format);
 }
 
 bool Matches(const Snapshot& s, const PluginState& state) {
   std::set<std::uint32_t> users;
-  for (const char* a : s.users) users.insert(Address(a));
+  for (const char* a : s.users) users.insert(Ipv4(a));
   return state.bIsPluginEnabled == s.enabled && state.nPortNum == s.port &&
          std::string(state.szUserName) == s.user &&
          std::vector<int>(state.songQueue.begin(), state.songQueue.end()) == s.queue &&
