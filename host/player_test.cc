@@ -255,6 +255,17 @@ TEST_F(PlayerTest, CloseAsksTheProgram) {
 
 // --- delete-by-index through the editor window ---
 
+// A case's test name: its description with every character but a letter or
+// a digit made '_'.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.what;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
 enum class Mode { kStopped, kPlaying, kPaused };
 
 struct DeleteCase {
@@ -310,13 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"playing, not selected", 1, Mode::kPlaying, 3, 1, 1, 4, 2, "/music/03.mp3", 0},
         DeleteCase{"past the end", 2, Mode::kPlaying, -1, 5, 0, 5, 2, "/music/02.mp3", 1},
         DeleteCase{"negative", 2, Mode::kPlaying, -1, -1, 0, 5, 2, "/music/02.mp3", 1}),
-    [](const ::testing::TestParamInfo<DeleteCase>& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    CaseName<DeleteCase>);
 
 TEST_F(PlayerTest, AfterDeletingBeforeThePlayingEntryItsEndStillAdvancesFromIt) {
   Fill(5, 3000);
@@ -386,13 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"end of last stops", Action::kEndOfTrack, 2, false, Mode::kPlaying, 2, 0},
         MoveCase{"end of last repeat wraps", Action::kEndOfTrack, 2, true, Mode::kPlaying, 0, 1},
         MoveCase{"end while stopped ignored", Action::kEndOfTrack, 1, false, Mode::kStopped, 1, 0}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    CaseName<MoveCase>);
 
 // --- shuffle ---
 
