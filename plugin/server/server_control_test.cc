@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -85,6 +84,18 @@ class ServerControlTest : public ::testing::Test {
 
 constexpr unsigned kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
 
+// Exactly one box was shown: an error box with this text and caption.
+void ExpectOneErrorBox(const BoxCapture& capture, const std::string& text,
+                       const std::string& caption) {
+  ASSERT_EQ(capture.boxes.size(), 1u);
+  EXPECT_EQ(capture.boxes[0].text, text);
+  EXPECT_EQ(capture.boxes[0].caption, caption);
+  EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+}
+
+// The caption of a box that reports a system error code.
+std::string ErrorCodeCaption(int error) { return "Error Code: " + std::to_string(error); }
+
 TEST_F(ServerControlTest, PortTakenByAnotherProgram) {
   int taken = 0;
   int other = ListenElsewhere(&taken);
@@ -92,11 +103,8 @@ TEST_F(ServerControlTest, PortTakenByAnotherProgram) {
   BoxCapture capture;
   EXPECT_FALSE(server_.control->OpenListener());
   EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
-  ASSERT_EQ(capture.boxes.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneErrorBox(capture, "Socket Binding Error!", "ERROR"));
   EXPECT_EQ(capture.boxes[0].owner, server_.player.hwnd());
-  EXPECT_EQ(capture.boxes[0].text, "Socket Binding Error!");
-  EXPECT_EQ(capture.boxes[0].caption, "ERROR");
-  EXPECT_EQ(capture.boxes[0].type, kErrorBox);
 
   // At start: no hook, the player's procedure untouched, and quit leaves a
   // procedure installed after that alone.
@@ -119,10 +127,7 @@ TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
       opened = server_.control->OpenListener();
     }
     EXPECT_FALSE(opened);
-    ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].text, "Socket Creation Error!");
-    EXPECT_EQ(capture.boxes[0].caption, "ERROR");
-    EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+    ExpectOneErrorBox(capture, "Socket Creation Error!", "ERROR");
   }
   {
     // Events cannot be selected for a window that is gone.
@@ -134,12 +139,7 @@ TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
     EXPECT_FALSE(server_.control->OpenListener());
     server_.state.hwndWinamp = player;
     EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
-    ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].text, "Socket Message Selecting Error!");
-    char caption[32];
-    std::snprintf(caption, sizeof caption, "Error Code: %d", EINVAL);
-    EXPECT_EQ(capture.boxes[0].caption, caption);
-    EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+    ExpectOneErrorBox(capture, "Socket Message Selecting Error!", ErrorCodeCaption(EINVAL));
   }
 }
 
@@ -217,12 +217,8 @@ TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
     NoMoreDescriptors limit;
     server_.RunFor(300);
   }
-  ASSERT_EQ(capture.boxes.size(), 1u);
-  EXPECT_EQ(capture.boxes[0].text, "Accepting Connection Error!");
-  char caption[32];
-  std::snprintf(caption, sizeof caption, "Error Code: %d", EMFILE);
-  EXPECT_EQ(capture.boxes[0].caption, caption);
-  EXPECT_EQ(capture.boxes[0].type, kErrorBox);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectOneErrorBox(capture, "Accepting Connection Error!", ErrorCodeCaption(EMFILE)));
   EXPECT_EQ(server_.connections().size(), 0u);
 
   server_.Run(port, [client](int) {
