@@ -10,6 +10,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
 #include "testing/temp_folder.h"
 
@@ -76,11 +77,7 @@ class DispatchTest : public ::testing::Test {
     return sink_.answer;
   }
 
-  std::string LogText() const {
-    std::string text;
-    platform::ReadWholeFile(state_.szLogFile, &text);
-    return text;
-  }
+  std::string LogText() const { return testing_support::ReadFile(state_.szLogFile); }
 
   platform::MessageLoop loop_;
   testing_support::TempFolder folder_;
