@@ -229,10 +229,4 @@ inline std::string SettingsEdit(const std::string& extended_format, bool enabled
   return query + "&szExtendedFormat=" + extended_format + "&nTimeFormat=0&edit=Edit";
 }
 
-// The body of an answer: what follows the empty line after the headers.
-inline std::string Body(const std::string& answer) {
-  std::size_t end = answer.find("\n\n");
-  return end == std::string::npos ? "" : answer.substr(end + 2);
-}
-
 }  // namespace e2e

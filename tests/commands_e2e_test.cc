@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/basic_auth.h"
+#include "testing/http_answer.h"
 #include "tests/commands_e2e_support.h"
 
 namespace {
@@ -250,10 +251,14 @@ TEST_F(CommandsE2eTest, BasicPasswordMayHoldColons) {
 }
 
 // Lets xmllint judge a document; true when it is well-formed.
-bool WellFormed(const std::string& folder, const std::string& document) {
-  const std::string path = folder + "answer.xml";
-  std::ofstream(path, std::ios::binary) << document;
-  return e2e::RunProgram({"xmllint", "--noout", path});
+// True when xmllint accepts the answer's body; what it finds wrong fails the
+// test.
+bool WellFormed(const std::string& folder, const std::string& answer) {
+  std::string complaints;
+  const bool ok =
+      testing_support::XmlWellFormed(folder, testing_support::AnswerBody(answer), &complaints);
+  if (!ok) ADD_FAILURE() << complaints;
+  return ok;
 }
 
 TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
@@ -278,9 +283,9 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
     for (const char* info : {"basic", "extended", "filename", "id"}) {
       SCOPED_TRACE(query + " info=" + info);
       std::string answer = server.Get(query + "&output=xml&info=" + info);
-      const std::string headers = answer.substr(0, answer.find("\n\n"));
+      const std::string headers = testing_support::AnswerHeaders(answer);
       EXPECT_NE(headers.find("\nContent-Type: text/xml\n"), std::string::npos) << headers;
-      EXPECT_TRUE(WellFormed(server.folder.path(), e2e::Body(answer))) << answer;
+      EXPECT_TRUE(WellFormed(server.folder.path(), answer)) << answer;
       if (query == "play&pos=3" && std::string(info) == "extended") {
         EXPECT_NE(answer.find("<song_artist>Rock &amp; Roll &lt;Live&gt;</song_artist>"),
                   std::string::npos);
@@ -298,7 +303,7 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
   server.state.bRequireLogin = true;
   for (const char* query : {"connect&output=xml", "connect&output=xml", "play&output=xml"}) {
     std::string answer = server.Get(query);
-    EXPECT_TRUE(WellFormed(server.folder.path(), e2e::Body(answer))) << answer;
+    EXPECT_TRUE(WellFormed(server.folder.path(), answer)) << answer;
   }
 }
 

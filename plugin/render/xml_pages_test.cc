@@ -2,11 +2,10 @@
 // hold; xmllint, a parser that does not share our code, is the judge.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "plugin/render/page_test_support.h"
-#include "testing/file_contents.h"
+#include "testing/http_answer.h"
 
 namespace {
 
@@ -14,24 +13,22 @@ class XmlPagesTest : public PageTest {
  protected:
   // True when xmllint accepts the body of the answer as a document.
   bool WellFormed(const std::string& answer) {
-    std::size_t body = answer.find("\n\n");
-    EXPECT_NE(body, std::string::npos);
-    std::string path = dir() + "page.xml";
-    EXPECT_TRUE(testing_support::WriteFile(path, answer.substr(body + 2)));
-    std::string command = "xmllint --noout '" + path + "' 2>'" + dir() + "xmllint.err'";
-    int status = std::system(command.c_str());
-    if (status != 0) ADD_FAILURE() << testing_support::ReadFile(dir() + "xmllint.err") << answer;
-    return status == 0;
+    EXPECT_NE(answer.find("\n\n"), std::string::npos) << answer;
+    std::string complaints;
+    const bool ok =
+        testing_support::XmlWellFormed(dir(), testing_support::AnswerBody(answer), &complaints);
+    if (!ok) ADD_FAILURE() << complaints << answer;
+    return ok;
   }
 };
 
 TEST_F(XmlPagesTest, XmllintCatchesABrokenDocument) {
-  // The judge itself can fail: an unescaped ampersand is refused.
-  std::string path = dir() + "broken.xml";
-  ASSERT_TRUE(testing_support::WriteFile(
-      path, "<?xml version=\"1.0\"?>\n<response>Rock & Roll</response>\n"));
-  std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
-  EXPECT_NE(std::system(command.c_str()), 0);
+  // The judge itself can fail: an unescaped ampersand is refused, the
+  // escaped one accepted.
+  EXPECT_FALSE(testing_support::XmlWellFormed(
+      dir(), "<?xml version=\"1.0\"?>\n<response>Rock & Roll</response>\n"));
+  EXPECT_TRUE(testing_support::XmlWellFormed(
+      dir(), "<?xml version=\"1.0\"?>\n<response>Rock &amp; Roll</response>\n"));
 }
 
 TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {

@@ -15,6 +15,7 @@
 #include "plugin/commands/command_table.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/server_test_support.h"
+#include "testing/http_answer.h"
 #include "testing/loopback_client.h"
 
 namespace {
@@ -232,11 +233,6 @@ TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
 
 // --- Whole requests through dispatch and pages ---
 
-std::string Body(const std::string& response) {
-  std::size_t end = response.find("\n\n");
-  return end == std::string::npos ? std::string() : response.substr(end + 2);
-}
-
 TEST_F(ServerControlTest, FaviconGetsACompleteInvalidCommandPage) {
   int port = server_.Start();
   ASSERT_NE(port, 0);
@@ -265,12 +261,11 @@ TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
     reply = Exchange(p, "GET /?action=nosuch&output=xml HTTP/1.1\r\n\r\n");
   });
   EXPECT_NE(reply.bytes.find("Content-Type: text/xml\n"), std::string::npos);
-  std::string body = Body(reply.bytes);
+  std::string body = testing_support::AnswerBody(reply.bytes);
   EXPECT_NE(body.find("<info>Request Command Is Invalid</info>"), std::string::npos) << body;
-  std::string path = server_.folder.path() + "answer.xml";
-  ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), body));
-  std::string command = "xmllint --noout '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << body;
+  std::string complaints;
+  EXPECT_TRUE(testing_support::XmlWellFormed(server_.folder.path(), body, &complaints))
+      << complaints << body;
 }
 
 // A 5,000-byte request gets its whole page, here made large by a big

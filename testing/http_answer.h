@@ -1,0 +1,62 @@
+// Test support: the parts of an HTTP answer as a client reads them, and a
+// well-formedness check of an XML answer by xmllint, a judge independent of
+// the code under test. Header only, no test framework needed.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <string_view>
+
+#include "testing/file_contents.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+// The header lines of an answer: all before the first empty line ("\n\n");
+// the whole answer when it has none.
+inline std::string AnswerHeaders(std::string_view answer) {
+  return std::string(answer.substr(0, answer.find("\n\n")));
+}
+
+// The body of an answer: all after the first empty line ("\n\n"); empty when
+// it has none.
+inline std::string AnswerBody(std::string_view answer) {
+  const std::size_t end = answer.find("\n\n");
+  return end == std::string_view::npos ? std::string() : std::string(answer.substr(end + 2));
+}
+
+// True when xmllint (run without a shell) accepts document as well-formed
+// XML. The document is written to folder + "xmllint.xml" first, and what
+// xmllint says about it to folder + "xmllint.err", which *complaints (when
+// given) receives. REQUIRES: folder is a writable folder ending with '/'.
+inline bool XmlWellFormed(const std::string& folder, std::string_view document,
+                          std::string* complaints = nullptr) {
+  const std::string path = folder + "xmllint.xml";
+  const std::string errors = folder + "xmllint.err";
+  if (!WriteFile(path, document)) {
+    if (complaints != nullptr) *complaints = "cannot write " + path;
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::string program = "xmllint", option = "--noout", file = path;
+  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  const bool accepted = started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+  if (complaints != nullptr) {
+    *complaints = started ? ReadFile(errors) : "cannot run xmllint";
+  }
+  return accepted;
+}
+
+}  // namespace testing_support
