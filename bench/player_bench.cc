@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   const testing_support::TempFolder temp("quelvar-player-bench");  // removed at every return
   if (!temp.ok()) {
-    std::perror("mkdtemp");
+    std::fprintf(stderr, "player_bench: cannot make a temporary folder\n");
     return 1;
   }
   const std::string folder = temp.path_without_slash();
