@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,44 @@ bool AppendToFile(const char* path, std::string_view data) {
 
 bool WriteWholeFile(const char* path, std::string_view data) {
   return WriteToNewFile(path, O_TRUNC, data);
+}
+
+bool OverwriteFile(const char* path, std::string_view data) {
+  if (path == nullptr || *path == '\0') {
+    errno = EINVAL;
+    return false;
+  }
+  // Non-blocking, so that a FIFO put where the file belongs fails at once
+  // instead of holding the thread until some reader appears.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return false;
+  struct stat info{};
+  if (fstat(fd, &info) != 0) {
+    CloseKeepErrno(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepErrno(fd);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // Cut only a longer old tail: cutting to zero is what brings the flush.
+  if (static_cast<std::uint64_t>(info.st_size) > data.size() &&
+      ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
+    CloseKeepErrno(fd);
+    return false;
+  }
+  return close(fd) == 0;
 }
 
 bool ReplaceFileAtomically(const char* path, std::string_view data) {

@@ -15,6 +15,18 @@ bool AppendToFile(const char* path, std::string_view data);
 // Replaces the file's contents with data (creating it). False on failure.
 bool WriteWholeFile(const char* path, std::string_view data);
 
+// Makes the regular file at path hold exactly data, creating it (0644 less
+// the umask) when missing, without first cutting it to nothing: data is
+// written over the old bytes from the start and only an old tail longer than
+// data is cut off. For a file rewritten on every call: a file system that
+// flushes a file truncated to zero when it is closed (ext4's auto_da_alloc)
+// would otherwise put a disk write on every call. A reader may meanwhile see
+// old and new bytes mixed; where that matters, use ReplaceFileAtomically.
+// Anything but a regular file at path (a folder, a FIFO, a device) fails at
+// once, unchanged. False on failure, with errno telling why; the file may
+// then hold part of data over the old contents.
+bool OverwriteFile(const char* path, std::string_view data);
+
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path, so readers see the old or the new contents whole. False on failure,
 // with the old file untouched and the temporary file removed. The new file

@@ -65,6 +65,44 @@ TEST_F(FileTest, WriteWholeFileReplacesLongerContents) {
   EXPECT_EQ(Contents(path), "");
 }
 
+TEST_F(FileTest, OverwriteFileHoldsExactlyTheLatestBytesInTheSameFile) {
+  const std::string path = At("Quelvar_Response.tmp");
+  std::string bytes_with_nul("a\0b", 3);
+  // Created, then longer, shorter, longer again and empty: after each call
+  // the file holds exactly the last bytes, with no tail of an earlier call.
+  for (const std::string& data : {std::string("first"), std::string(5000, 'x'), std::string("short"),
+                                  std::string(70000, 'y') + "end", bytes_with_nul, std::string()}) {
+    EXPECT_TRUE(OverwriteFile(path.c_str(), data)) << data.size();
+    EXPECT_EQ(Contents(path), data) << data.size();
+  }
+  // Rewritten in place, not replaced: the file keeps its inode and mode.
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  EXPECT_TRUE(OverwriteFile(path.c_str(), "again"));
+  struct stat after{};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(Contents(path), "again");
+
+  // A write that fails half-way (as on a full disk) is reported.
+  {
+    testing_support::FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(OverwriteFile(path.c_str(), std::string(4096, 'n')));
+  }
+
+  // Only regular files: a folder, a FIFO without a reader (at once, without
+  // waiting for one), a missing folder and an empty path fail.
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(OverwriteFile(At("fifo").c_str(), "x"));
+  EXPECT_FALSE(OverwriteFile(root_.c_str(), "x"));
+  EXPECT_FALSE(OverwriteFile(At("no-such-folder/x").c_str(), "x"));
+  EXPECT_FALSE(OverwriteFile("", "x"));
+  EXPECT_EQ(StatPath(At("fifo").c_str()), PathKind::kOther);
+}
+
 TEST_F(FileTest, ReadWholeFileKeepsEveryByteAndReportsWhy) {
   std::string data;
   for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);  // NULs, high bytes, > one chunk

@@ -60,10 +60,12 @@ void ResponseWriter::SendPage(Build&& build) {
 
 void ResponseWriter::Send(std::string bytes) {
   // The file is a record of the last answer, written before the send so it
-  // holds exactly what the client gets. A file that cannot be written does
+  // holds exactly what the client gets. Overwritten rather than truncated and
+  // rewritten: a file cut to zero is flushed to disk at close, which would
+  // make every answer wait for the disk. A file that cannot be written does
   // not keep the client from its answer.
   std::string path = owner_.Directory() + kResponseFileName;
-  platform::WriteWholeFile(path.c_str(), bytes);
+  platform::OverwriteFile(path.c_str(), bytes);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->Deliver(std::move(bytes));
 }
