@@ -10,8 +10,10 @@
 // cutting the file to zero, the way that costs a disk flush at every close.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -52,6 +54,11 @@ class World {
     std::string css;
     while (css.size() < kStylesheetBytes) css += "td#Element p { margin: 0 0.5em; color: #333; }\n";
     std::ofstream(folder_ / "style.css") << css;
+    // Dated back, as a stylesheet in use is written long before the pages that
+    // copy it: the plug-in rereads a file changed in the last seconds.
+    std::filesystem::last_write_time(folder_ / "style.css",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(1));
 
     state_ = std::make_unique<PluginState>();
     state_->SetDirectory(folder_.path());

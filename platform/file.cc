@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,6 +245,33 @@ long FileReader::Read(char* buffer, std::size_t len) {
 void FileReader::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+}
+
+bool ReadFileStamp(const char* path, FileStamp* stamp) {
+  struct stat info{};
+  if (path == nullptr || stamp == nullptr || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  stamp->device = static_cast<std::uint64_t>(info.st_dev);
+  stamp->inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp->size = static_cast<std::int64_t>(info.st_size);
+  stamp->mtime_sec = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp->mtime_nsec = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  stamp->ctime_sec = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+  stamp->ctime_nsec = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  return true;
+}
+
+bool FileStampSettled(const FileStamp& stamp) {
+  // The file system stamps files from the wall clock, so that is the clock
+  // to compare with.
+  struct timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const std::int64_t now_sec = static_cast<std::int64_t>(now.tv_sec);
+  // Whole seconds decide first, so that no far-off mtime can overflow.
+  if (stamp.mtime_sec < now_sec - kFileStampSettleSeconds) return true;
+  if (stamp.mtime_sec > now_sec - kFileStampSettleSeconds) return false;
+  return stamp.mtime_nsec <= static_cast<std::int64_t>(now.tv_nsec);
 }
 
 PathKind StatPath(const char* path) {

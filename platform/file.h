@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,39 @@ class FileReader {
  private:
   int fd_ = -1;
 };
+
+// What a stat of a regular file shows of its identity and state, so that a
+// copy of its contents can be kept until the file changes. Writing,
+// truncating, renaming another file over it or deleting and recreating it
+// changes the stamp, except that a change landing within the same tick of the
+// file system's coarse clock as the stamp's mtime, at the same size, may not;
+// see FileStampSettled.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_sec = 0;
+  std::int64_t mtime_nsec = 0;
+  std::int64_t ctime_sec = 0;
+  std::int64_t ctime_nsec = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A stamp's mtime must lie this far behind the wall clock before any later
+// change is sure to show: timestamps advance in ticks of a few milliseconds
+// on ext4 and of two seconds on FAT.
+constexpr std::int64_t kFileStampSettleSeconds = 2;
+
+// The stamp of the regular file at path (symbolic links followed). False
+// when there is no regular file there to stat; *stamp is then unchanged.
+bool ReadFileStamp(const char* path, FileStamp* stamp);
+
+// True when stamp's mtime lies at least kFileStampSettleSeconds behind the
+// wall clock now, so that any later change to the file gives a different
+// stamp. A file changed more recently (or stamped in the future) may change
+// again unseen: a copy of it must not be trusted.
+bool FileStampSettled(const FileStamp& stamp);
 
 enum class PathKind { kNone, kFile, kFolder, kOther };
 

@@ -1,8 +1,10 @@
 #include "platform/file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -148,6 +150,61 @@ TEST_F(FileTest, FileReaderReadsInChunksToTheEnd) {
   EXPECT_FALSE(reader.Open(At("missing.css").c_str()));
   EXPECT_FALSE(reader.is_open());  // the earlier file was closed, not kept
   EXPECT_EQ(reader.Read(buffer, sizeof buffer), -1);
+}
+
+// Sets the file's mtime (and so its ctime, to now) seconds_ago in the past.
+void BackdateMtime(const std::string& path, long seconds_ago) {
+  struct timespec times[2];
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &times[1]), 0);
+  times[1].tv_sec -= seconds_ago;
+  times[0] = times[1];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(FileTest, FileStampChangesWithTheFileAndSettlesWithTime) {
+  const std::string path = At("style.css");
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), "p { margin: 0; }\n"));
+  BackdateMtime(path, 3600);
+  FileStamp first;
+  ASSERT_TRUE(ReadFileStamp(path.c_str(), &first));
+  FileStamp again;
+  ASSERT_TRUE(ReadFileStamp(path.c_str(), &again));
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first.size, 17);
+  EXPECT_TRUE(FileStampSettled(first));
+
+  // Rewritten in place at the same size: the new mtime differs from the
+  // settled one, and is itself too recent to be settled.
+  ASSERT_TRUE(OverwriteFile(path.c_str(), "p { margin: 1; }\n"));
+  FileStamp edited;
+  ASSERT_TRUE(ReadFileStamp(path.c_str(), &edited));
+  EXPECT_NE(edited, first);
+  EXPECT_EQ(edited.inode, first.inode);
+  EXPECT_FALSE(FileStampSettled(edited));
+
+  // Another file renamed over it, with the same size and mtime: a new inode.
+  ASSERT_TRUE(WriteWholeFile(At("new.css").c_str(), "p { margin: 2; }\n"));
+  struct timespec times[2] = {{edited.mtime_sec, edited.mtime_nsec},
+                              {edited.mtime_sec, edited.mtime_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, At("new.css").c_str(), times, 0), 0);
+  ASSERT_EQ(rename(At("new.css").c_str(), path.c_str()), 0);
+  FileStamp replaced;
+  ASSERT_TRUE(ReadFileStamp(path.c_str(), &replaced));
+  EXPECT_EQ(replaced.mtime_sec, edited.mtime_sec);
+  EXPECT_NE(replaced.inode, edited.inode);
+
+  // A file stamped in the future is not settled either.
+  BackdateMtime(path, -3600);
+  ASSERT_TRUE(ReadFileStamp(path.c_str(), &replaced));
+  EXPECT_FALSE(FileStampSettled(replaced));
+
+  // Only regular files have stamps; the stamp given is left alone.
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
+  for (const std::string& other : {At("missing.css"), root_, At("fifo")}) {
+    FileStamp untouched = first;
+    EXPECT_FALSE(ReadFileStamp(other.c_str(), &untouched)) << other;
+    EXPECT_EQ(untouched, first) << other;
+  }
 }
 
 TEST_F(FileTest, StatPathFollowsLinksAndTellsKinds) {

@@ -74,15 +74,9 @@ void PageBuilder::AppendXmlEnd(bool songlist, std::optional<std::string_view> in
 }
 
 void PageBuilder::AppendStylesheet(const char* path) {
-  // Read afresh for every page: the user may edit the stylesheet while the
-  // player runs, and the next page should show the edit.
-  platform::FileReader file;
-  if (!file.Open(path)) return;
-  char chunk[kStylesheetChunk];
-  // Until the end of the file or a failed read.
-  for (long got; (got = file.Read(chunk, kStylesheetChunk)) > 0;) {
-    Append(std::string_view(chunk, strnlen(chunk, static_cast<std::size_t>(got))));
-  }
+  // The user may edit the stylesheet while the player runs; the cache sees
+  // the edit, so the next page shows it.
+  Append(owner_.renderCache.stylesheet.Contents(path));
 }
 
 std::string_view PageBuilder::HtmlText(std::string_view text) {

@@ -25,9 +25,6 @@ enum class PageStatus { kOk, kAuthFailure };
 
 class PageBuilder {
  public:
-  // The stylesheet is copied in chunks of this size; each chunk is taken as a
-  // terminated text, so a NUL byte cuts the rest of its chunk.
-  static constexpr std::size_t kStylesheetChunk = 511;
   // Most pages (a message, one song, the settings form) fit in this without
   // growing; playlist pages grow as they go.
   static constexpr std::size_t kInitialReserve = 8192;
@@ -63,8 +60,9 @@ class PageBuilder {
   // when there is one) and "</response>\n\n".
   void AppendXmlEnd(bool songlist, std::optional<std::string_view> info);
 
-  // Appends the file at path in chunks of kStylesheetChunk bytes, each cut at
-  // its first NUL. A missing or unreadable file appends nothing.
+  // Appends the file at path in chunks of StylesheetCache::kChunk bytes, each
+  // cut at its first NUL, through the owner's stylesheet cache. A missing or
+  // unreadable file appends nothing.
   void AppendStylesheet(const char* path);
 
   // Outside texts for element content or attribute values: text itself when

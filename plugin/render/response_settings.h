@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "plugin/render/render_cache.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/settings/ini_store.h"
 
@@ -25,6 +26,7 @@ class ResponseSettings : public virtual IniStore {
   char szStylesheet[kPathCapacity + 1] = {};
   char szLogFile[kPathCapacity + 1] = {};
   char szExtendedFormat[kExtendedFormatCapacity + 1] = {};
+  RenderCache renderCache;  // not a setting: see render_cache.h
 
   // Store text cut to 260 characters; an empty text stores the module
   // directory followed by the default name.

@@ -8,8 +8,8 @@
 // nothing and leaves the response file as it was.
 //
 // One ResponseWriter serves one request, on the player's thread. It keeps no
-// file open and caches nothing between pages: the stylesheet, the settings
-// and the player's state are read for every page.
+// file open. The settings and the player's state are read for every page; the
+// stylesheet is kept in the owner's RenderCache while its file is unchanged.
 #pragma once
 
 #include <optional>

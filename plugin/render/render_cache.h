@@ -1,0 +1,12 @@
+// What the pages keep from one answer to the next so that an answer costs
+// only its own work. Not settings: nothing here is saved, and each piece
+// checks for itself that what it keeps is still right.
+//
+// Thread: the player's; one instance lives in the plug-in's state.
+#pragma once
+
+#include "plugin/render/stylesheet_cache.h"
+
+struct RenderCache {
+  StylesheetCache stylesheet;
+};

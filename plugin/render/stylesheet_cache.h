@@ -1,0 +1,34 @@
+// The stylesheet as the HTML pages copy it, read once and given again for as
+// long as the file stays as it was, so that a page costs one stat of the file
+// rather than a read of it. An edited, replaced or deleted file, or a new
+// path, shows on the next page.
+//
+// Thread: the player's; one instance lives in the plug-in's state.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+class StylesheetCache {
+ public:
+  // The file is copied in chunks of this size; each chunk is taken as a
+  // terminated text, so a NUL byte cuts the rest of its chunk.
+  static constexpr std::size_t kChunk = 511;
+
+  // The copy of the file at path: its chunks of kChunk bytes, each cut at its
+  // first NUL. A missing or unreadable file gives nothing. The copy is read
+  // anew unless the one kept is of the same path and the file's stamp (device,
+  // inode, size, mtime, ctime) is unchanged and had settled when it was read;
+  // files other than regular ones are read every time. The view stays valid
+  // until the next call. REQUIRES: path is a terminated text (or null).
+  std::string_view Contents(const char* path);
+
+ private:
+  bool kept_ = false;  // bytes_ may be given again while the stamp holds
+  std::string path_;
+  platform::FileStamp stamp_;
+  std::string bytes_;
+};
