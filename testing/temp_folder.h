@@ -50,7 +50,14 @@ class TempFolder {
   const std::string& path() const { return path_; }
 
   // path() + name.
-  std::string operator/(std::string_view name) const { return path_ + std::string(name); }
+  std::string operator/(std::string_view name) const {
+    // Appended rather than joined with +, which trips gcc 12's false
+    // -Wrestrict at -O3 when the result is joined again.
+    std::string joined;
+    joined.reserve(path_.size() + name.size());
+    joined.append(path_).append(name);
+    return joined;
+  }
 
   // path() without its final '/', the way the system names the folder itself
   // (for code that adds its own separator).

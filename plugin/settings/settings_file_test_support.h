@@ -46,7 +46,11 @@ class SettingsFileTest : public ::testing::Test {
   // Replaces the settings file with the plug-in's section holding lines
   // ("KEY=value\n" each).
   void WriteSection(const std::string& lines) const {
-    WriteFileText("[" + std::string(IniStore::kSection) + "]\n" + lines);
+    // Appended piece by piece: joining with + trips gcc 12's false -Wrestrict
+    // at -O3.
+    std::string text = "[";
+    text.append(IniStore::kSection).append("]\n").append(lines);
+    WriteFileText(text);
   }
 
   // The key's value in the plug-in's section as the profile reader reads it,
