@@ -4,49 +4,103 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #include "platform/text.h"
 
 namespace host {
 namespace {
 
-enum class Field { kArtist, kTitle, kAlbum, kTrack, kYear, kComment, kGenre };
-
 struct FieldName {
   std::string_view name;
-  Field field;
+  TagField field;
 };
 
-constexpr std::array<FieldName, 7> kFields = {{{"artist", Field::kArtist},
-                                               {"title", Field::kTitle},
-                                               {"album", Field::kAlbum},
-                                               {"track", Field::kTrack},
-                                               {"year", Field::kYear},
-                                               {"comment", Field::kComment},
-                                               {"genre", Field::kGenre}}};
+constexpr std::array<FieldName, 7> kFields = {{{"artist", TagField::kArtist},
+                                               {"title", TagField::kTitle},
+                                               {"album", TagField::kAlbum},
+                                               {"track", TagField::kTrack},
+                                               {"year", TagField::kYear},
+                                               {"comment", TagField::kComment},
+                                               {"genre", TagField::kGenre}}};
+
+// Room for any unsigned number in decimal and a terminator.
+constexpr std::size_t kNumberCapacity = 16;
+
+// True when text is exactly name. Reads text only while it matches, so never
+// past its terminator.
+bool Is(const char* text, std::string_view name) {
+  for (char c : name) {
+    if (*text++ != c) return false;
+  }
+  return *text == '\0';
+}
+
+// The lower-case names by their first letter, without a loop over the table.
+TagField ExactField(const char* m) {
+  switch (m[0]) {
+    case 'a':
+      return Is(m, "artist") ? TagField::kArtist : Is(m, "album") ? TagField::kAlbum : TagField::kUnknown;
+    case 't':
+      return Is(m, "title") ? TagField::kTitle : Is(m, "track") ? TagField::kTrack : TagField::kUnknown;
+    case 'y': return Is(m, "year") ? TagField::kYear : TagField::kUnknown;
+    case 'c': return Is(m, "comment") ? TagField::kComment : TagField::kUnknown;
+    case 'g': return Is(m, "genre") ? TagField::kGenre : TagField::kUnknown;
+    default: return TagField::kUnknown;
+  }
+}
 
 // Numbers are formatted into number[], which must outlive the result; 0
 // means no number and gives the empty text.
-std::string_view FieldText(const TrackInfo& info, Field field, char (&number)[16]) {
+std::string_view FieldText(const TrackInfo& info, TagField field, char (&number)[kNumberCapacity]) {
   const auto format = [&number](unsigned n) {
     if (n == 0) return std::string_view();
     const int len = std::snprintf(number, sizeof number, "%u", n);
     return std::string_view(number, static_cast<std::size_t>(len));
   };
   switch (field) {
-    case Field::kArtist: return info.artist;
-    case Field::kTitle: return info.title;
-    case Field::kAlbum: return info.album;
-    case Field::kTrack: return format(info.track);
-    case Field::kYear: return format(info.year);
-    case Field::kComment: return info.comment;
-    case Field::kGenre: return info.genre;
+    case TagField::kArtist: return info.artist;
+    case TagField::kTitle: return info.title;
+    case TagField::kAlbum: return info.album;
+    case TagField::kTrack: return format(info.track);
+    case TagField::kYear: return format(info.year);
+    case TagField::kComment: return info.comment;
+    case TagField::kGenre: return info.genre;
+    case TagField::kUnknown: break;
   }
   return {};
 }
 
+// CopyTerminated of the pieces joined, without building the joined text.
+void CopyJoined(char* buffer, std::size_t capacity, std::initializer_list<std::string_view> pieces) {
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  // When the text is cut, the first byte left out is copied too (it lands
+  // where the terminator goes), to see whether the cut splits a character.
+  const std::size_t copy = std::min(total, capacity);
+  std::size_t written = 0;
+  for (std::string_view piece : pieces) {
+    const std::size_t take = std::min(piece.size(), copy - written);
+    if (take > 0) std::memcpy(buffer + written, piece.data(), take);
+    written += take;
+  }
+  std::size_t n = std::min(total, capacity - 1);
+  if (n < total) {
+    while (n > 0 && (static_cast<unsigned char>(buffer[n]) & 0xC0) == 0x80) --n;
+  }
+  buffer[n] = '\0';
+}
+
 }  // namespace
+
+TagField ParseTagField(const char* metadata) {
+  if (metadata == nullptr) return TagField::kUnknown;
+  if (const TagField exact = ExactField(metadata); exact != TagField::kUnknown) return exact;
+  for (const FieldName& f : kFields) {
+    if (platform::EqualsNoCase(metadata, f.name)) return f.field;
+  }
+  return TagField::kUnknown;
+}
 
 void CopyTerminated(char* buffer, std::size_t capacity, std::string_view text) {
   std::size_t n = std::min(text.size(), capacity - 1);
@@ -58,46 +112,35 @@ void CopyTerminated(char* buffer, std::size_t capacity, std::string_view text) {
   buffer[n] = '\0';
 }
 
-LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info) {
-  if (info.ret == nullptr || info.retlen == 0) return 0;
-  const FieldName* known = nullptr;
-  if (info.metadata != nullptr) {
-    for (const FieldName& f : kFields) {
-      if (platform::EqualsNoCase(info.metadata, f.name)) {
-        known = &f;
-        break;
-      }
+void WriteTagField(const TrackInfo& track, TagField field, char* ret, std::size_t retlen) {
+  char number[kNumberCapacity];
+  CopyTerminated(ret, retlen, FieldText(track, field, number));
+}
+
+LRESULT AnswerBasicFileInfo(const TrackInfo& track, basicFileInfoStruct& info) {
+  info.length = LengthSeconds(track);
+  if (info.title == nullptr || info.titlelen <= 0) return 1;
+  const auto capacity = static_cast<std::size_t>(info.titlelen);
+  if (!track.title.empty()) {
+    if (track.artist.empty()) {
+      CopyTerminated(info.title, capacity, track.title);
+    } else {
+      CopyJoined(info.title, capacity, {track.artist, " - ", track.title});
     }
+    return 1;
   }
-  if (known == nullptr || info.filename == nullptr) {
-    info.ret[0] = '\0';
-    return known ? 1 : 0;
-  }
-  char number[16];
-  CopyTerminated(info.ret, info.retlen, FieldText(tags.Lookup(info.filename), known->field, number));
+  const std::string_view name(info.filename);
+  const std::size_t slash = name.find_last_of('/');
+  CopyTerminated(info.title, capacity, slash == std::string_view::npos ? name : name.substr(slash + 1));
   return 1;
 }
 
+LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info) {
+  return AnswerExtendedFileInfo(info, [&tags](const char* name) -> const TrackInfo& { return tags.Lookup(name); });
+}
+
 LRESULT AnswerBasicFileInfo(TagCache& tags, basicFileInfoStruct& info) {
-  if (info.filename == nullptr) {
-    info.length = -1;
-    if (info.title != nullptr && info.titlelen > 0) info.title[0] = '\0';
-    return 1;
-  }
-  const TrackInfo& track = tags.Lookup(info.filename);
-  info.length = LengthSeconds(track);
-  if (info.title != nullptr && info.titlelen > 0) {
-    std::string title;
-    if (!track.title.empty()) {
-      title = track.artist.empty() ? track.title : track.artist + " - " + track.title;
-    } else {
-      const std::string_view name(info.filename);
-      const std::size_t slash = name.find_last_of('/');
-      title = std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    }
-    CopyTerminated(info.title, static_cast<std::size_t>(info.titlelen), title);
-  }
-  return 1;
+  return AnswerBasicFileInfo(info, [&tags](const char* name) -> const TrackInfo& { return tags.Lookup(name); });
 }
 
 }  // namespace host

@@ -9,19 +9,64 @@
 
 namespace host {
 
-// IPC_GET_EXTENDED_FILE_INFO: writes the field info->metadata names
-// ("artist", "title", "album", "track", "year", "comment", "genre"; ASCII
-// case ignored) of info->filename into info->ret: at most info->retlen - 1
+// The fields IPC_GET_EXTENDED_FILE_INFO can ask for.
+enum class TagField { kUnknown, kArtist, kTitle, kAlbum, kTrack, kYear, kComment, kGenre };
+
+// The field a metadata name asks for: "artist", "title", "album", "track",
+// "year", "comment" or "genre", ASCII case ignored; kUnknown for any other
+// name and for null. The lower-case names, as plug-ins send them, are matched
+// first and cheapest.
+TagField ParseTagField(const char* metadata);
+
+// Writes field of track into ret[retlen] by CopyTerminated: numbers in
+// decimal, an absent tag or number as the empty text.
+// REQUIRES: ret is not null, retlen > 0, field is not kUnknown.
+void WriteTagField(const TrackInfo& track, TagField field, char* ret, std::size_t retlen);
+
+// IPC_GET_EXTENDED_FILE_INFO: writes the field info->metadata names (see
+// ParseTagField) of info->filename into info->ret: at most info->retlen - 1
 // bytes, cut before a broken UTF-8 sequence, and always a terminator. An
 // unknown field, a missing tag or an unreadable file writes the empty text.
 // Nothing is written when ret is null or retlen is 0. Returns 1 for a known
-// field name, else 0.
-LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info);
+// field name, else 0. lookup(filename) gives the file's information and is
+// called only when a known field of a named file is asked for, so questions
+// that need no tags read no file.
+template <class Lookup>
+LRESULT AnswerExtendedFileInfo(const extendedFileInfoStruct& info, Lookup&& lookup) {
+  if (info.ret == nullptr || info.retlen == 0) return 0;
+  const TagField field = ParseTagField(info.metadata);
+  if (field == TagField::kUnknown || info.filename == nullptr) {
+    info.ret[0] = '\0';
+    return field == TagField::kUnknown ? 0 : 1;
+  }
+  const TrackInfo& track = lookup(info.filename);
+  WriteTagField(track, field, info.ret, info.retlen);
+  return 1;
+}
 
-// IPC_GET_BASIC_FILE_INFO: sets info->length to the length in seconds (-1
-// when unknown, and for a null file name) and, when info->title is given with
-// a positive titlelen, writes "artist - title" (or the title alone, or the
-// file's name without its folder when untitled) within titlelen. Returns 1.
+// IPC_GET_BASIC_FILE_INFO for a named file, track being its information:
+// sets info->length to the length in seconds (-1 when unknown) and, when
+// info->title is given with a positive titlelen, writes "artist - title" (or
+// the title alone, or the file's name without its folder when untitled)
+// within titlelen, cut like CopyTerminated. Returns 1.
+// REQUIRES: info.filename is not null.
+LRESULT AnswerBasicFileInfo(const TrackInfo& track, basicFileInfoStruct& info);
+
+// The same for any file name: a null name gets length -1 and an empty title,
+// and asks lookup nothing.
+template <class Lookup>
+LRESULT AnswerBasicFileInfo(basicFileInfoStruct& info, Lookup&& lookup) {
+  if (info.filename == nullptr) {
+    info.length = -1;
+    if (info.title != nullptr && info.titlelen > 0) info.title[0] = '\0';
+    return 1;
+  }
+  const TrackInfo& track = lookup(info.filename);
+  return AnswerBasicFileInfo(track, info);
+}
+
+// Both answers with tags.Lookup(filename).
+LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info);
 LRESULT AnswerBasicFileInfo(TagCache& tags, basicFileInfoStruct& info);
 
 // Copies text into buffer[capacity] (capacity > 0): at most capacity - 1
