@@ -71,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = input.ConsumeRemainingBytesAsString();
   const host::PlaylistFormat format = pls ? host::PlaylistFormat::kPls : host::PlaylistFormat::kM3u;
 
-  // The folder a playlist sits in is absolute (the reader makes it so).
-  std::string folder = "/" + folder_name;
+  // The folder a playlist sits in is absolute (the reader makes it so). A
+  // folder that starts with "//" gives entries that start with "//" too, the
+  // way the standard library joins paths; the system reads them as "/".
+  while (!folder_name.empty() && folder_name.front() == '/') folder_name.erase(0, 1);
+  const std::string folder = "/" + folder_name;
   CheckEntries(host::ParsePlaylistText(text, format, folder, max_entries), max_entries, text);
 
   if (host::PlaylistFormatOf(folder_name + (pls ? ".PlS" : ".m3U8")) != format) {

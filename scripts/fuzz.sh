@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [seconds] [target...]
 #
 #   seconds   time per target (default: $FUZZ_SECONDS, else 30)
-#   target    request, text, base64, profile, playlist (default: all of them)
+#   target    request, text, base64, profile, playlist, settings (default: all)
 #
 # Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (build/fuzz), FUZZ_JOBS (build
 # jobs, 2). Each run starts from the seeds in fuzz/corpus/<target>/ and the
@@ -22,7 +22,7 @@ if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   SECONDS_PER_TARGET=$1
   shift
 fi
-ALL_TARGETS=(request text base64 profile playlist)
+ALL_TARGETS=(request text base64 profile playlist settings)
 if [[ $# -gt 0 ]]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz}
 JOBS=${FUZZ_JOBS:-2}
