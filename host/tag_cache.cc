@@ -7,15 +7,27 @@ namespace host {
 TagCache::TagCache(Reader reader) : reader_(std::move(reader)) {}
 
 const TrackInfo& TagCache::Lookup(std::string_view path) {
-  if (auto it = entries_.find(path); it != entries_.end()) return it->second;
-  if (entries_.size() >= kMaxFiles) entries_.clear();
-  std::string name(path);
-  TrackInfo info = reader_(name);
-  return entries_.emplace(std::move(name), std::move(info)).first->second;
+  if (last_info_ != nullptr && path == last_name_) return *last_info_;
+  auto it = entries_.find(path);
+  if (it == entries_.end()) {
+    if (entries_.size() >= kMaxFiles) Clear();
+    std::string name(path);
+    TrackInfo info = reader_(name);
+    it = entries_.emplace(std::move(name), std::move(info)).first;
+  }
+  last_name_ = it->first;
+  last_info_ = &it->second;
+  return it->second;
 }
 
 bool TagCache::Contains(std::string_view path) const {
   return entries_.find(path) != entries_.end();
+}
+
+void TagCache::Clear() {
+  entries_.clear();
+  last_name_ = {};
+  last_info_ = nullptr;
 }
 
 }  // namespace host

@@ -35,7 +35,7 @@ class TagCache {
   bool Contains(std::string_view path) const;
 
   std::size_t size() const { return entries_.size(); }
-  void Clear() { entries_.clear(); }
+  void Clear();
 
  private:
   struct Hash {
@@ -45,6 +45,11 @@ class TagCache {
 
   Reader reader_;
   std::unordered_map<std::string, TrackInfo, Hash, std::equal_to<>> entries_;
+  // The record the last Lookup by name found: a page asks several fields of
+  // one file in a row, and comparing the name is cheaper than hashing it.
+  // The name views the map's own key; both are null after a Clear.
+  std::string_view last_name_;
+  const TrackInfo* last_info_ = nullptr;
 };
 
 }  // namespace host
