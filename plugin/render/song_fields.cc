@@ -1,5 +1,7 @@
 #include "plugin/render/song_fields.h"
 
+#include <string>
+
 #include "platform/text.h"
 
 namespace {
@@ -90,19 +92,53 @@ std::string SongFieldLists::ParseExtendedFormat(std::string_view text) {
 
 namespace {
 
-// Appends text with every byte that has an entry in entity() replaced by it.
-template <typename EntityFn>
-std::string Escape(std::string_view text, EntityFn entity) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (const char* replacement = entity(c)) {
-      out += replacement;
-    } else {
-      out.push_back(c);
-    }
+// The entity of each byte that one of the two escapes replaces; null for the
+// bytes that stay as they are. Built at compile time from the one list of
+// specials per escape, so the scan costs one table look-up per byte.
+struct EntityTable {
+  const char* entity[256] = {};
+  unsigned char length[256] = {};
+};
+
+struct Entity {
+  char byte;
+  const char* text;
+};
+
+template <std::size_t N>
+constexpr EntityTable MakeTable(const Entity (&entities)[N]) {
+  EntityTable table;
+  for (const Entity& e : entities) {
+    const auto at = static_cast<unsigned char>(e.byte);
+    table.entity[at] = e.text;
+    table.length[at] = static_cast<unsigned char>(std::char_traits<char>::length(e.text));
   }
-  return out;
+  return table;
+}
+
+constexpr Entity kXmlEntities[] = {
+    {'"', "&quot;"}, {'&', "&amp;"}, {'\'', "&apos;"}, {'<', "&lt;"}, {'>', "&gt;"},
+};
+// &#39; rather than &apos;, which older HTML does not define.
+constexpr Entity kHtmlEntities[] = {
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
+};
+constexpr EntityTable kXmlTable = MakeTable(kXmlEntities);
+constexpr EntityTable kHtmlTable = MakeTable(kHtmlEntities);
+
+// Appends text with every byte that has an entity in table replaced by it,
+// the bytes between specials appended a run at a time.
+void AppendEscaped(std::string& out, std::string_view text, const EntityTable& table) {
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto at = static_cast<unsigned char>(*p);
+    if (table.entity[at] == nullptr) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    out.append(table.entity[at], table.length[at]);
+    run = p + 1;
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 int HexDigit(char c) {
@@ -131,31 +167,26 @@ unsigned char ReadEscapedByte(char first, char second) {
 
 }  // namespace
 
+void AppendEscapedXml(std::string& out, std::string_view text) {
+  AppendEscaped(out, text, kXmlTable);
+}
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+  AppendEscaped(out, text, kHtmlTable);
+}
+
 std::string EscapeXml(std::string_view text) {
-  return Escape(text, [](char c) -> const char* {
-    switch (c) {
-      case '"': return "&quot;";
-      case '&': return "&amp;";
-      case '\'': return "&apos;";
-      case '<': return "&lt;";
-      case '>': return "&gt;";
-      default: return nullptr;
-    }
-  });
+  std::string out;
+  out.reserve(text.size());
+  AppendEscapedXml(out, text);
+  return out;
 }
 
 std::string EscapeHtml(std::string_view text) {
-  // &#39; rather than &apos;, which older HTML does not define.
-  return Escape(text, [](char c) -> const char* {
-    switch (c) {
-      case '&': return "&amp;";
-      case '<': return "&lt;";
-      case '>': return "&gt;";
-      case '"': return "&quot;";
-      case '\'': return "&#39;";
-      default: return nullptr;
-    }
-  });
+  std::string out;
+  out.reserve(text.size());
+  AppendEscapedHtml(out, text);
+  return out;
 }
 
 std::string DecodeQueryValue(std::string_view text) {

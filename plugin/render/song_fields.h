@@ -68,6 +68,10 @@ std::string EscapeXml(std::string_view text);
 // For HTML element content and attribute values: & < > " ' as entities.
 std::string EscapeHtml(std::string_view text);
 
+// The same two escapes, appended to out.
+void AppendEscapedXml(std::string& out, std::string_view text);
+void AppendEscapedHtml(std::string& out, std::string_view text);
+
 // Form decoding: "%" and two characters read as hex give one byte, "+" a
 // space; a decoded 0 byte ends the text; a "%" with fewer than two characters
 // after it stays.

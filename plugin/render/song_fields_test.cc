@@ -110,6 +110,38 @@ TEST(EscapeTest, Html) {
   EXPECT_EQ(EscapeHtml("Bj\xC3\xB6rk"), "Bj\xC3\xB6rk");
 }
 
+// Every byte value, alone and between others, at the start and at the end:
+// only the five specials change, each to its own entity, and the appending
+// forms keep what out held.
+TEST(EscapeTest, OnlyTheFiveSpecialsChangeAmongAllBytes) {
+  const auto entity = [](char c, bool html) -> std::string {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      case '\'': return html ? "&#39;" : "&apos;";
+      default: return std::string(1, c);
+    }
+  };
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const std::string text = std::string(1, c) + "ab" + c + c + "z" + c;
+    for (bool html : {false, true}) {
+      const std::string e = entity(c, html);
+      const std::string want = e + "ab" + e + e + "z" + e;
+      EXPECT_EQ(html ? EscapeHtml(text) : EscapeXml(text), want) << value;
+      std::string out = "kept";
+      if (html) {
+        AppendEscapedHtml(out, text);
+      } else {
+        AppendEscapedXml(out, text);
+      }
+      EXPECT_EQ(out, "kept" + want) << value;
+    }
+  }
+}
+
 TEST(DecodeQueryValueTest, Cases) {
   const struct {
     std::string text;
