@@ -30,48 +30,78 @@ PlayerSnapshot ReadPlayerSnapshot(HWND player) {
 
 void AppendElapsed(std::string& out, long elapsed_ms, int time_format) {
   if (time_format == kTimeFormatSeconds) {
-    AppendFormat(out, "%d", {elapsed_ms / 1000});
+    AppendNumber(out, elapsed_ms / 1000);  // "%d"
   } else {
-    AppendFormat(out, "%0d:%02d", {elapsed_ms / 60000, (elapsed_ms % 60000) / 1000});
+    // "%0d:%02d"
+    AppendNumber(out, elapsed_ms / 60000);
+    out.push_back(':');
+    AppendNumber(out, (elapsed_ms % 60000) / 1000, 2, '0');
   }
 }
 
+namespace {
+
+// One cell of the diagnostics row, appended piece by piece:
+//   "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">%s</p><p id=\"diag_element\">%s</p></td>\n"
+constexpr std::string_view kCellOpen = "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">";
+constexpr std::string_view kCellMiddle = "</p><p id=\"diag_element\">";
+constexpr std::string_view kCellClose = "</p></td>\n";
+
+void AppendCell(std::string& out, std::string_view title, std::string_view value) {
+  out.append(kCellOpen).append(title).append(kCellMiddle).append(value).append(kCellClose);
+}
+
+void AppendCell(std::string& out, std::string_view title, int value) {
+  out.append(kCellOpen).append(title).append(kCellMiddle);
+  AppendNumber(out, value);
+  out.append(kCellClose);
+}
+
+// "\t\t<name>%d</name>\n"
+void AppendNumberElement(std::string& out, std::string_view name, long value) {
+  out.append("\t\t<").append(name).append(">");
+  AppendNumber(out, value);
+  out.append("</").append(name).append(">\n");
+}
+
+}  // namespace
+
 void AppendDiagnosticsHtml(PageBuilder& page) {
   PlayerSnapshot state = ReadPlayerSnapshot(page.player());
-  std::string elapsed;
-  AppendElapsed(elapsed, state.elapsed_ms, page.owner().nTimeFormat);
-
-  constexpr const char* kTextCell =
-      "\t\t\t<td id=\"Diagnostic\"><p id=\"%s\">%s</p><p id=\"%s\">%s</p></td>\n";
-  constexpr const char* kNumberCell =
-      "\t\t\t<td id=\"Diagnostic\"><p id=\"%s\">%s</p><p id=\"%s\">%d</p></td>\n";
-  page.Append("\t<table id=\"diagnostics_table\">\n");
-  page.Append("\t\t<tr>\n");
-  page.Format("\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"%s\">%s</p></td>\n",
-              {"diagnostics", "Diagnostics"});
-  page.Append("\t\t</tr>\n");
-  page.Append("\t\t<tr>\n");
-  page.Format(kTextCell, {"diag_title", "Status", "diag_element", state.status});
-  page.Format(kTextCell, {"diag_title", "Time Elapsed", "diag_element", elapsed});
-  page.Format(kNumberCell, {"diag_title", "Shuffle", "diag_element", state.shuffle});
-  page.Format(kNumberCell, {"diag_title", "Repeat", "diag_element", state.repeat});
-  page.Format(kNumberCell, {"diag_title", "Playlist Length", "diag_element", state.list_length});
-  page.Append("\t\t</tr>\n");
-  page.Append("\t</table>\n");
+  std::string& out = page.buffer();
+  out.append(
+      "\t<table id=\"diagnostics_table\">\n"
+      "\t\t<tr>\n"
+      "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"diagnostics\">Diagnostics</p></td>\n"
+      "\t\t</tr>\n"
+      "\t\t<tr>\n");
+  AppendCell(out, "Status", state.status);
+  out.append(kCellOpen).append("Time Elapsed").append(kCellMiddle);
+  AppendElapsed(out, state.elapsed_ms, page.owner().nTimeFormat);
+  out.append(kCellClose);
+  AppendCell(out, "Shuffle", state.shuffle);
+  AppendCell(out, "Repeat", state.repeat);
+  AppendCell(out, "Playlist Length", state.list_length);
+  out.append(
+      "\t\t</tr>\n"
+      "\t</table>\n");
 }
 
 void AppendDiagnosticsXml(PageBuilder& page, std::optional<std::string_view> info) {
   PlayerSnapshot state = ReadPlayerSnapshot(page.player());
-  page.Append("\t<diagnostics>\n");
-  if (info) page.Format("\t\t<info>%s</info>\n", {page.XmlText(*info)});
-  page.Format("\t\t<status>%s</status>\n", {state.status});
-  if (page.owner().nTimeFormat == kTimeFormatSeconds) {
-    page.Format("\t\t<time_elapsed>%d</time_elapsed>\n", {state.elapsed_ms / 1000});
-  } else {
-    page.Format("\t\t<time_elapsed>%0d:%02d</time_elapsed>\n",
-                {state.elapsed_ms / 60000, (state.elapsed_ms % 60000) / 1000});
+  std::string& out = page.buffer();
+  out.append("\t<diagnostics>\n");
+  if (info) {
+    out.append("\t\t<info>");
+    AppendEscapedXml(out, *info);
+    out.append("</info>\n");
   }
-  page.Format("\t\t<shuffle>%d</shuffle>\n\t\t<repeat>%d</repeat>\n\t\t<pl_length>%d</pl_length>\n",
-              {state.shuffle, state.repeat, state.list_length});
-  page.Append("\t</diagnostics>\n");
+  out.append("\t\t<status>").append(state.status).append("</status>\n");
+  out.append("\t\t<time_elapsed>");
+  AppendElapsed(out, state.elapsed_ms, page.owner().nTimeFormat);
+  out.append("</time_elapsed>\n");
+  AppendNumberElement(out, "shuffle", state.shuffle);
+  AppendNumberElement(out, "repeat", state.repeat);
+  AppendNumberElement(out, "pl_length", state.list_length);
+  out.append("\t</diagnostics>\n");
 }

@@ -1,6 +1,8 @@
 #include "plugin/render/field_writer.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "plugin/render/page_builder.h"
 #include "plugin/render/song_fields.h"
@@ -15,28 +17,33 @@ constexpr int kUnknownLength = -1;
 
 bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
 
-}  // namespace
+void AppendAsIs(std::string& out, std::string_view text) { out.append(text); }
 
-void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file) {
+// Appends the text of a field, the texts from outside (file name, tags) put
+// through escape; the numbers have nothing to escape and go as they are.
+template <void (*Escape)(std::string&, std::string_view)>
+void AppendField(std::string& out, HWND player, int field, int position, const char* file) {
   switch (field) {
     case FIELD_PLAYLIST_ID:
       AppendNumber(out, position);
       return;
     case FIELD_SONG_FILENAME:
-      out.append(file);
+      Escape(out, file);
       return;
     case FIELD_SONG_LENGTH: {
       basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
       PlayerOp(player, IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-      AppendFormat(out, "%0d:%02d",
-                   {info.length / kSecondsPerMinute, info.length % kSecondsPerMinute});
+      // "%0d:%02d"
+      AppendNumber(out, info.length / kSecondsPerMinute);
+      out.push_back(':');
+      AppendNumber(out, info.length % kSecondsPerMinute, 2, '0');
       return;
     }
     default:
       break;
   }
   const char* metadata = SongFieldMetadata(field);
-  if (!IsField(field) || metadata == nullptr) return;
+  if (metadata == nullptr) return;
   // Emptied first, so a tag the player leaves untouched reads as empty rather
   // than as the previous field's text.
   char value[kFieldValueCapacity + 1];
@@ -44,32 +51,55 @@ void AppendFieldText(std::string& out, HWND player, int field, int position, con
   extendedFileInfoStruct info{file, metadata, value, kFieldValueCapacity};
   PlayerOp(player, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
   value[kFieldValueCapacity] = '\0';  // a careless player cannot make us read on
-  out.append(value, strnlen(value, kFieldValueCapacity));
+  Escape(out, std::string_view(value, strnlen(value, kFieldValueCapacity)));
 }
 
-namespace {
+// The fixed pieces around each field's text, made once from the field names,
+// so a row of a playlist page is a few appends:
+//   HTML  "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n"
+//   XML   "\t\t\t<%s>%s</%s>\n"
+struct FieldPieces {
+  std::string html_open;
+  std::string xml_open;
+  std::string xml_close;
+};
+constexpr std::string_view kHtmlCellClose = "</p></td>\n";
 
-const std::string& FieldText(PageBuilder& page, int field, int position, const char* file) {
-  std::string& text = page.field_value();
-  text.clear();
-  AppendFieldText(text, page.player(), field, position, file);
-  return text;
+const FieldPieces& PiecesOf(int field) {
+  static const std::array<FieldPieces, kSongFieldCount> pieces = [] {
+    std::array<FieldPieces, kSongFieldCount> made;
+    for (int f = 0; f < kSongFieldCount; ++f) {
+      const std::string name = SongFieldName(f);
+      made[static_cast<std::size_t>(f)] = {"\t\t\t<td id=\"Element\"><p id=\"" + name + "\">",
+                                           "\t\t\t<" + name + ">", "</" + name + ">\n"};
+    }
+    return made;
+  }();
+  return pieces[static_cast<std::size_t>(field)];
 }
 
 }  // namespace
 
+void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file) {
+  if (!IsField(field)) return;
+  AppendField<AppendAsIs>(out, player, field, position, file);
+}
+
 void WriteFieldCell(PageBuilder& page, int field, int position, const char* file) {
   if (!IsField(field)) return;
-  const std::string& text = FieldText(page, field, position, file);
-  page.Format("\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n",
-              {SongFieldName(field), page.HtmlText(text)});
+  std::string& out = page.buffer();
+  out.append(PiecesOf(field).html_open);
+  AppendField<AppendEscapedHtml>(out, page.player(), field, position, file);
+  out.append(kHtmlCellClose);
 }
 
 void WriteFieldElement(PageBuilder& page, int field, int position, const char* file) {
   if (!IsField(field)) return;
-  const char* name = SongFieldName(field);
-  const std::string& text = FieldText(page, field, position, file);
-  page.Format("\t\t\t<%s>%s</%s>\n", {name, page.XmlText(text), name});
+  const FieldPieces& pieces = PiecesOf(field);
+  std::string& out = page.buffer();
+  out.append(pieces.xml_open);
+  AppendField<AppendEscapedXml>(out, page.player(), field, position, file);
+  out.append(pieces.xml_close);
 }
 
 void WriteSongHeaderRow(PageBuilder& page) {

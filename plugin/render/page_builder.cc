@@ -1,7 +1,5 @@
 #include "plugin/render/page_builder.h"
 
-#include <cstring>
-
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "plugin/render/diagnostics.h"
@@ -10,8 +8,6 @@
 #include "plugin/settings/plugin_state.h"
 
 namespace {
-
-constexpr std::string_view kSpecials = "&<>\"'";
 
 // HTML answers name their character set: tags and file names are UTF-8 here,
 // and a browser reading an HTML page without a charset takes it for a legacy
@@ -39,7 +35,16 @@ PageBuilder::PageBuilder(PluginState& owner, const HttpRequest& request, OutputF
       request_(request),
       format_(format),
       fields_(owner.fieldLists.FieldListFor(request.szInfo)) {
+  // Taken rather than shared: a page built while another is under way (from
+  // a nested message loop) starts from an empty buffer of its own.
+  out_.swap(owner_.renderCache.answer);
+  out_.clear();
   out_.reserve(kInitialReserve);
+}
+
+PageBuilder::~PageBuilder() {
+  std::string& kept = owner_.renderCache.answer;
+  if (out_.capacity() <= kMaxKeptCapacity && out_.capacity() > kept.capacity()) kept.swap(out_);
 }
 
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
@@ -80,13 +85,13 @@ void PageBuilder::AppendStylesheet(const char* path) {
 }
 
 std::string_view PageBuilder::HtmlText(std::string_view text) {
-  if (text.find_first_of(kSpecials) == std::string_view::npos) return text;
-  scratch_ = EscapeHtml(text);
+  scratch_.clear();
+  AppendEscapedHtml(scratch_, text);
   return scratch_;
 }
 
 std::string_view PageBuilder::XmlText(std::string_view text) {
-  if (text.find_first_of(kSpecials) == std::string_view::npos) return text;
-  scratch_ = EscapeXml(text);
+  scratch_.clear();
+  AppendEscapedXml(scratch_, text);
   return scratch_;
 }

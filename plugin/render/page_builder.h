@@ -28,9 +28,19 @@ class PageBuilder {
   // Most pages (a message, one song, the settings form) fit in this without
   // growing; playlist pages grow as they go.
   static constexpr std::size_t kInitialReserve = 8192;
+  // The page is built in the owner's kept answer buffer (RenderCache), so a
+  // playlist page of megabytes grows in memory already in use rather than by
+  // doubling into fresh pages on every request. A buffer grown past this is
+  // let go instead of kept.
+  static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
 
-  // REQUIRES: owner and request outlive the builder.
+  // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
+  // request outlive the builder.
   PageBuilder(PluginState& owner, const HttpRequest& request, OutputFormat format);
+  // Gives the buffer back to the owner (unless it grew past kMaxKeptCapacity).
+  ~PageBuilder();
+  PageBuilder(const PageBuilder&) = delete;
+  PageBuilder& operator=(const PageBuilder&) = delete;
 
   OutputFormat format() const { return format_; }
   bool is_html() const { return format_ == FORMAT_HTML; }
@@ -45,6 +55,16 @@ class PageBuilder {
   void Format(std::string_view format, std::initializer_list<FormatArg> args) {
     AppendFormat(out_, format, args);
   }
+  // Appends number in decimal, at least width characters (see AppendNumber).
+  void AppendNumber(long number, int width = 0, char fill = ' ') {
+    ::AppendNumber(out_, number, width, fill);
+  }
+  // Appends an outside text escaped for HTML element content or attribute
+  // values, or for XML.
+  void AppendHtml(std::string_view text) { AppendEscapedHtml(out_, text); }
+  void AppendXml(std::string_view text) { AppendEscapedXml(out_, text); }
+  // The page so far, for writers that append pieces of their own to it.
+  std::string& buffer() { return out_; }
 
   // The status line and headers of this page's format, dated now (UTC), and
   // the empty line that ends them.
@@ -65,18 +85,14 @@ class PageBuilder {
   // unreadable file appends nothing.
   void AppendStylesheet(const char* path);
 
-  // Outside texts for element content or attribute values: text itself when
-  // it holds none of & < > " ', else its escaped copy. The view stays valid
-  // until the next call of either.
+  // Outside texts for element content or attribute values (to pass to
+  // Format): text escaped for HTML or for XML. The view stays valid until the
+  // next call of either.
   std::string_view HtmlText(std::string_view text);
   std::string_view XmlText(std::string_view text);
 
-  // A buffer for one song field's text, reused from field to field so a
-  // playlist page of thousands of rows does not allocate per cell.
-  std::string& field_value() { return field_value_; }
-
+  // The page; valid until the builder appends again or goes.
   const std::string& text() const { return out_; }
-  std::string Take() { return std::move(out_); }
 
  private:
   PluginState& owner_;
@@ -85,5 +101,4 @@ class PageBuilder {
   const SongFieldLists::FieldList& fields_;
   std::string out_;
   std::string scratch_;
-  std::string field_value_;
 };

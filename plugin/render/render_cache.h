@@ -5,8 +5,13 @@
 // Thread: the player's; one instance lives in the plug-in's state.
 #pragma once
 
+#include <string>
+
 #include "plugin/render/stylesheet_cache.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
+  // The buffer pages are built in, kept with its capacity from one answer to
+  // the next (see PageBuilder); empty while a page is being built.
+  std::string answer;
 };

@@ -55,10 +55,10 @@ void ResponseWriter::SendPage(Build&& build) {
   if (!format) return;
   PageBuilder page(owner_, request_, *format);
   build(page);
-  Send(page.Take());
+  Send(page.text());
 }
 
-void ResponseWriter::Send(std::string bytes) {
+void ResponseWriter::Send(std::string_view bytes) {
   // The file is a record of the last answer, written before the send so it
   // holds exactly what the client gets. Overwritten rather than truncated and
   // rewritten: a file cut to zero is flushed to disk at close, which would
@@ -67,7 +67,7 @@ void ResponseWriter::Send(std::string bytes) {
   std::string path = owner_.Directory() + kResponseFileName;
   platform::OverwriteFile(path.c_str(), bytes);
   answered_ = true;
-  if (request_.sink != nullptr) request_.sink->Deliver(std::move(bytes));
+  if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {

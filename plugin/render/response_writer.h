@@ -54,8 +54,9 @@ class ResponseWriter {
   // Chooses the format, lets build fill the page and sends it.
   template <class Build>
   void SendPage(Build&& build);
-  // Writes the response file with bytes, then hands them to the sink.
-  void Send(std::string bytes);
+  // Writes the response file with bytes, then hands them to the sink, which
+  // copies what it keeps (the bytes are the page builder's reused buffer).
+  void Send(std::string_view bytes);
 
   PluginState& owner_;
   HttpRequest& request_;

@@ -63,6 +63,21 @@ void Connection::Deliver(std::string bytes) {
   has_answer_ = true;
 }
 
+void Connection::DeliverCopy(std::string_view bytes) {
+  if (has_answer_) return;
+  has_answer_ = true;
+  std::size_t taken = 0;
+  if (phase_ == Phase::kSending) {
+    while (taken < bytes.size()) {
+      ssize_t n = platform::Send(sock_, bytes.data() + taken, bytes.size() - taken);
+      if (n <= 0) break;  // full for now, or failed: Send finds out which
+      taken += static_cast<std::size_t>(n);
+    }
+  }
+  answer_.assign(bytes.substr(taken));
+  sent_ = 0;
+}
+
 void Connection::BeginSending() {
   if (phase_ == Phase::kReading) phase_ = Phase::kSending;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/message_loop.h"
 #include "platform/types.h"
@@ -57,6 +58,11 @@ class Connection final : public ResponseSink {
 
   // ResponseSink: keeps the answer; a second answer for the request is dropped.
   void Deliver(std::string bytes) override;
+  // ResponseSink: in the sending phase, first sends what the socket takes at
+  // once straight from bytes, then keeps a copy of the rest only (usually
+  // nothing: a local socket takes a whole page). Errors are left for Send to
+  // meet and report. Otherwise as Deliver.
+  void DeliverCopy(std::string_view bytes) override;
   bool has_answer() const { return has_answer_; }
 
   // Enters the sending phase (from reading).

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -13,6 +14,10 @@ class ResponseSink {
   virtual ~ResponseSink() = default;
   // Takes the complete response bytes; called at most once per request.
   virtual void Deliver(std::string bytes) = 0;
+  // The same for bytes the caller keeps (and reuses): the sink copies what
+  // it still needs before returning. Either this or Deliver is called, at
+  // most once per request. By default, a copy goes to Deliver.
+  virtual void DeliverCopy(std::string_view bytes) { Deliver(std::string(bytes)); }
 };
 
 struct HttpRequest {
