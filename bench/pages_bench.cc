@@ -32,9 +32,12 @@ constexpr int kPlaylistEntries = 10000;
 constexpr int kSpecialEntries = 100;
 constexpr std::size_t kStylesheetBytes = 3000;
 
+// Counts the bytes; like a connection whose socket takes the whole answer at
+// once, it keeps no copy of what the writer hands over by view.
 class CountingSink : public ResponseSink {
  public:
   void Deliver(std::string bytes) override { delivered += bytes.size(); }
+  void DeliverCopy(std::string_view bytes) override { delivered += bytes.size(); }
   std::size_t delivered = 0;
 };
 

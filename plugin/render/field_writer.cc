@@ -17,18 +17,24 @@ constexpr int kUnknownLength = -1;
 
 bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
 
-void AppendAsIs(std::string& out, std::string_view text) { out.append(text); }
+// An Escape that keeps the text as it is: the bytes before its first NUL,
+// at most max_length of them (npos: no limit).
+void AppendAsIs(std::string& out, const char* text, std::size_t max_length) {
+  out.append(text, max_length == std::string_view::npos ? std::strlen(text)
+                                                        : strnlen(text, max_length));
+}
 
 // Appends the text of a field, the texts from outside (file name, tags) put
-// through escape; the numbers have nothing to escape and go as they are.
-template <void (*Escape)(std::string&, std::string_view)>
+// through Escape, which also finds where they end; the numbers have nothing
+// to escape and go as they are.
+template <void (*Escape)(std::string&, const char*, std::size_t)>
 void AppendField(std::string& out, HWND player, int field, int position, const char* file) {
   switch (field) {
     case FIELD_PLAYLIST_ID:
       AppendNumber(out, position);
       return;
     case FIELD_SONG_FILENAME:
-      Escape(out, file);
+      Escape(out, file, std::string_view::npos);
       return;
     case FIELD_SONG_LENGTH: {
       basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
@@ -50,8 +56,8 @@ void AppendField(std::string& out, HWND player, int field, int position, const c
   value[0] = '\0';
   extendedFileInfoStruct info{file, metadata, value, kFieldValueCapacity};
   PlayerOp(player, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-  value[kFieldValueCapacity] = '\0';  // a careless player cannot make us read on
-  Escape(out, std::string_view(value, strnlen(value, kFieldValueCapacity)));
+  // A careless player that leaves the text unterminated cannot make us read on.
+  Escape(out, value, kFieldValueCapacity);
 }
 
 // The fixed pieces around each field's text, made once from the field names,

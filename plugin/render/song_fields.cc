@@ -92,27 +92,33 @@ std::string SongFieldLists::ParseExtendedFormat(std::string_view text) {
 
 namespace {
 
-// The entity of each byte that one of the two escapes replaces; null for the
-// bytes that stay as they are. Built at compile time from the one list of
-// specials per escape, so the scan costs one table look-up per byte.
-struct EntityTable {
-  const char* entity[256] = {};
-  unsigned char length[256] = {};
-};
+// What each byte is to one of the two escapes: a byte that stays, a special
+// with its entity, or (for terminated texts) the NUL that ends the text.
+// Built at compile time from the one list of specials per escape, so the scan
+// costs one table look-up per byte.
+constexpr unsigned char kStays = 0;
+constexpr unsigned char kEnds = 0xFF;
+constexpr std::size_t kMaxEntities = 8;
 
 struct Entity {
   char byte;
-  const char* text;
+  std::string_view text;
+};
+
+struct EntityTable {
+  unsigned char kind[256] = {};  // kStays, kEnds, or 1 + the entity's index
+  std::string_view entity[kMaxEntities + 1] = {};
 };
 
 template <std::size_t N>
-constexpr EntityTable MakeTable(const Entity (&entities)[N]) {
+constexpr EntityTable MakeTable(const Entity (&entities)[N], bool nul_ends) {
+  static_assert(N <= kMaxEntities);
   EntityTable table;
-  for (const Entity& e : entities) {
-    const auto at = static_cast<unsigned char>(e.byte);
-    table.entity[at] = e.text;
-    table.length[at] = static_cast<unsigned char>(std::char_traits<char>::length(e.text));
+  for (std::size_t i = 0; i < N; ++i) {
+    table.kind[static_cast<unsigned char>(entities[i].byte)] = static_cast<unsigned char>(i + 1);
+    table.entity[i + 1] = entities[i].text;
   }
+  if (nul_ends) table.kind[0] = kEnds;
   return table;
 }
 
@@ -123,22 +129,36 @@ constexpr Entity kXmlEntities[] = {
 constexpr Entity kHtmlEntities[] = {
     {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
 };
-constexpr EntityTable kXmlTable = MakeTable(kXmlEntities);
-constexpr EntityTable kHtmlTable = MakeTable(kHtmlEntities);
+constexpr EntityTable kXmlTable = MakeTable(kXmlEntities, false);
+constexpr EntityTable kHtmlTable = MakeTable(kHtmlEntities, false);
+constexpr EntityTable kXmlTextTable = MakeTable(kXmlEntities, true);
+constexpr EntityTable kHtmlTextTable = MakeTable(kHtmlEntities, true);
 
-// Appends text with every byte that has an entity in table replaced by it,
-// the bytes between specials appended a run at a time.
-void AppendEscaped(std::string& out, std::string_view text, const EntityTable& table) {
-  const char* run = text.data();
-  const char* const end = run + text.size();
-  for (const char* p = run; p != end; ++p) {
-    const auto at = static_cast<unsigned char>(*p);
-    if (table.entity[at] == nullptr) continue;
+// Appends the bytes from p with every special replaced by its entity, the
+// bytes between specials a run at a time; up to end when bounded, and in any
+// case up to a byte the table says ends the text.
+template <bool kBounded>
+void AppendEscaped(std::string& out, const char* p, const char* end, const EntityTable& table) {
+  const char* run = p;
+  for (; !kBounded || p != end; ++p) {
+    const unsigned char kind = table.kind[static_cast<unsigned char>(*p)];
+    if (kind == kStays) continue;
     out.append(run, static_cast<std::size_t>(p - run));
-    out.append(table.entity[at], table.length[at]);
+    if (kind == kEnds) return;
+    out.append(table.entity[kind]);
     run = p + 1;
   }
-  out.append(run, static_cast<std::size_t>(end - run));
+  out.append(run, static_cast<std::size_t>(p - run));
+}
+
+void AppendEscapedText(std::string& out, const char* text, std::size_t max_length,
+                       const EntityTable& table) {
+  if (text == nullptr) return;
+  if (max_length == std::string_view::npos) {
+    AppendEscaped<false>(out, text, nullptr, table);
+  } else {
+    AppendEscaped<true>(out, text, text + max_length, table);
+  }
 }
 
 int HexDigit(char c) {
@@ -168,11 +188,19 @@ unsigned char ReadEscapedByte(char first, char second) {
 }  // namespace
 
 void AppendEscapedXml(std::string& out, std::string_view text) {
-  AppendEscaped(out, text, kXmlTable);
+  AppendEscaped<true>(out, text.data(), text.data() + text.size(), kXmlTable);
 }
 
 void AppendEscapedHtml(std::string& out, std::string_view text) {
-  AppendEscaped(out, text, kHtmlTable);
+  AppendEscaped<true>(out, text.data(), text.data() + text.size(), kHtmlTable);
+}
+
+void AppendEscapedXml(std::string& out, const char* text, std::size_t max_length) {
+  AppendEscapedText(out, text, max_length, kXmlTextTable);
+}
+
+void AppendEscapedHtml(std::string& out, const char* text, std::size_t max_length) {
+  AppendEscapedText(out, text, max_length, kHtmlTextTable);
 }
 
 std::string EscapeXml(std::string_view text) {

@@ -71,6 +71,12 @@ std::string EscapeHtml(std::string_view text);
 // The same two escapes, appended to out.
 void AppendEscapedXml(std::string& out, std::string_view text);
 void AppendEscapedHtml(std::string& out, std::string_view text);
+// The same for a terminated text: the bytes before its first NUL, at most
+// max_length of them (std::string_view::npos: no limit; the text must then
+// be terminated). A null text appends nothing. Spares the caller a separate
+// pass to measure the text.
+void AppendEscapedXml(std::string& out, const char* text, std::size_t max_length);
+void AppendEscapedHtml(std::string& out, const char* text, std::size_t max_length);
 
 // Form decoding: "%" and two characters read as hex give one byte, "+" a
 // space; a decoded 0 byte ends the text; a "%" with fewer than two characters

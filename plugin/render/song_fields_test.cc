@@ -142,6 +142,38 @@ TEST(EscapeTest, OnlyTheFiveSpecialsChangeAmongAllBytes) {
   }
 }
 
+// The terminated-text forms end at the first NUL or after max_length bytes,
+// whichever comes first.
+TEST(EscapeTest, TerminatedTextsEndAtTheirNulOrTheirLimit) {
+  const char text[] = "a<b\0c>";  // a NUL inside, and the array's own at the end
+  struct Case {
+    std::size_t max_length;
+    const char* xml;
+    const char* html;
+  };
+  const Case cases[] = {
+      {std::string_view::npos, "a&lt;b", "a&lt;b"},
+      {sizeof text, "a&lt;b", "a&lt;b"},
+      {3, "a&lt;b", "a&lt;b"},
+      {2, "a&lt;", "a&lt;"},
+      {1, "a", "a"},
+      {0, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string xml = "kept";
+    AppendEscapedXml(xml, text, c.max_length);
+    EXPECT_EQ(xml, std::string("kept") + c.xml) << c.max_length;
+    std::string html = "kept";
+    AppendEscapedHtml(html, text, c.max_length);
+    EXPECT_EQ(html, std::string("kept") + c.html) << c.max_length;
+  }
+  std::string quoted;
+  AppendEscapedHtml(quoted, "'\"'", std::string_view::npos);
+  EXPECT_EQ(quoted, "&#39;&quot;&#39;");
+  AppendEscapedXml(quoted, nullptr, std::string_view::npos);
+  EXPECT_EQ(quoted, "&#39;&quot;&#39;");
+}
+
 TEST(DecodeQueryValueTest, Cases) {
   const struct {
     std::string text;
