@@ -98,7 +98,7 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     case IPC_GETLISTPOS:
       return static_cast<LRESULT>(playlist_.position());
     case IPC_GETPLAYLISTFILE:
-      return reinterpret_cast<LRESULT>(playlist_.FileName(argument));
+      return FileName(argument);
     case IPC_GET_SHUFFLE:
       return playlist_.shuffle() ? 1 : 0;
     case IPC_GET_REPEAT:
@@ -107,10 +107,12 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
     case IPC_GET_EXTENDED_FILE_INFO:
       if (argument == 0) return 0;
-      return AnswerExtendedFileInfo(tags_, *reinterpret_cast<const extendedFileInfoStruct*>(argument));
+      return AnswerExtendedFileInfo(*reinterpret_cast<const extendedFileInfoStruct*>(argument),
+                                    [this](const char* name) -> const TrackInfo& { return TrackOf(name); });
     case IPC_GET_BASIC_FILE_INFO:
       if (argument == 0) return 0;
-      return AnswerBasicFileInfo(tags_, *reinterpret_cast<basicFileInfoStruct*>(argument));
+      return AnswerBasicFileInfo(*reinterpret_cast<basicFileInfoStruct*>(argument),
+                                 [this](const char* name) -> const TrackInfo& { return TrackOf(name); });
     default:
       return 0;
   }
@@ -189,7 +191,7 @@ void Player::Previous() {
 
 void Player::StartEntry(std::size_t index) {
   const std::string& path = playlist_.at(index);
-  const std::int64_t length_ms = tags_.Lookup(path).length_ms;
+  const std::int64_t length_ms = EntryTrack(index).length_ms;
   ++serial_;
   if (serial_ == 0) serial_ = 1;  // 0 is the serial of notices from elsewhere
   const WPARAM serial = serial_;
@@ -237,9 +239,30 @@ LRESULT Player::OutputTime(WPARAM mode) {
   if (mode != 1 && mode != 2) return -1;
   const std::size_t entry = state_ != State::kStopped ? playing_entry_ : playlist_.position();
   if (entry >= playlist_.size()) return -1;
-  const TrackInfo& info = tags_.Lookup(playlist_.at(entry));
+  const TrackInfo& info = EntryTrack(entry);
   if (info.length_ms < 0) return -1;
   return mode == 1 ? info.length_ms / 1000 : info.length_ms;
+}
+
+LRESULT Player::FileName(WPARAM index) {
+  if (index >= playlist_.size()) return 0;
+  const std::string& path = playlist_.at(index);
+  last_named_ = {path.c_str(), &path, &playlist_.tag_slot(index), playlist_.generation()};
+  return reinterpret_cast<LRESULT>(path.c_str());
+}
+
+const TrackInfo& Player::TrackOf(const char* filename) {
+  // With no entry added or removed since, the text handed out is still that
+  // entry's own name at its own address. Comparing addresses alone would not
+  // do: after a change, another name can sit where this one was.
+  if (filename == last_named_.text && last_named_.generation == playlist_.generation()) {
+    return tags_.Lookup(*last_named_.path, *last_named_.tags);
+  }
+  return tags_.Lookup(filename);
+}
+
+const TrackInfo& Player::EntryTrack(std::size_t index) {
+  return tags_.Lookup(playlist_.at(index), playlist_.tag_slot(index));
 }
 
 }  // namespace host

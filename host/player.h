@@ -64,7 +64,9 @@
 // Tags and lengths (IPC_GET_EXTENDED_FILE_INFO, IPC_GET_BASIC_FILE_INFO, see
 // file_info.h) are read once per file name, on the first question, and
 // cached; a file TagLib cannot read has empty tags and length -1 and stays a
-// playlist entry.
+// playlist entry. A question naming a file by the very text
+// IPC_GETPLAYLISTFILE last gave, as a song page asks, is answered from that
+// entry's cache slot without looking the name up.
 //
 // WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
 // answer 0.
@@ -143,6 +145,11 @@ class Player {
   void ClearPlaylist();
   LRESULT SetVolume(WPARAM argument);
   LRESULT OutputTime(WPARAM mode);
+  LRESULT FileName(WPARAM index);
+  // The information of the file a question names by filename (not null).
+  const TrackInfo& TrackOf(const char* filename);
+  // The information of entry index's file. REQUIRES: index < playlist size.
+  const TrackInfo& EntryTrack(std::size_t index);
 
   std::unique_ptr<Output> output_;
   std::function<void()> on_close_;
@@ -151,6 +158,16 @@ class Player {
   State state_ = State::kStopped;
   std::size_t playing_entry_ = kNoEntry;
   WPARAM serial_ = 0;  // of the play going on; 0 before the first
+  // The entry whose name IPC_GETPLAYLISTFILE gave last, as it was then: the
+  // tag questions that follow usually name that very text. It holds while
+  // the playlist's generation is the one noted.
+  struct NamedEntry {
+    const char* text = nullptr;
+    const std::string* path = nullptr;
+    TagCache::Slot* tags = nullptr;
+    std::uint64_t generation = 0;
+  };
+  NamedEntry last_named_;
   bool repeat_ = false;
   int volume_ = kDefaultVolume;
   PlaylistEditor editor_;

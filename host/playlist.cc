@@ -9,12 +9,13 @@ namespace host {
 Playlist::Playlist(std::uint32_t seed) : random_(seed) {}
 
 const char* Playlist::FileName(std::size_t index) const {
-  return index < entries_.size() ? entries_[index].c_str() : nullptr;
+  return index < entries_.size() ? entries_[index].path.c_str() : nullptr;
 }
 
 bool Playlist::Append(std::string path) {
   if (entries_.size() >= kMaxEntries) return false;
-  entries_.push_back(std::move(path));
+  entries_.push_back(Entry{std::move(path), {}});
+  ++generation_;
   if (shuffle_) {
     const std::size_t added = entries_.size() - 1;
     order_.push_back(added);
@@ -34,6 +35,7 @@ bool Playlist::Erase(std::size_t index) {
   if (index >= entries_.size()) return false;
   const bool was_current = index == position_;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  ++generation_;
   if (index < position_) --position_;
   if (position_ >= entries_.size()) position_ = entries_.empty() ? 0 : entries_.size() - 1;
   if (shuffle_) {
@@ -57,6 +59,7 @@ bool Playlist::Erase(std::size_t index) {
 
 void Playlist::Clear() {
   entries_.clear();
+  ++generation_;
   order_.clear();
   position_ = 0;
   order_pos_ = 0;

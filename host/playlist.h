@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "host/tag_cache.h"
+
 namespace host {
 
 class Playlist {
@@ -45,7 +47,15 @@ class Playlist {
   // the playlist and stays valid until the playlist changes.
   const char* FileName(std::size_t index) const;
   // REQUIRES: index < size().
-  const std::string& at(std::size_t index) const { return entries_[index]; }
+  const std::string& at(std::size_t index) const { return entries_[index].path; }
+  // The entry's place in the player's tag cache; it stays with the entry
+  // wherever removing others moves it. REQUIRES: index < size().
+  TagCache::Slot& tag_slot(std::size_t index) { return entries_[index].tags; }
+
+  // Changes whenever an entry is added or removed, and only then. While it
+  // stays the same, every entry keeps its index, and the texts FileName and
+  // at() gave, and the slots tag_slot gave, stay where they are.
+  std::uint64_t generation() const { return generation_; }
 
   // Appends one entry. False (nothing added) when the playlist is full.
   bool Append(std::string path);
@@ -82,9 +92,15 @@ class Playlist {
   // history_length slots (the entries already played), making it current.
   void PlaceAfterHistory(std::size_t entry, std::size_t history_length);
 
+  struct Entry {
+    std::string path;
+    TagCache::Slot tags;
+  };
+
   // A deque keeps the names of earlier entries where they are while entries
   // are appended.
-  std::deque<std::string> entries_;
+  std::deque<Entry> entries_;
+  std::uint64_t generation_ = 0;
   std::size_t position_ = 0;
   bool shuffle_ = false;
   // While shuffling: a permutation of the entry indexes, with

@@ -20,12 +20,20 @@ const TrackInfo& TagCache::Lookup(std::string_view path) {
   return it->second;
 }
 
+const TrackInfo& TagCache::Fill(std::string_view path, Slot& slot) {
+  const TrackInfo& info = Lookup(path);
+  slot.info_ = &info;
+  slot.generation_ = generation_;  // after the Lookup, which may have cleared
+  return info;
+}
+
 bool TagCache::Contains(std::string_view path) const {
   return entries_.find(path) != entries_.end();
 }
 
 void TagCache::Clear() {
   entries_.clear();
+  ++generation_;
   last_name_ = {};
   last_info_ = nullptr;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ namespace host {
 class TagCache {
  public:
   using Reader = std::function<TrackInfo(const std::string& path)>;
+
+  // Where one file's record sits in the cache, kept by whoever asks about the
+  // same name again and again (a playlist entry), so that asking again needs
+  // no hashing of the name. A default Slot holds nothing; a Slot stops
+  // holding anything when the cache is cleared.
+  class Slot {
+   public:
+    Slot() = default;
+
+   private:
+    friend class TagCache;
+    const TrackInfo* info_ = nullptr;
+    // The cache's when info_ was set; 0, which no cache has, while unset.
+    std::uint64_t generation_ = 0;
+  };
 
   // The most file names held. When a new name would pass it the cache starts
   // over empty: memory stays bounded and any one playlist page, far smaller,
@@ -31,10 +47,20 @@ class TagCache {
   // The reference is valid until the next Lookup or Clear.
   const TrackInfo& Lookup(std::string_view path);
 
+  // The same, through slot: while slot holds path's record it is answered
+  // from there, else as above and slot is set to hold it.
+  // REQUIRES: slot was only ever given to this cache's Lookup, always with
+  // this same path (the slot belongs to that one name).
+  const TrackInfo& Lookup(std::string_view path, Slot& slot) {
+    if (slot.generation_ == generation_) return *slot.info_;
+    return Fill(path, slot);
+  }
+
   // True when path has been read and is held.
   bool Contains(std::string_view path) const;
 
   std::size_t size() const { return entries_.size(); }
+  // Forgets every record; every Slot stops holding one.
   void Clear();
 
  private:
@@ -43,8 +69,14 @@ class TagCache {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
+  // Looks path up by name and makes slot hold its record.
+  const TrackInfo& Fill(std::string_view path, Slot& slot);
+
   Reader reader_;
   std::unordered_map<std::string, TrackInfo, Hash, std::equal_to<>> entries_;
+  // Bumped by every Clear, so Slots set before it no longer match. 64 bits:
+  // it never wraps around to a value an old Slot holds.
+  std::uint64_t generation_ = 1;
   // The record the last Lookup by name found: a page asks several fields of
   // one file in a row, and comparing the name is cheaper than hashing it.
   // The name views the map's own key; both are null after a Clear.

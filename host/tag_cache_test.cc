@@ -45,5 +45,32 @@ TEST_F(TagCacheUnitTest, ClearForgetsTheLastAnswerToo) {
   EXPECT_EQ(cache_.Lookup("/m/a.mp3").artist, "/m/a.mp3 #2");
 }
 
+// A playlist entry keeps its slot for as long as it lives; whenever the
+// cache forgets, by Clear or by starting over when full, the slot must not
+// answer from the forgotten record.
+TEST_F(TagCacheUnitTest, ASlotHoldsUntilTheCacheForgets) {
+  TagCache::Slot slot;
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #1");
+  EXPECT_EQ(cache_.Lookup("/m/b.mp3").artist, "/m/b.mp3 #2");
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #1");
+  EXPECT_EQ(reads_, 2);
+
+  cache_.Clear();
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #3");
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #3");
+
+  // Full: the name after the last one that fits starts the cache over.
+  for (std::size_t i = cache_.size(); i < TagCache::kMaxFiles; ++i) cache_.Lookup(std::to_string(i));
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #3");
+  const int reads_when_full = reads_;
+  cache_.Lookup("one more");
+  EXPECT_EQ(cache_.size(), 1u);
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #" + std::to_string(reads_when_full + 2));
+
+  // A slot never used reads too.
+  TagCache::Slot fresh;
+  EXPECT_EQ(cache_.Lookup("/m/c.mp3", fresh).artist, "/m/c.mp3 #" + std::to_string(reads_when_full + 3));
+}
+
 }  // namespace
 }  // namespace host
