@@ -1,5 +1,6 @@
 // The player with a large playlist: how long filling it takes, how fast it
-// answers file-name and tag questions once the tags are cached, and how much
+// answers file-name and tag questions once the tags are cached (by the text
+// the player gave, as song pages ask, and by a copy of it), and how much
 // resident memory each entry costs. A plain program that prints numbers:
 //
 //   player_bench [entries]      (default 100000)
@@ -170,6 +171,28 @@ int main(int argc, char** argv) {
     }
     const double titles_s = SecondsSince(start);
 
+    // What a playlist page with the basic fields asks per song: the file
+    // name, then artist, title and album by the text the player gave, or by
+    // another copy of the name (as pages of the plug-in's own lists ask).
+    const char* const basic_fields[] = {"artist", "title", "album"};
+    auto basic_page = [&](bool by_copy) {
+      for (long i = 0; i < entries; ++i) {
+        const char* name = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
+        if (by_copy) name = names[static_cast<std::size_t>(i)].c_str();
+        for (const char* field : basic_fields) {
+          extendedFileInfoStruct info{name, field, buffer, sizeof buffer};
+          Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+          checksum += buffer[0];
+        }
+      }
+    };
+    start = Clock::now();
+    basic_page(false);
+    const double basic_page_s = SecondsSince(start);
+    start = Clock::now();
+    basic_page(true);
+    const double basic_copy_s = SecondsSince(start);
+
     start = Clock::now();
     page();
     const double cached_page_s = SecondsSince(start);
@@ -181,6 +204,9 @@ int main(int argc, char** argv) {
                 first_page_s, first_page_s / n * 1e9);
     std::printf("  file-name queries          %9.3f s   %8.0f ns/query\n", names_s, names_s / n * 1e9);
     std::printf("  name + title, cached       %9.3f s   %8.0f ns/query\n", titles_s, titles_s / n * 1e9);
+    std::printf("  basic page, cached         %9.3f s   %8.0f ns/entry (name + artist, title, album)\n",
+                basic_page_s, basic_page_s / n * 1e9);
+    std::printf("  the same by a name's copy  %9.3f s   %8.0f ns/entry\n", basic_copy_s, basic_copy_s / n * 1e9);
     std::printf("  page again, cached         %9.3f s   %8.0f ns/entry (7 fields + length)\n",
                 cached_page_s, cached_page_s / n * 1e9);
     std::printf("  first page / cached page   %9.1f x\n", first_page_s / cached_page_s);
