@@ -5,9 +5,10 @@
 // answer costs the player's thread before any socket is involved.
 //
 // BM_WriteFileOnly writes a page's worth of bytes to the response file alone,
-// the way the writer does (overwritten in place), so the share of building
-// against writing can be read off; BM_TruncateAndWriteFile writes them after
-// cutting the file to zero, the way that costs a disk flush at every close.
+// the way the writer does (kept open, overwritten in place), so the share of
+// building against writing can be read off. BM_OverwriteFile opens and closes
+// the file for each write; BM_TruncateAndWriteFile also cuts it to zero first,
+// which costs a disk flush at every close.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -163,15 +164,19 @@ void BM_SettingsPage(benchmark::State& bench) {
 }
 
 // The response file's write alone, for a page of range(0) bytes.
-template <bool (*Write)(const char*, std::string_view)>
-void WriteFile(benchmark::State& bench) {
+template <class Write>
+void WriteFile(benchmark::State& bench, Write write) {
   const std::string bytes(static_cast<std::size_t>(bench.range(0)), 'x');
   const std::string path = TheWorld().dir() + ResponseWriter::kResponseFileName;
-  for (auto _ : bench) benchmark::DoNotOptimize(Write(path.c_str(), bytes));
+  for (auto _ : bench) benchmark::DoNotOptimize(write(path.c_str(), bytes));
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations()) * bench.range(0));
 }
-void BM_WriteFileOnly(benchmark::State& bench) { WriteFile<platform::OverwriteFile>(bench); }
-void BM_TruncateAndWriteFile(benchmark::State& bench) { WriteFile<platform::WriteWholeFile>(bench); }
+void BM_WriteFileOnly(benchmark::State& bench) {
+  platform::OverwrittenFile file;
+  WriteFile(bench, [&file](const char* path, std::string_view bytes) { return file.Write(path, bytes); });
+}
+void BM_OverwriteFile(benchmark::State& bench) { WriteFile(bench, platform::OverwriteFile); }
+void BM_TruncateAndWriteFile(benchmark::State& bench) { WriteFile(bench, platform::WriteWholeFile); }
 
 BENCHMARK(BM_MessagePage)->Arg(0)->Arg(1);
 BENCHMARK(BM_AuthFailurePage)->Arg(0)->Arg(1);
@@ -183,6 +188,7 @@ BENCHMARK(BM_BlockListPage)->Arg(0)->Arg(1);
 BENCHMARK(BM_QueuePage)->Arg(0)->Arg(1);
 BENCHMARK(BM_SettingsPage)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteFileOnly)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_OverwriteFile)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_TruncateAndWriteFile)->Arg(4096)->Arg(1 << 20);
 
 }  // namespace

@@ -103,41 +103,74 @@ bool WriteWholeFile(const char* path, std::string_view data) {
 }
 
 bool OverwriteFile(const char* path, std::string_view data) {
+  OverwrittenFile file;
+  return file.Write(path, data) && file.Close();
+}
+
+OverwrittenFile::~OverwrittenFile() { Close(); }
+
+bool OverwrittenFile::Close() {
+  const bool ok = fd_ < 0 || close(fd_) == 0;
+  fd_ = -1;
+  path_.clear();
+  return ok;
+}
+
+bool OverwrittenFile::Write(const char* path, std::string_view data) {
   if (path == nullptr || *path == '\0') {
+    Close();
     errno = EINVAL;
     return false;
   }
-  // Non-blocking, so that a FIFO put where the file belongs fails at once
-  // instead of holding the thread until some reader appears.
-  const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return false;
   struct stat info{};
-  if (fstat(fd, &info) != 0) {
-    CloseKeepErrno(fd);
-    return false;
+  if (fd_ >= 0) {
+    const bool same = path_ == path && stat(path, &info) == 0 &&
+                      static_cast<std::uint64_t>(info.st_dev) == device_ &&
+                      static_cast<std::uint64_t>(info.st_ino) == inode_;
+    if (!same) Close();
   }
-  if (!S_ISREG(info.st_mode)) {
-    close(fd);
-    errno = EINVAL;
-    return false;
+  if (fd_ < 0) {
+    // Non-blocking, so that a FIFO put where the file belongs fails at once
+    // instead of holding the thread until some reader appears.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) return false;
+    if (fstat(fd, &info) != 0) {
+      CloseKeepErrno(fd);
+      return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      close(fd);
+      errno = EINVAL;
+      return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
   }
+  // info now holds the file's current size, from the stat of the path that
+  // names it or from the fstat of the file just opened.
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    const ssize_t n = pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      CloseKeepErrno(fd);
+      const int saved = errno;
+      Close();
+      errno = saved;
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
   // Cut only a longer old tail: cutting to zero is what brings the flush.
   if (static_cast<std::uint64_t>(info.st_size) > data.size() &&
-      ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
-    CloseKeepErrno(fd);
+      ftruncate(fd_, static_cast<off_t>(data.size())) != 0) {
+    const int saved = errno;
+    Close();
+    errno = saved;
     return false;
   }
-  return close(fd) == 0;
+  return true;
 }
 
 bool ReplaceFileAtomically(const char* path, std::string_view data) {

@@ -1,5 +1,6 @@
 // Files, the few ways the plug-in and the player use them. Each call opens
-// and closes the file; nothing is held open between calls.
+// and closes the file; nothing is held open between calls, except by an
+// OverwrittenFile, which keeps its one file open.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,38 @@ bool WriteWholeFile(const char* path, std::string_view data);
 // once, unchanged. False on failure, with errno telling why; the file may
 // then hold part of data over the old contents.
 bool OverwriteFile(const char* path, std::string_view data);
+
+// A file rewritten whole again and again (a record of the latest answer),
+// kept open from one write to the next, so that a write costs a stat of the
+// path and the write itself rather than an open and a close as well.
+// Thread: one at a time. Not copyable.
+class OverwrittenFile {
+ public:
+  OverwrittenFile() = default;
+  // Closes the file kept open, if any.
+  ~OverwrittenFile();
+  OverwrittenFile(const OverwrittenFile&) = delete;
+  OverwrittenFile& operator=(const OverwrittenFile&) = delete;
+
+  // Does what OverwriteFile(path, data) does. The file kept from the last
+  // write is written when path still names it (the same path, and a stat of
+  // it shows the same device and inode); otherwise (another path; the file
+  // deleted, renamed away or replaced) it is closed and path opened anew,
+  // created when missing. False on failure, with errno telling why; no file
+  // is kept open then.
+  bool Write(const char* path, std::string_view data);
+
+  // Closes the file kept open, if any. False when the close reported an
+  // error (errno tells it).
+  bool Close();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+};
 
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path, so readers see the old or the new contents whole. False on failure,

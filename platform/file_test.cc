@@ -105,6 +105,49 @@ TEST_F(FileTest, OverwriteFileHoldsExactlyTheLatestBytesInTheSameFile) {
   EXPECT_EQ(StatPath(At("fifo").c_str()), PathKind::kOther);
 }
 
+// The file kept open is written while the path still names it; any change
+// of what the path names sends the next write to the file there now.
+TEST_F(FileTest, OverwrittenFileFollowsWhatThePathNames) {
+  const std::string path = At("Quelvar_Response.tmp");
+  OverwrittenFile file;
+  for (const std::string& data : {std::string(5000, 'x'), std::string("short"), std::string("longer")}) {
+    EXPECT_TRUE(file.Write(path.c_str(), data));
+    EXPECT_TRUE(file.is_open());
+    EXPECT_EQ(Contents(path), data);
+  }
+  // Grown by someone else meanwhile: still exactly the new bytes.
+  ASSERT_TRUE(AppendToFile(path.c_str(), std::string(100, 'z')));
+  EXPECT_TRUE(file.Write(path.c_str(), "next"));
+  EXPECT_EQ(Contents(path), "next");
+
+  // Renamed away: a new file at the path gets the write, the old one keeps
+  // what it had.
+  ASSERT_EQ(rename(path.c_str(), At("moved.tmp").c_str()), 0);
+  EXPECT_TRUE(file.Write(path.c_str(), "after the move"));
+  EXPECT_EQ(Contents(path), "after the move");
+  EXPECT_EQ(Contents(At("moved.tmp")), "next");
+
+  // Replaced by another file renamed over it, and deleted.
+  ASSERT_TRUE(WriteWholeFile(At("other.tmp").c_str(), "other file, longer"));
+  ASSERT_EQ(rename(At("other.tmp").c_str(), path.c_str()), 0);
+  EXPECT_TRUE(file.Write(path.c_str(), "replaced"));
+  EXPECT_EQ(Contents(path), "replaced");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_TRUE(file.Write(path.c_str(), "recreated"));
+  EXPECT_EQ(Contents(path), "recreated");
+
+  // Another path; then a folder at a path, which fails and keeps nothing.
+  EXPECT_TRUE(file.Write(At("second.tmp").c_str(), "second"));
+  EXPECT_EQ(Contents(At("second.tmp")), "second");
+  EXPECT_EQ(Contents(path), "recreated");
+  EXPECT_FALSE(file.Write(root_.c_str(), "x"));
+  EXPECT_FALSE(file.is_open());
+  EXPECT_TRUE(file.Write(path.c_str(), "again"));
+  EXPECT_EQ(Contents(path), "again");
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.is_open());
+}
+
 TEST_F(FileTest, ReadWholeFileKeepsEveryByteAndReportsWhy) {
   std::string data;
   for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);  // NULs, high bytes, > one chunk

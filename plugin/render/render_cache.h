@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "platform/file.h"
 #include "plugin/render/stylesheet_cache.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
+  // The response file, kept open between answers, and its path.
+  platform::OverwrittenFile responseFile;
+  std::string responsePath;
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;

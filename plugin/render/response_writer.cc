@@ -64,8 +64,9 @@ void ResponseWriter::Send(std::string_view bytes) {
   // rewritten: a file cut to zero is flushed to disk at close, which would
   // make every answer wait for the disk. A file that cannot be written does
   // not keep the client from its answer.
-  std::string path = owner_.Directory() + kResponseFileName;
-  platform::OverwriteFile(path.c_str(), bytes);
+  RenderCache& cache = owner_.renderCache;
+  cache.responsePath.assign(owner_.Directory()).append(kResponseFileName);
+  cache.responseFile.Write(cache.responsePath.c_str(), bytes);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
 }

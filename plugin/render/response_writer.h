@@ -7,9 +7,10 @@
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
 // nothing and leaves the response file as it was.
 //
-// One ResponseWriter serves one request, on the player's thread. It keeps no
-// file open. The settings and the player's state are read for every page; the
-// stylesheet is kept in the owner's RenderCache while its file is unchanged.
+// One ResponseWriter serves one request, on the player's thread. The
+// settings and the player's state are read for every page; the owner's
+// RenderCache keeps the response file open and the stylesheet while its file
+// is unchanged.
 #pragma once
 
 #include <optional>
