@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,9 +32,18 @@ constexpr std::uint64_t kWakeKey = 0;
 struct Watch {
   int fd;
   std::uint32_t serial;
-  std::uint32_t events;
+  std::uint32_t events;     // as last given to WatchFd or ModifyFd
+  bool registered = false;  // epoll holds the fd under this watch's key
+  bool armed = false;       // and may report it (a one-shot report disarms)
+  bool undelivered = false;  // reported by a wait, not yet handed to callback
   MessageLoop::FdCallback callback;
 };
+
+bool IsOneShot(std::uint32_t events) { return (events & EPOLLONESHOT) != 0; }
+
+// A one-shot watch with nothing to wait for is kept out of epoll entirely:
+// even an empty interest would report errors and hang-ups.
+bool WantsNothing(std::uint32_t events) { return IsOneShot(events) && (events & ~EPOLLONESHOT) == 0; }
 
 std::uint64_t WatchKey(int fd, std::uint32_t serial) {
   return (static_cast<std::uint64_t>(serial) << 32) | static_cast<std::uint32_t>(fd);
@@ -62,6 +72,17 @@ struct MessageLoop::Impl {
 
   std::unordered_map<int, std::shared_ptr<Watch>> watches;
   std::uint32_t next_watch_serial = 1;
+  // One-shot watches the last wait reported: epoll disarmed them, so any the
+  // round does not hand to their callback must be armed again.
+  std::vector<std::shared_ptr<Watch>> reported;
+
+  // Set while a RunOnce dispatches (not while it waits): posts from the
+  // owner thread then need no wake-up, and DeferToRoundEnd queues.
+  const std::thread::id owner = std::this_thread::get_id();
+  bool dispatching = false;
+  bool wake_skipped = false;
+  std::vector<Task> round_end;
+  std::size_t round_end_next = 0;  // shared by nested runs of round_end
 
   // Counts the waits that returned events, at any depth. A batch whose
   // dispatch saw this change (a callback ran a nested loop) is stale: the
@@ -77,6 +98,10 @@ struct MessageLoop::Impl {
   int DispatchTimers();
   int DispatchTasks();
   void DrainWake();
+  bool Apply(Watch& watch, std::uint32_t events);
+  void RearmUndelivered();
+  void RunRoundEnd();
+  bool HasTasks();
 };
 
 MessageLoop::MessageLoop(const Clock* clock) : impl_(std::make_unique<Impl>()) {
@@ -114,12 +139,25 @@ void MessageLoop::RunUntil(const std::function<bool()>& done) {
 }
 
 int MessageLoop::RunOnce(int timeout_ms) {
+  // What the round this one is nested in put off must hold before we wait.
+  impl_->RunRoundEnd();
   epoll_event events[kMaxEventsPerWait];
+  const bool outer_dispatching = impl_->dispatching;
+  impl_->dispatching = false;  // a toolkit's wait runs callbacks of its own
   int ready = impl_->Wait(events, impl_->ComputeTimeout(timeout_ms));
+  impl_->dispatching = true;
   int dispatched = 0;
   if (ready > 0) dispatched += impl_->DispatchFdEvents(events, ready);
   if (!impl_->QuitRequested()) dispatched += impl_->DispatchTimers();
   if (!impl_->QuitRequested()) dispatched += impl_->DispatchTasks();
+  impl_->RunRoundEnd();
+  impl_->dispatching = outer_dispatching;
+  // Whoever waits next may wait on EpollFd without asking this loop first;
+  // a run nested in a dispatch leaves that to the outer one.
+  if (impl_->wake_skipped && !outer_dispatching) {
+    impl_->wake_skipped = false;
+    if (impl_->HasTasks()) Wake();
+  }
   return dispatched;
 }
 
@@ -131,6 +169,12 @@ void MessageLoop::PostTask(Task task) {
   {
     std::lock_guard<std::mutex> lock(impl_->task_mutex);
     impl_->tasks.push_back(std::move(task));
+  }
+  // Only the owner thread reads dispatching. A dispatching loop looks at its
+  // queue before it waits again, so its own posts need no wake-up.
+  if (std::this_thread::get_id() == impl_->owner && impl_->dispatching) {
+    impl_->wake_skipped = true;
+    return;
   }
   Wake();
 }
@@ -164,11 +208,9 @@ bool MessageLoop::WatchFd(int fd, std::uint32_t events, FdCallback callback) {
   }
   std::uint32_t serial = impl_->next_watch_serial++;
   if (impl_->next_watch_serial == 0) impl_->next_watch_serial = 1;
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = WatchKey(fd, serial);
-  if (epoll_ctl(impl_->epoll_fd, EPOLL_CTL_ADD, fd, &ev) != 0) return false;
-  impl_->watches.emplace(fd, std::make_shared<Watch>(Watch{fd, serial, events, std::move(callback)}));
+  auto watch = std::make_shared<Watch>(Watch{fd, serial, 0, false, false, false, std::move(callback)});
+  if (!impl_->Apply(*watch, events)) return false;
+  impl_->watches.emplace(fd, std::move(watch));
   return true;
 }
 
@@ -178,20 +220,23 @@ bool MessageLoop::ModifyFd(int fd, std::uint32_t events) {
     errno = ENOENT;
     return false;
   }
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = WatchKey(fd, it->second->serial);
-  if (epoll_ctl(impl_->epoll_fd, EPOLL_CTL_MOD, fd, &ev) != 0) return false;
-  it->second->events = events;
-  return true;
+  return impl_->Apply(*it->second, events);
 }
 
 void MessageLoop::UnwatchFd(int fd) {
   auto it = impl_->watches.find(fd);
   if (it == impl_->watches.end()) return;
-  // Fails harmlessly when fd was already closed (closing dropped it).
-  epoll_ctl(impl_->epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
+  // A disarmed registration stays silent until someone arms it, which only
+  // this loop does; so only one that may still report needs removing. Fails
+  // harmlessly when fd was already closed (closing dropped it).
+  if (it->second->registered && it->second->armed) epoll_ctl(impl_->epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
   impl_->watches.erase(it);
+}
+
+bool MessageLoop::DeferToRoundEnd(Task task) {
+  if (!impl_->dispatching) return false;
+  impl_->round_end.push_back(std::move(task));
+  return true;
 }
 
 int MessageLoop::EpollFd() const { return impl_->epoll_fd; }
@@ -219,14 +264,87 @@ int MessageLoop::Impl::ComputeTimeout(int timeout_ms) {
 }
 
 int MessageLoop::Impl::Wait(epoll_event* events, int timeout_ms) {
+  // A wait nested in a dispatch: what the outer round has not handed out yet
+  // would otherwise stay disarmed, and this wait would never see it.
+  RearmUndelivered();
   if (timeout_ms != 0 && waiter) {
     // The toolkit blocks; collecting what is ready then never blocks.
     waiter(epoll_fd, timeout_ms);
     timeout_ms = 0;
   }
   int ready = epoll_wait(epoll_fd, events, kMaxEventsPerWait, timeout_ms);
-  if (ready > 0) ++wait_epoch;
-  return ready < 0 ? 0 : ready;  // EINTR: just a shorter wait
+  if (ready <= 0) return 0;  // EINTR: just a shorter wait
+  ++wait_epoch;
+  for (int i = 0; i < ready; ++i) {
+    std::uint64_t key = events[i].data.u64;
+    if (key == kWakeKey) continue;
+    auto it = watches.find(static_cast<int>(static_cast<std::uint32_t>(key)));
+    if (it == watches.end() || WatchKey(it->second->fd, it->second->serial) != key) continue;
+    Watch& watch = *it->second;
+    if (!IsOneShot(watch.events) || !watch.armed) continue;
+    watch.armed = false;  // epoll disarmed it with this report
+    watch.undelivered = true;
+    reported.push_back(it->second);
+  }
+  return ready;
+}
+
+// Brings epoll in line with events for this watch, asking it only when
+// something changes (or a one-shot watch needs arming again).
+bool MessageLoop::Impl::Apply(Watch& watch, std::uint32_t events) {
+  if (WantsNothing(events)) {
+    if (watch.registered && watch.armed) {
+      epoll_ctl(epoll_fd, EPOLL_CTL_DEL, watch.fd, nullptr);
+      watch.registered = false;
+    }
+    watch.armed = false;
+    watch.events = events;
+    return true;
+  }
+  if (watch.registered && watch.armed && watch.events == events) return true;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = WatchKey(watch.fd, watch.serial);
+  int op = watch.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(epoll_fd, op, watch.fd, &ev) != 0) {
+    // A disarmed registration left by an earlier watch of this descriptor
+    // (see UnwatchFd): take it over.
+    if (op != EPOLL_CTL_ADD || errno != EEXIST || epoll_ctl(epoll_fd, EPOLL_CTL_MOD, watch.fd, &ev) != 0) {
+      return false;
+    }
+  }
+  watch.registered = true;
+  watch.armed = true;
+  watch.events = events;
+  return true;
+}
+
+void MessageLoop::Impl::RearmUndelivered() {
+  for (const std::shared_ptr<Watch>& watch : reported) {
+    if (!watch->undelivered) continue;
+    watch->undelivered = false;
+    auto it = watches.find(watch->fd);
+    // Gone, or armed again by whoever changed it meanwhile.
+    if (it == watches.end() || it->second != watch || watch->armed) continue;
+    Apply(*watch, watch->events);
+  }
+  reported.clear();
+}
+
+void MessageLoop::Impl::RunRoundEnd() {
+  // The index is shared, so a task that runs a nested loop leaves the rest to
+  // that loop and nothing runs twice.
+  while (round_end_next < round_end.size()) {
+    Task task = std::move(round_end[round_end_next++]);
+    task();
+  }
+  round_end.clear();
+  round_end_next = 0;
+}
+
+bool MessageLoop::Impl::HasTasks() {
+  std::lock_guard<std::mutex> lock(task_mutex);
+  return !tasks.empty();
 }
 
 int MessageLoop::Impl::DispatchFdEvents(const epoll_event* events, int count) {
@@ -245,12 +363,15 @@ int MessageLoop::Impl::DispatchFdEvents(const epoll_event* events, int count) {
     // event belongs to a watch that no longer exists.
     if (it == watches.end() || WatchKey(fd, it->second->serial) != key) continue;
     std::shared_ptr<Watch> watch = it->second;
+    watch->undelivered = false;
     // Interest narrowed earlier in this round (errors and hang-ups always count).
     std::uint32_t wanted = events[i].events & (watch->events | EPOLLERR | EPOLLHUP);
     if (wanted == 0) continue;
     watch->callback(wanted);
     ++dispatched;
   }
+  // What a Quit or a nested run left undelivered is reported again later.
+  RearmUndelivered();
   return dispatched;
 }
 

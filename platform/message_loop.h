@@ -60,6 +60,9 @@ class MessageLoop {
   void Quit();
 
   // Queues a task; thread-safe. Tasks run in the order they were posted.
+  // A post from the loop's own thread while it dispatches writes no wake-up:
+  // the loop looks at its queue before every wait, and before RunOnce returns
+  // it makes EpollFd readable for a post still queued.
   void PostTask(Task task);
   // Interrupts a wait from any thread.
   void Wake();
@@ -77,12 +80,30 @@ class MessageLoop {
   // Callbacks may watch, modify and unwatch any fd, their own included: a
   // watch removed in a round gets no more events in it, and a callback's
   // closure lives until the callback returns.
+  // With EPOLLONESHOT among the events the watch reports once and is then
+  // disarmed until ModifyFd arms it again (its old events or new ones); given
+  // no events but EPOLLONESHOT it stays disarmed, errors and hang-ups
+  // included. A report the loop takes from epoll but does not dispatch (the
+  // round went stale in a nested run, or Quit) is armed again by the loop.
   // REQUIRES: UnwatchFd before fd is closed.
   bool WatchFd(int fd, std::uint32_t events, FdCallback callback);
-  // Changes the events of a watched fd; false (errno ENOENT) if not watched.
+  // Changes the events of a watched fd; false (errno ENOENT) if not watched,
+  // false with epoll's errno if epoll refuses. Asks epoll nothing when the
+  // watch is armed with these events already.
   bool ModifyFd(int fd, std::uint32_t events);
-  // Removes the watch of fd; nothing if there is none.
+  // Removes the watch of fd; nothing if there is none. A disarmed one-shot
+  // watch goes without a system call: its registration reports nothing,
+  // closing the last descriptor of the file drops it, and a later WatchFd of
+  // the same descriptor takes it over.
   void UnwatchFd(int fd);
+
+  // For bookkeeping that a round may change several times but that needs
+  // applying only once before the next wait (what a descriptor is watched
+  // for): while the loop dispatches, queues task to run on this thread once
+  // the round's dispatch is over, before RunOnce returns or before a run
+  // nested in the round waits, and returns true. Returns false and queues
+  // nothing when the loop is not dispatching: the caller then acts at once.
+  bool DeferToRoundEnd(Task task);
 
   // Readable whenever RunOnce(0) has something to dispatch (fd events, a
   // post or a Wake), but not for a timer falling due: a toolkit that waits on

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -231,6 +232,168 @@ TEST(MessageLoopTest, FdEventsHandledByANestedRunAreNotDispatchedAgain) {
   EXPECT_EQ(second_calls, 1);
 }
 
+TEST(MessageLoopTest, AOneShotWatchReportsOnceUntilModifyFdArmsIt) {
+  MessageLoop loop;
+  Pipe p;
+  int calls = 0;
+  ASSERT_TRUE(loop.WatchFd(p.read_end, EPOLLIN | EPOLLONESHOT, [&](std::uint32_t) { ++calls; }));
+  p.Put();  // never read: the pipe stays readable throughout
+  struct Step {
+    const char* what;
+    std::vector<std::uint32_t> modify;  // given to ModifyFd, in order
+    bool hang_up;                       // close the write end first
+    int calls_after;
+  };
+  const Step steps[] = {
+      {"armed at the start: reported", {}, false, 1},
+      {"still readable, but disarmed", {}, false, 1},
+      {"its own events arm it again", {EPOLLIN | EPOLLONESHOT}, false, 2},
+      {"armed, then given no events before it reports", {EPOLLIN | EPOLLONESHOT, EPOLLONESHOT}, false, 2},
+      {"no events keep even a hang-up quiet", {EPOLLONESHOT}, true, 2},
+      {"armed again: reported", {EPOLLIN | EPOLLONESHOT}, false, 3},
+  };
+  for (const Step& step : steps) {
+    for (std::uint32_t events : step.modify) ASSERT_TRUE(loop.ModifyFd(p.read_end, events)) << step.what;
+    if (step.hang_up) {
+      close(p.write_end);
+      p.write_end = -1;
+    }
+    loop.RunOnce(0);
+    loop.RunOnce(0);
+    EXPECT_EQ(calls, step.calls_after) << step.what;
+  }
+  loop.UnwatchFd(p.read_end);
+}
+
+// Both ready in one round; one-shot, so the outer wait disarmed both. The
+// first handler waits in a nested run for the other, which that run must
+// still be able to see.
+TEST(MessageLoopTest, AOneShotReportANestedRunMadeStaleIsReportedInIt) {
+  MessageLoop loop;
+  Pipe first, second;
+  int first_calls = 0, second_calls = 0;
+  bool nested_ok = true;
+  auto handler = [&](Pipe& own, int& own_calls, int& other_calls) {
+    return [&](std::uint32_t) {
+      ++own_calls;
+      EXPECT_TRUE(own.Take());
+      if (other_calls == 0) nested_ok = RunBounded(loop, [&] { return other_calls > 0; });
+    };
+  };
+  ASSERT_TRUE(loop.WatchFd(first.read_end, EPOLLIN | EPOLLONESHOT, handler(first, first_calls, second_calls)));
+  ASSERT_TRUE(loop.WatchFd(second.read_end, EPOLLIN | EPOLLONESHOT, handler(second, second_calls, first_calls)));
+  first.Put();
+  second.Put();
+  loop.RunOnce(0);
+  loop.RunOnce(0);
+  EXPECT_TRUE(nested_ok);
+  EXPECT_EQ(first_calls, 1);
+  EXPECT_EQ(second_calls, 1);
+}
+
+TEST(MessageLoopTest, AOneShotReportLeftByQuitComesInTheNextRound) {
+  MessageLoop loop;
+  Pipe pipes[2];
+  int calls[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(loop.WatchFd(pipes[i].read_end, EPOLLIN | EPOLLONESHOT, [&, i](std::uint32_t) {
+      ++calls[i];
+      EXPECT_TRUE(pipes[i].Take());
+      if (calls[0] + calls[1] == 1) loop.Quit();  // whichever comes first
+    }));
+    pipes[i].Put();
+  }
+  loop.Run();
+  EXPECT_EQ(calls[0] + calls[1], 1);
+  pollfd pfd{loop.EpollFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 0), 1);  // a toolkit waiting on it sees the rest
+  loop.RunOnce(0);
+  EXPECT_EQ(calls[0], 1);
+  EXPECT_EQ(calls[1], 1);
+}
+
+// Whatever state a watch is in when it goes, nothing of it reports, even
+// while another descriptor keeps the file open; and the descriptor can be
+// watched again, also when it names that file once more.
+TEST(MessageLoopTest, AnUnwatchedFdReportsNothingAndCanBeWatchedAgain) {
+  struct Case {
+    const char* what;
+    std::uint32_t events;
+    bool reported_first;
+  };
+  const Case cases[] = {
+      {"level-triggered", EPOLLIN, true},
+      {"one-shot, armed", EPOLLIN | EPOLLONESHOT, false},
+      {"one-shot, disarmed by its report", EPOLLIN | EPOLLONESHOT, true},
+  };
+  for (const Case& c : cases) {
+    MessageLoop loop;
+    Pipe p;
+    int calls = 0;
+    ASSERT_TRUE(loop.WatchFd(p.read_end, c.events, [&](std::uint32_t) { ++calls; })) << c.what;
+    if (c.reported_first) {
+      p.Put();
+      loop.RunOnce(0);
+      ASSERT_EQ(calls, 1) << c.what;
+    }
+    loop.UnwatchFd(p.read_end);
+
+    // The file lives on under another number; the old one is closed.
+    const int number = p.read_end;
+    const int copy = dup(number);
+    ASSERT_GE(copy, 0);
+    close(number);
+    p.Put();
+    pollfd pfd{loop.EpollFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, 0), 0) << c.what;
+
+    // The same number names the same file again.
+    ASSERT_EQ(dup2(copy, number), number);
+    close(copy);
+    int again = 0;
+    ASSERT_TRUE(loop.WatchFd(number, EPOLLIN, [&](std::uint32_t) { ++again; })) << c.what << ": " << errno;
+    loop.RunOnce(0);
+    EXPECT_EQ(again, 1) << c.what;
+    EXPECT_EQ(calls, c.reported_first ? 1 : 0) << c.what;
+    loop.UnwatchFd(number);
+  }
+}
+
+TEST(MessageLoopTest, WorkDeferredToTheRoundEndRunsOnceTheRoundIsDispatched) {
+  MessageLoop loop;
+  std::string order;
+  EXPECT_FALSE(loop.DeferToRoundEnd([&] { order += "never;"; }));  // not dispatching
+
+  Pipe p;
+  ASSERT_TRUE(loop.WatchFd(p.read_end, EPOLLIN, [&](std::uint32_t) {
+    p.Take();
+    order += "fd;";
+    EXPECT_TRUE(loop.DeferToRoundEnd([&] { order += "end-fd;"; }));
+  }));
+  loop.PostTask([&] {
+    order += "task;";
+    EXPECT_TRUE(loop.DeferToRoundEnd([&] {
+      order += "end-task;";
+      EXPECT_TRUE(loop.DeferToRoundEnd([&] { order += "end-of-end;"; }));
+    }));
+  });
+  p.Put();
+  loop.RunOnce(0);
+  EXPECT_EQ(order, "fd;task;end-fd;end-task;end-of-end;");
+  loop.UnwatchFd(p.read_end);
+
+  // A run nested in the round does the deferred work before it waits.
+  order.clear();
+  loop.PostTask([&] {
+    EXPECT_TRUE(loop.DeferToRoundEnd([&] { order += "end;"; }));
+    loop.PostTask([&] { order += "inner;"; });
+    loop.RunOnce(0);
+    order += "back;";
+  });
+  loop.RunOnce(0);
+  EXPECT_EQ(order, "end;inner;back;");
+}
+
 TEST(MessageLoopTest, QuitEndsOnlyTheInnermostRun) {
   MessageLoop loop;
   std::string order;
@@ -288,6 +451,77 @@ TEST(MessageLoopTest, PostFromAnotherThreadWakesABlockedWait) {
   poster.join();
   EXPECT_TRUE(done);
   EXPECT_LT(waited, std::chrono::milliseconds(2500));
+}
+
+// A dispatching loop's own posts write no wake-up: it must find them in its
+// queue before it waits, wherever in the round they were made, and also when
+// the wait is that of a run nested in the round.
+TEST(MessageLoopTest, PostsFromInsideTheRoundRunWithoutAWakeUp) {
+  using Post = std::function<void()>;
+  struct Case {
+    const char* what;
+    std::function<void(MessageLoop&, Pipe&, const Post&)> post_from;
+  };
+  const Case cases[] = {
+      {"a task", [](MessageLoop& loop, Pipe&, const Post& post) { loop.PostTask(post); }},
+      {"a timer", [](MessageLoop& loop, Pipe&, const Post& post) { loop.AddTimer(0, post); }},
+      {"an fd callback",
+       [](MessageLoop& loop, Pipe& p, const Post& post) {
+         loop.WatchFd(p.read_end, EPOLLIN, [&loop, &p, post](std::uint32_t) {
+           p.Take();
+           loop.UnwatchFd(p.read_end);
+           post();
+         });
+         p.Put();
+       }},
+  };
+  for (bool nested : {false, true}) {
+    for (const Case& c : cases) {
+      MessageLoop loop;
+      Pipe p;
+      bool ran = false, timed_out = false, nested_timed_out = false;
+      // Nothing else is due before a guard: a missed post waits for it.
+      auto run_bounded = [&loop, &ran](bool& expired) {
+        MessageLoop::TimerId guard = loop.AddTimer(3000, [&expired] { expired = true; });
+        loop.RunUntil([&] { return expired || ran; });
+        loop.CancelTimer(guard);
+      };
+      c.post_from(loop, p, [&] {
+        loop.PostTask([&] { ran = true; });
+        if (nested) run_bounded(nested_timed_out);
+      });
+      run_bounded(timed_out);
+      EXPECT_TRUE(ran) << c.what << (nested ? ", nested" : "");
+      EXPECT_FALSE(timed_out || nested_timed_out) << c.what << (nested ? ", nested" : "");
+    }
+  }
+}
+
+// A toolkit waits on EpollFd without asking the loop first.
+TEST(MessageLoopTest, EpollFdIsReadableForAPostTheLoopMadeAndLeftQueued) {
+  MessageLoop loop;
+  bool ran = false;
+  loop.PostTask([&] { loop.PostTask([&] { ran = true; }); });
+  EXPECT_EQ(loop.RunOnce(0), 1);
+  EXPECT_FALSE(ran);  // posted during the round: waits for the next
+  pollfd pfd{loop.EpollFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 0), 1);
+  EXPECT_EQ(loop.RunOnce(0), 1);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(poll(&pfd, 1, 0), 0);
+
+  // The toolkit's own callbacks run on this thread while it waits; a post
+  // from one of them must end that wait.
+  ran = false;
+  int waited = -1;
+  loop.SetWaiter([&](int epoll_fd, int timeout_ms) {
+    loop.PostTask([&] { ran = true; });
+    pollfd wait_fd{epoll_fd, POLLIN, 0};
+    waited = poll(&wait_fd, 1, timeout_ms);
+  });
+  loop.RunOnce(3000);
+  EXPECT_EQ(waited, 1);
+  EXPECT_TRUE(ran);
 }
 
 TEST(MessageLoopTest, AToolkitDrivesTheLoopThroughItsEpollFd) {
