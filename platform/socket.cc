@@ -31,10 +31,13 @@ struct Selection {
   HWND hwnd;
   UINT msg;
   long mask;
-  long armed;             // subset of mask: posted once, then disarmed
-  bool listening;         // readable means FD_ACCEPT, not FD_READ
-  MessageLoop* loop;      // the loop of the selecting thread, holding the watch
-  std::uint32_t interest; // epoll events last given to that loop; 0 unwatched
+  long armed;               // subset of mask: posted once, then disarmed
+  bool listening;           // readable means FD_ACCEPT, not FD_READ
+  MessageLoop* loop;        // the loop of the selecting thread, holding the watch
+  bool watched = false;     // that loop has a watch for the socket
+  bool refresh_queued = false;  // the watch is brought in line when the round ends
+  bool peer_known = false;  // accepted here: the peer's address came with it
+  std::uint32_t peer = 0;
 };
 
 // Every selected socket, by descriptor.
@@ -49,17 +52,24 @@ struct SocketTable {
 
 void OnSocketEvent(SOCKET s, std::uint32_t events);
 
-// The epoll interest that posts exactly the armed events. Nothing armed means
-// no interest at all: a level-triggered fd left in epoll would report hang-ups
+// The epoll interest that posts exactly the armed events.
+//
+// A connection's watch is one-shot: once it reports, epoll disarms it by
+// itself, so re-arming is one change, and a connection closed while disarmed
+// (the usual end: its last read event came, then the program closed it)
+// needs no change at all. A listener's watch is level-triggered while armed:
+// Accept arms it again in the round that reported it, so it stays as it is
+// from one connection to the next. Nothing armed is a disarmed one-shot
+// watch, never an empty level-triggered one, which would report hang-ups
 // and errors over and over.
 std::uint32_t InterestFor(const Selection& sel) {
   const long armed = sel.armed & sel.mask;
   std::uint32_t interest = 0;
   if (armed & (sel.listening ? FD_ACCEPT : FD_READ)) interest |= EPOLLIN;
-  if (sel.listening) return interest;  // a listener reports nothing else
+  if (sel.listening) return interest != 0 ? interest : EPOLLONESHOT;  // reports nothing else
   if (armed & FD_WRITE) interest |= EPOLLOUT;
   if (armed & FD_CLOSE) interest |= EPOLLRDHUP;
-  return interest;
+  return interest | EPOLLONESHOT;
 }
 
 bool IsListening(SOCKET s) {
@@ -68,43 +78,53 @@ bool IsListening(SOCKET s) {
   return getsockopt(s, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0;
 }
 
-// Brings the loop's watch in line with the armed events; false when the loop
-// cannot watch s (errno tells why). REQUIRES: table mutex held. Only the
+// Brings the loop's watch in line with the armed events now; false when the
+// loop cannot watch s (errno tells why). REQUIRES: table mutex held. Only the
 // selecting thread may touch its loop; called elsewhere (or after that loop is
 // gone) the watch is left alone.
 bool ApplyInterest(SOCKET s, Selection& sel) {
   MessageLoop* loop = MessageLoop::Current();
   if (loop == nullptr || loop != sel.loop) return true;
-  std::uint32_t want = InterestFor(sel);
-  if (want == sel.interest) return true;
-  bool ok = true;
-  if (want == 0) {
-    loop->UnwatchFd(s);
-  } else if (!loop->ModifyFd(s, want)) {
-    ok = loop->WatchFd(s, want, [s](std::uint32_t ev) { OnSocketEvent(s, ev); });
-    if (!ok) want = 0;
+  const std::uint32_t want = InterestFor(sel);
+  if (sel.watched) {
+    if (loop->ModifyFd(s, want)) return true;  // asks epoll only on a change
+    if (errno != ENOENT) return false;
+    sel.watched = false;  // someone else removed the watch: make a new one
   }
-  sel.interest = want;
-  return ok;
+  sel.watched = loop->WatchFd(s, want, [s](std::uint32_t ev) { OnSocketEvent(s, ev); });
+  return sel.watched;
+}
+
+void RefreshAtRoundEnd(SOCKET s) {
+  SocketTable& table = SocketTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;  // closed meanwhile
+  it->second.refresh_queued = false;
+  ApplyInterest(s, it->second);
+}
+
+// Brings the watch in line once the loop's round is over: within a round an
+// event is disarmed when it is posted and usually armed again by the handler
+// of that post, and epoll needs telling only what holds at the end (often
+// nothing). Outside a round, at once. REQUIRES: table mutex held.
+void Refresh(SOCKET s, Selection& sel) {
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop == nullptr || loop != sel.loop || sel.refresh_queued) return;
+  if (loop->DeferToRoundEnd([s] { RefreshAtRoundEnd(s); })) {
+    sel.refresh_queued = true;
+    return;
+  }
+  ApplyInterest(s, sel);
 }
 
 // REQUIRES: table mutex held.
 void RemoveSelection(SocketTable& table, SOCKET s) {
   auto it = table.selections.find(s);
   if (it == table.selections.end()) return;
-  it->second.armed = 0;
-  ApplyInterest(s, it->second);
+  MessageLoop* loop = MessageLoop::Current();
+  if (it->second.watched && loop != nullptr && loop == it->second.loop) loop->UnwatchFd(s);
   table.selections.erase(it);
-}
-
-// Selects s, all events armed; false (and nothing selected) when the loop
-// cannot watch s. REQUIRES: table mutex held.
-bool Select(SocketTable& table, SOCKET s, HWND hwnd, UINT msg, long mask) {
-  RemoveSelection(table, s);
-  Selection sel{hwnd, msg, mask, mask, IsListening(s), MessageLoop::Current(), 0};
-  if (!ApplyInterest(s, sel)) return false;
-  table.selections.emplace(s, sel);
-  return true;
 }
 
 // Arms event again for a selected socket. Only the matching call does this.
@@ -114,7 +134,7 @@ void Rearm(SOCKET s, long event) {
   auto it = table.selections.find(s);
   if (it == table.selections.end()) return;
   it->second.armed |= event & it->second.mask;
-  ApplyInterest(s, it->second);
+  Refresh(s, it->second);
 }
 
 void OnSocketEvent(SOCKET s, std::uint32_t events) {
@@ -138,7 +158,7 @@ void OnSocketEvent(SOCKET s, std::uint32_t events) {
   // the socket still armed. An event that maps to nothing disarms all, so
   // nothing can spin.
   sel.armed &= ~(fired != 0 ? fired : active);
-  ApplyInterest(s, sel);
+  Refresh(s, sel);
   for (long event : {FD_READ, FD_WRITE, FD_ACCEPT, FD_CLOSE}) {
     if (fired & event) PostMessage(sel.hwnd, sel.msg, static_cast<WPARAM>(s), static_cast<LPARAM>(event));
   }
@@ -186,18 +206,40 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
     RemoveSelection(table, s);
     return 0;
   }
-  if ((events & ~kKnownEvents) != 0 || !IsWindow(hwnd) || MessageLoop::Current() == nullptr) {
+  MessageLoop* loop = MessageLoop::Current();
+  if ((events & ~kKnownEvents) != 0 || !IsWindow(hwnd) || loop == nullptr) {
     errno = EINVAL;
     return Fail(-1);
   }
+  auto it = table.selections.find(s);
+  if (it != table.selections.end() && it->second.loop == loop) {
+    // Selected here before (or accepted from a selected listener): known to
+    // be non-blocking, and whether it listens; its watch is changed in place.
+    Selection& sel = it->second;
+    sel.hwnd = hwnd;
+    sel.msg = msg;
+    sel.mask = events;
+    sel.armed = events;
+    if (ApplyInterest(s, sel)) return 0;
+    int error = errno;
+    RemoveSelection(table, s);
+    errno = error;
+    return Fail(-1);
+  }
+  RemoveSelection(table, s);
   int flags = fcntl(s, F_GETFL);
-  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(-1);
-  if (!Select(table, s, hwnd, msg, events)) return Fail(-1);
+  if (flags < 0) return Fail(-1);
+  if ((flags & O_NONBLOCK) == 0 && fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(-1);
+  Selection sel{hwnd, msg, events, events, IsListening(s), loop};
+  if (!ApplyInterest(s, sel)) return Fail(-1);
+  table.selections.emplace(s, sel);
   return 0;
 }
 
 SOCKET Accept(SOCKET listener) {
-  SOCKET s = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  sockaddr_in peer{};
+  socklen_t peer_size = sizeof(peer);
+  SOCKET s = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_NONBLOCK | SOCK_CLOEXEC);
   int error = errno;
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
@@ -206,10 +248,18 @@ SOCKET Accept(SOCKET listener) {
   if (it != table.selections.end()) {
     Selection& sel = it->second;
     sel.armed |= FD_ACCEPT & sel.mask;
-    ApplyInterest(listener, sel);
-    // The new connection reports to the same window with the same events,
-    // all armed: data that came with the connection is reported at once.
-    if (s >= 0) Select(table, s, sel.hwnd, sel.msg, sel.mask);
+    Refresh(listener, sel);
+    if (s >= 0) {
+      // The new connection reports to the same window with the same events,
+      // all armed: data that came with the connection is reported at once.
+      // It is watched when the round ends, so that a program which selects
+      // it anew meanwhile (as servers do) costs epoll one change, not two.
+      Selection inherited{sel.hwnd, sel.msg, sel.mask, sel.mask, false, MessageLoop::Current()};
+      inherited.peer_known = peer_size == sizeof(peer) && peer.sin_family == AF_INET;
+      inherited.peer = inherited.peer_known ? peer.sin_addr.s_addr : 0;
+      auto added = table.selections.emplace(s, inherited).first;
+      Refresh(s, added->second);
+    }
   }
   if (s < 0) {
     errno = error;
@@ -248,6 +298,8 @@ int Shutdown(SOCKET s, int how) {
 }
 
 int CloseSocket(SOCKET s) {
+  // A connection that last reported is disarmed, and then closing needs no
+  // word to epoll first (see MessageLoop::UnwatchFd).
   {
     SocketTable& table = SocketTable::Instance();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -258,6 +310,12 @@ int CloseSocket(SOCKET s) {
 }
 
 std::uint32_t PeerAddress(SOCKET s) {
+  {
+    SocketTable& table = SocketTable::Instance();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = table.selections.find(s);
+    if (it != table.selections.end() && it->second.peer_known) return it->second.peer;
+  }
   sockaddr_in address{};
   socklen_t size = sizeof(address);
   if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) return Fail(0u);

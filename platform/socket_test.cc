@@ -362,6 +362,122 @@ TEST_F(SocketTest, AddressesOfAConnection) {
   EXPECT_EQ(LocalPort(INVALID_SOCKET), 0);
 }
 
+// What a server does: accept, perhaps select the connection anew, and
+// receive, all in the handlers of the posted events, so that each event is
+// disarmed and armed again within one round of the loop.
+TEST_F(SocketTest, HandlersThatAcceptAndReceiveInTheirRoundAreReportedAgain) {
+  struct Case {
+    const char* what;
+    long reselect;  // 0 keeps the inherited selection
+    // Events of the connection after each step: connected with data, more
+    // data, the peer's close (a read event follows the Recv that returns 0).
+    std::vector<long> after[3];
+  };
+  const Case cases[] = {
+      {"inherited", 0, {{FD_READ}, {FD_READ, FD_READ}, {FD_READ, FD_READ, FD_READ, FD_READ}}},
+      {"selected anew",
+       FD_READ | FD_WRITE | FD_CLOSE,
+       {{FD_READ, FD_WRITE},
+        {FD_READ, FD_WRITE, FD_READ},
+        {FD_READ, FD_WRITE, FD_READ, FD_READ, FD_CLOSE, FD_READ}}},
+  };
+  for (const Case& c : cases) {
+    recorder_.events.clear();
+    SOCKET listener = OpenListener();
+    SOCKET conn = INVALID_SOCKET;
+    std::string received;
+    bool at_end = false;
+    recorder_.on_event = [&](const Event& e) {
+      if (e.wparam == static_cast<WPARAM>(listener) && e.lparam == FD_ACCEPT) {
+        conn = AcceptOne(listener);
+        if (c.reselect != 0) {
+          EXPECT_EQ(AsyncSelect(conn, hwnd_, kSocketMsg, c.reselect), 0);
+        }
+      } else if (e.wparam == static_cast<WPARAM>(conn) && e.lparam == FD_READ && !at_end) {
+        char buffer[16];
+        ssize_t n = Recv(conn, buffer, sizeof(buffer));
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+        at_end = n == 0;
+      }
+    };
+    int client = Connect();
+    ASSERT_EQ(send(client, "a", 1, 0), 1);
+    for (int step = 0; step < 3; ++step) {
+      if (step == 1) {
+        ASSERT_EQ(send(client, "b", 1, 0), 1);
+      }
+      if (step == 2) {
+        close(client);
+        clients_.clear();
+      }
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+      while ((conn == INVALID_SOCKET || EventsOf(conn).size() < c.after[step].size()) &&
+             std::chrono::steady_clock::now() < deadline) {
+        loop_.RunOnce(10);
+      }
+      PumpFor(kQuietMs);
+      EXPECT_EQ(EventsOf(conn), c.after[step]) << c.what << ", step " << step;
+    }
+    EXPECT_EQ(received, "ab") << c.what;
+    EXPECT_TRUE(at_end) << c.what;
+    EXPECT_EQ(EventsOf(listener), std::vector<long>{FD_ACCEPT}) << c.what;
+    recorder_.on_event = nullptr;
+  }
+}
+
+// An event that was posted and not armed again leaves the loop idle, whatever
+// is still pending on the socket: no callback runs, however long it waits.
+TEST_F(SocketTest, AnEventNotArmedAgainLeavesTheLoopIdle) {
+  struct Case {
+    const char* what;
+    long events;  // selected on the accepted connection; 0: the listener's
+    bool client_sends;
+    bool client_closes;
+    bool shut_down;  // our sending side too: a hang-up
+    std::vector<long> posted;
+  };
+  const Case cases[] = {
+      {"listener, a connection waiting", 0, false, false, false, {FD_ACCEPT}},
+      {"unread data", FD_READ, true, false, false, {FD_READ}},
+      {"writable, nothing sent", FD_WRITE, false, false, false, {FD_WRITE}},
+      {"peer closed", FD_READ | FD_CLOSE, false, true, false, {FD_READ, FD_CLOSE}},
+      {"data, then the peer closed", FD_READ | FD_WRITE | FD_CLOSE, true, true, false, {FD_READ, FD_WRITE, FD_CLOSE}},
+      {"both sides closed", FD_READ, false, true, true, {FD_READ}},
+  };
+  for (const Case& c : cases) {
+    recorder_.events.clear();
+    SOCKET listener = OpenListener();
+    int client = Connect();
+    if (c.client_sends) {
+      ASSERT_EQ(send(client, "x", 1, 0), 1);
+    }
+    if (c.client_closes) {
+      close(client);
+      clients_.pop_back();
+    }
+    SOCKET s = listener;
+    if (c.events != 0) {
+      ASSERT_TRUE(PumpUntil(1)) << c.what;
+      s = AcceptOne(listener);
+      ASSERT_EQ(AsyncSelect(s, hwnd_, kSocketMsg, c.events), 0) << c.what;
+      if (c.shut_down) {
+        ASSERT_EQ(Shutdown(s, SD_SEND), 0) << c.what;
+      }
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (EventsOf(s).size() < c.posted.size() && std::chrono::steady_clock::now() < deadline) loop_.RunOnce(10);
+    EXPECT_EQ(EventsOf(s), c.posted) << c.what;
+    int dispatched = 0;
+    for (int i = 0; i < 10; ++i) dispatched += loop_.RunOnce(0);
+    dispatched += loop_.RunOnce(kQuietMs);
+    EXPECT_EQ(dispatched, 0) << c.what;
+    for (SOCKET open : sockets_) CloseSocket(open);
+    sockets_.clear();
+    for (int fd : clients_) close(fd);
+    clients_.clear();
+  }
+}
+
 // What a modal message box does inside a handler: a loop of its own, which
 // must go on delivering posted messages and socket events.
 constexpr UINT kOpenModal = 3000;
