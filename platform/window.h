@@ -6,16 +6,23 @@
 // the owner's loop and may be called from any thread.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/types.h"
 
 namespace platform {
 
 class MessageLoop;
 
+// Windows a process can create over its life. Handles are never reused, and
+// each one keeps a few words after its window is gone (that is what makes
+// sends and lookups need no lock).
+constexpr std::size_t kMaxWindows = 1 << 20;
+
 // Creates a window whose procedure is proc. The window belongs to the calling
 // thread's MessageLoop (see MessageLoop::Current); a window created where no
 // loop exists takes sends but refuses posts. The caller owns the window until
-// DestroyWindow.
+// DestroyWindow. Null once kMaxWindows windows were created.
 HWND CreateWindow(WNDPROC proc, void* user_data = nullptr);
 
 // Destroys the window: later sends return 0 and queued posts are dropped, also
@@ -28,6 +35,7 @@ void DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 
 // Calls the window's current procedure now, on this thread; 0 for a dead window.
+// Takes no lock, whatever thread sends.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Queues the message for the window's loop and wakes it. Thread-safe. Posted

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +192,73 @@ TEST(WindowTest, DeadHandlesAndNullProceduresAnswerZero) {
   EXPECT_EQ(GetWindowProc(hwnd), nullptr);
   SetWindowUserData(hwnd, &data);
   EXPECT_EQ(GetWindowUserData(hwnd), nullptr);
+}
+
+// A handle is turned into its window by arithmetic: values that were never
+// handed out, or not yet, must name nothing rather than some memory.
+TEST(WindowTest, ValuesThatWereNeverHandedOutNameNoWindow) {
+  MessageLoop loop;
+  HWND hwnd = CreateWindow(BaseProc);
+  const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(hwnd);
+  const std::uintptr_t not_handles[] = {
+      0, 1, 0x100, value + 1, value + 8, value + 16 * 1000000, UINTPTR_MAX, UINTPTR_MAX & ~std::uintptr_t{15},
+  };
+  for (std::uintptr_t v : not_handles) {
+    HWND h = reinterpret_cast<HWND>(v);
+    EXPECT_FALSE(IsWindow(h)) << v;
+    EXPECT_EQ(SendMessage(h, kPassed, 0, 0), 0) << v;
+    EXPECT_FALSE(PostMessage(h, kPassed, 0, 0)) << v;
+    EXPECT_EQ(GetWindowProc(h), nullptr) << v;
+    EXPECT_EQ(SetWindowProc(h, FirstHook), nullptr) << v;
+    SetWindowUserData(h, &loop);
+    EXPECT_EQ(GetWindowUserData(h), nullptr) << v;
+  }
+  EXPECT_EQ(GetWindowProc(hwnd), &BaseProc);  // untouched by all of that
+  EXPECT_EQ(GetWindowUserData(hwnd), nullptr);
+  EXPECT_EQ(loop.RunOnce(0), 0);
+  DestroyWindow(hwnd);
+}
+
+LRESULT AnswersOne(HWND, UINT, WPARAM, LPARAM) { return 1; }
+LRESULT AnswersTwo(HWND, UINT, WPARAM, LPARAM) { return 2; }
+
+// Senders on other threads see the owner's changes in order: the old
+// procedure, then the new one, then a dead window; never one after another.
+TEST(WindowTest, SendersOnOtherThreadsSeeReplacementAndDestructionInOrder) {
+  constexpr int kSenders = 3;
+  HWND hwnd = CreateWindow(AnswersOne);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::atomic<int> saw[3] = {0, 0, 0};  // senders that have seen 0, 1, 2
+  std::atomic<int> out_of_order{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kSenders; ++i) {
+    senders.emplace_back([&] {
+      LRESULT last = 1;
+      bool seen[3] = {false, false, false};
+      while (std::chrono::steady_clock::now() < deadline) {
+        LRESULT answer = SendMessage(hwnd, 0, 0, 0);
+        // 1 then 2 then 0: going back is a fault.
+        if ((last == 2 && answer == 1) || (last == 0 && answer != 0)) ++out_of_order;
+        last = answer;
+        if (answer >= 0 && answer <= 2 && !seen[answer]) {
+          seen[answer] = true;
+          ++saw[answer];
+        }
+        if (answer == 0) break;
+      }
+    });
+  }
+  auto wait_for = [&](std::atomic<int>& count) {
+    while (count.load() < kSenders && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return count.load() == kSenders;
+  };
+  EXPECT_TRUE(wait_for(saw[1]));
+  EXPECT_EQ(SetWindowProc(hwnd, AnswersTwo), &AnswersOne);
+  EXPECT_TRUE(wait_for(saw[2]));
+  DestroyWindow(hwnd);
+  for (std::thread& t : senders) t.join();
+  EXPECT_EQ(saw[0].load(), kSenders);
+  EXPECT_EQ(out_of_order.load(), 0);
 }
 
 // A window belongs to the loop of the thread that created it: posts from
