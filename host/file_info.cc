@@ -40,9 +40,11 @@ bool Is(const char* text, std::string_view name) {
 TagField ExactField(const char* m) {
   switch (m[0]) {
     case 'a':
-      return Is(m, "artist") ? TagField::kArtist : Is(m, "album") ? TagField::kAlbum : TagField::kUnknown;
+      if (Is(m, "artist")) return TagField::kArtist;
+      return Is(m, "album") ? TagField::kAlbum : TagField::kUnknown;
     case 't':
-      return Is(m, "title") ? TagField::kTitle : Is(m, "track") ? TagField::kTrack : TagField::kUnknown;
+      if (Is(m, "title")) return TagField::kTitle;
+      return Is(m, "track") ? TagField::kTrack : TagField::kUnknown;
     case 'y': return Is(m, "year") ? TagField::kYear : TagField::kUnknown;
     case 'c': return Is(m, "comment") ? TagField::kComment : TagField::kUnknown;
     case 'g': return Is(m, "genre") ? TagField::kGenre : TagField::kUnknown;
@@ -72,7 +74,8 @@ std::string_view FieldText(const TrackInfo& info, TagField field, char (&number)
 }
 
 // CopyTerminated of the pieces joined, without building the joined text.
-void CopyJoined(char* buffer, std::size_t capacity, std::initializer_list<std::string_view> pieces) {
+void CopyJoined(char* buffer, std::size_t capacity,
+                std::initializer_list<std::string_view> pieces) {
   std::size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   // When the text is cut, the first byte left out is copied too (it lands
@@ -131,16 +134,9 @@ LRESULT AnswerBasicFileInfo(const TrackInfo& track, basicFileInfoStruct& info) {
   }
   const std::string_view name(info.filename);
   const std::size_t slash = name.find_last_of('/');
-  CopyTerminated(info.title, capacity, slash == std::string_view::npos ? name : name.substr(slash + 1));
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  CopyTerminated(info.title, capacity, base);
   return 1;
-}
-
-LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info) {
-  return AnswerExtendedFileInfo(info, [&tags](const char* name) -> const TrackInfo& { return tags.Lookup(name); });
-}
-
-LRESULT AnswerBasicFileInfo(TagCache& tags, basicFileInfoStruct& info) {
-  return AnswerBasicFileInfo(info, [&tags](const char* name) -> const TrackInfo& { return tags.Lookup(name); });
 }
 
 }  // namespace host

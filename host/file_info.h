@@ -1,10 +1,11 @@
-// Answers to the two file-information operations, from the tag cache.
+// Answers to the two file-information operations, from a file's TrackInfo
+// (the player finds it in its tag cache).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "host/tag_cache.h"
+#include "host/tag_reader.h"
 #include "platform/messages.h"
 
 namespace host {
@@ -64,10 +65,6 @@ LRESULT AnswerBasicFileInfo(basicFileInfoStruct& info, Lookup&& lookup) {
   const TrackInfo& track = lookup(info.filename);
   return AnswerBasicFileInfo(track, info);
 }
-
-// Both answers with tags.Lookup(filename).
-LRESULT AnswerExtendedFileInfo(TagCache& tags, const extendedFileInfoStruct& info);
-LRESULT AnswerBasicFileInfo(TagCache& tags, basicFileInfoStruct& info);
 
 // Copies text into buffer[capacity] (capacity > 0): at most capacity - 1
 // bytes, never ending inside a UTF-8 sequence, then a terminator.

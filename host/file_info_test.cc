@@ -15,16 +15,32 @@ TEST(ParseTagFieldTest, NamesAnyCaseAndNothingElse) {
     TagField field;
   };
   const Case cases[] = {
-      {"artist", TagField::kArtist},  {"title", TagField::kTitle},    {"album", TagField::kAlbum},
-      {"track", TagField::kTrack},    {"year", TagField::kYear},      {"comment", TagField::kComment},
-      {"genre", TagField::kGenre},    {"ARTIST", TagField::kArtist},  {"Title", TagField::kTitle},
-      {"aLBUM", TagField::kAlbum},    {"tRaCk", TagField::kTrack},    {"YEAR", TagField::kYear},
-      {"Comment", TagField::kComment}, {"GENRE", TagField::kGenre},
+      {"artist", TagField::kArtist},
+      {"title", TagField::kTitle},
+      {"album", TagField::kAlbum},
+      {"track", TagField::kTrack},
+      {"year", TagField::kYear},
+      {"comment", TagField::kComment},
+      {"genre", TagField::kGenre},
+      {"ARTIST", TagField::kArtist},
+      {"Title", TagField::kTitle},
+      {"aLBUM", TagField::kAlbum},
+      {"tRaCk", TagField::kTrack},
+      {"YEAR", TagField::kYear},
+      {"Comment", TagField::kComment},
+      {"GENRE", TagField::kGenre},
       // Prefixes, longer names and look-alikes of the names are no fields.
-      {"", TagField::kUnknown},       {"a", TagField::kUnknown},      {"artis", TagField::kUnknown},
-      {"artists", TagField::kUnknown}, {"albums", TagField::kUnknown}, {"titl", TagField::kUnknown},
-      {"tracks", TagField::kUnknown}, {"year ", TagField::kUnknown},  {"bitrate", TagField::kUnknown},
-      {"length", TagField::kUnknown}, {"\xC3\xA4rtist", TagField::kUnknown},
+      {"", TagField::kUnknown},
+      {"a", TagField::kUnknown},
+      {"artis", TagField::kUnknown},
+      {"artists", TagField::kUnknown},
+      {"albums", TagField::kUnknown},
+      {"titl", TagField::kUnknown},
+      {"tracks", TagField::kUnknown},
+      {"year ", TagField::kUnknown},
+      {"bitrate", TagField::kUnknown},
+      {"length", TagField::kUnknown},
+      {"\xC3\xA4rtist", TagField::kUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseTagField(c.name), c.field) << '"' << c.name << '"';
   EXPECT_EQ(ParseTagField(nullptr), TagField::kUnknown);
