@@ -68,15 +68,20 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   dict=()
   [[ -f fuzz/$t.dict ]] && dict=("-dict=fuzz/$t.dict")
-  # Room for a few requests beyond the receive limit; other inputs are short.
+  # Room for a few requests beyond the receive limit, reached soon rather
+  # than after hours of short inputs; other inputs are short.
   max_len=4096
-  [[ $t == request ]] && max_len=12000
+  len_control=100
+  if [[ $t == request ]]; then
+    max_len=12000
+    len_control=10
+  fi
   marker=$(mktemp)
   echo "fuzz: running $t for ${SECONDS_PER_TARGET}s (log: $log)"
   status=0
   timeout --signal=INT --kill-after=10 $((SECONDS_PER_TARGET + GRACE_SECONDS)) \
     "$binary" -max_total_time="$SECONDS_PER_TARGET" -timeout="$INPUT_TIMEOUT_SECONDS" \
-    -max_len="$max_len" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
+    -max_len="$max_len" -len_control="$len_control" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
     "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
 
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
