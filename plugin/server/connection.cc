@@ -21,6 +21,10 @@ bool HasHeaderEnd(const std::string& text, std::size_t from) {
   return false;
 }
 
+bool EndsWithHeaderEnd(std::string_view text) {
+  return text.ends_with("\n\n") || text.ends_with("\n\r\n");
+}
+
 Connection::Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address)
     : sock_(s), serial_(serial), peer_address_(peer_address) {}
 
@@ -38,6 +42,7 @@ Connection::ReadResult Connection::ReadRequest() {
 
   if (n > 0) {
     if (received_.size() >= HttpRequest::kMaxRequestBytes || HasHeaderEnd(received_, have)) {
+      request_ended_cleanly_ = EndsWithHeaderEnd(received_);
       return ReadResult::kComplete;
     }
     return ReadResult::kWaiting;

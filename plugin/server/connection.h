@@ -78,6 +78,15 @@ class Connection final : public ResponseSink {
   // Reads and drops what the client sends. kDone at the end of its stream,
   // kFailed on an error or once more than max_bytes have been dropped.
   Progress Drain(std::size_t max_bytes);
+  // Bytes dropped by Drain so far.
+  std::size_t drained() const { return drained_; }
+
+  // True when what arrived was exactly one request's headers, ending with
+  // their empty line and nothing after it. Such a client sends nothing more,
+  // so once the answer is out and nothing waits unread, the connection can be
+  // closed at once: a close sends a reset, destroying the answer at the
+  // client, only when data lies unread.
+  bool request_ended_cleanly() const { return request_ended_cleanly_; }
 
   // Closes the socket now (no effect when closed already).
   void Close();
@@ -96,6 +105,7 @@ class Connection final : public ResponseSink {
   std::string answer_;
   std::size_t sent_ = 0;
   bool has_answer_ = false;
+  bool request_ended_cleanly_ = false;
   std::size_t drained_ = 0;
 };
 
@@ -103,3 +113,6 @@ class Connection final : public ResponseSink {
 // or "\n\n". Only the part from `from` on (less three bytes, for an end split
 // across reads) is searched.
 bool HasHeaderEnd(const std::string& text, std::size_t from);
+
+// True when text ends with the empty line that closes request headers.
+bool EndsWithHeaderEnd(std::string_view text);

@@ -144,6 +144,18 @@ void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress
       if (progressed) ArmTimer(connection, limits_.send_timeout_ms);
       return;
     case Connection::Progress::kDone:
+      // A client whose request ended cleanly and left nothing unread gets
+      // its close at once, as a reference server does; any other lingers
+      // until it has sent what it still had.
+      if (connection.request_ended_cleanly()) {
+        const Connection::Progress drained = connection.Drain(limits_.max_drain_bytes);
+        if (drained != Connection::Progress::kPending || connection.drained() == 0) {
+          Close(it);
+          return;
+        }
+        ArmTimer(connection, limits_.drain_timeout_ms);
+        return;
+      }
       ArmTimer(connection, limits_.drain_timeout_ms);
       Drain(it);
       return;

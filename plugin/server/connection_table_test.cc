@@ -78,6 +78,33 @@ TEST_F(ConnectionTableTest, TwoClientsAreAnsweredOnTheirOwnConnections) {
   EXPECT_EQ(served_.size(), 2u);
 }
 
+// A request that ended with its empty line and nothing after it is closed as
+// soon as its answer is out; one followed by more bytes lingers for what the
+// client still sends, so a close cannot reset the answer away.
+TEST_F(ConnectionTableTest, CleanRequestIsClosedOnceAnsweredOthersLinger) {
+  struct Case {
+    std::string request;
+    std::size_t left_open;  // connections the server still holds afterwards
+  };
+  const Case cases[] = {{kRequestA, 0}, {kRequestA + "MORE", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    int fd = -1;
+    Run([&](int port) {
+      fd = Connect(port);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(SendAll(fd, c.request));
+      Reply reply = ReadToEnd(fd);  // the client keeps its end open
+      EXPECT_TRUE(reply.closed);
+      EXPECT_EQ(reply.bytes.rfind(Echo(kRequestA), 0), 0u) << reply.bytes;
+    });
+    server_.RunFor(50);
+    EXPECT_EQ(server_.connections().size(), c.left_open);
+    close(fd);
+    EXPECT_TRUE(server_.RunUntilNoConnections());
+  }
+}
+
 // The first connection waits silently while the second is served: the read
 // event of the second serves the second.
 TEST_F(ConnectionTableTest, ClientThatConnectedFirstButSendsLast) {
