@@ -376,4 +376,32 @@ TEST_F(ConnectionTableTest, RequestWithoutAnAnswerIsClosed) {
   EXPECT_EQ(served_.size(), 1u);
 }
 
+// An answer handed over by view (the page writer's reused buffer): what the
+// socket does not take at once is copied, so the client gets every byte in
+// order although the buffer is overwritten as soon as the call returns; a
+// second answer for the request is dropped.
+TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReused) {
+  // Far more than the kernel takes at once, in a pattern that shows order.
+  std::string expected(32 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 23);
+  std::string buffer;
+  SetAnswer([&](HttpRequest& request) {
+    buffer = expected;
+    request.sink->DeliverCopy(buffer);
+    buffer.assign(buffer.size(), 'x');
+    request.sink->DeliverCopy("late");
+    request.sink->Deliver("later");
+  });
+  Run([&](int port) {
+    int fd = Connect(port, {.receive_buffer = 64 * 1024});
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, kRequestA));
+    Reply r = ReadToEnd(fd);
+    EXPECT_TRUE(r.closed);
+    EXPECT_EQ(r.bytes.size(), expected.size());
+    EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
+    close(fd);
+  });
+}
+
 }  // namespace
