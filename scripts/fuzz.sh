@@ -89,6 +89,12 @@ for t in "${TARGETS[@]}"; do
   cov=$(grep -o 'cov: [0-9]*' <<<"$last" | tail -1 | grep -o '[0-9]*$' || true)
   corp=$(grep -o 'corp: [0-9]*' <<<"$last" | tail -1 | grep -o '[0-9]*$' || true)
   new_artifacts=$(find "$artifacts" -type f -newer "$marker" | sort)
+  # A target that stopped on a finding had no chance to remove its scratch
+  # folder: remove the ones this run made.
+  for scratch in /dev/shm "${TMPDIR:-/tmp}"; do
+    [[ -d $scratch ]] && find "$scratch" -maxdepth 1 -type d -name 'quelvar-*fuzz-*' \
+      -newer "$marker" -exec rm -rf {} + 2>/dev/null || true
+  done
   rm -f "$marker"
 
   if [[ $status -eq 0 && -z $new_artifacts ]]; then
