@@ -58,7 +58,12 @@ class LineCursor {
     line->start = next_;
     const std::size_t lf = contents_.find('\n', next_);
     if (lf == std::string_view::npos) {
-      line->content_end = line->end = contents_.size();
+      // A last line cut off between its CR and LF ends at the CR: the CR is
+      // its line end, not part of a value (it becomes a CRLF once a line is
+      // added after it).
+      const std::size_t size = contents_.size();
+      line->content_end = (size > next_ && contents_[size - 1] == '\r') ? size - 1 : size;
+      line->end = size;
       line->terminated = false;
     } else {
       line->content_end = (lf > next_ && contents_[lf - 1] == '\r') ? lf - 1 : lf;
@@ -216,6 +221,20 @@ bool IsWritableProfileEntry(std::string_view section, std::string_view key,
   return first != '[' && first != ';' && first != '#';
 }
 
+namespace {
+
+// Ends an unterminated last line. One cut off after its CR gets only the LF,
+// so the two make one line end.
+void EndLastLine(std::string& text, std::string_view line_end) {
+  if (!text.empty() && text.back() == '\r') {
+    text += '\n';
+  } else {
+    text.append(line_end);
+  }
+}
+
+}  // namespace
+
 std::string SetProfileValue(std::string_view contents, std::string_view section,
                             std::string_view key, std::string_view value) {
   const KeySearch search = Search(contents, section, key);
@@ -238,13 +257,14 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
     if (after.terminated) {
       result.append(key_line).append(line_end);
     } else {
-      result.append(line_end).append(key_line);
+      EndLastLine(result, line_end);
+      result.append(key_line);
     }
     result.append(contents.substr(after.end));
     return result;
   }
   result.append(contents);
-  if (result.size() > BodyStart(contents) && result.back() != '\n') result.append(line_end);
+  if (result.size() > BodyStart(contents) && result.back() != '\n') EndLastLine(result, line_end);
   result.append("[").append(Trim(section)).append("]").append(line_end);
   result.append(key_line).append(line_end);
   return result;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,10 @@ std::string IniStore::ReadString(const char* key, std::size_t size) const {
   std::size_t length =
       platform::GetPrivateProfileString(kSection, key, "", buffer.data(), size, KeyPath().c_str());
   if (length >= size) length = size - 1;
-  return std::string(buffer.data(), length);
+  // A value is a terminated text: a NUL byte in the file ends it, as the
+  // writer, which cuts there, would store it. Otherwise a name read with the
+  // NUL would be saved without what follows it and come back another name.
+  return std::string(buffer.data(), strnlen(buffer.data(), length));
 }
 
 void IniStore::WriteInt(const char* key, int value) const {

@@ -25,7 +25,8 @@ class IniStore {
 
   // The key's value as a signed decimal; 0 when the key or file is missing.
   int ReadInt(const char* key) const;
-  // At most size - 1 bytes of the value; empty when missing. REQUIRES: size > 0.
+  // At most size - 1 bytes of the value, up to its first NUL byte; empty when
+  // missing. REQUIRES: size > 0.
   std::string ReadString(const char* key, std::size_t size) const;
   // Writes are atomic; a failure loses only that write. A value cannot hold a
   // line break in this file format: it is cut at its first CR or LF (or NUL),

@@ -54,6 +54,13 @@ TEST_F(IniStoreTest, ReadStringKeepsAtMostSizeMinusOne) {
   EXPECT_EQ(store_.ReadString("K", 7), "abcdef");
 }
 
+// A value is a terminated text: a NUL byte in the file ends it, so what is
+// read is what a save writes back.
+TEST_F(IniStoreTest, ANulByteEndsTheValueRead) {
+  WriteFileText(std::string("[Winamp Quelvar]\nBLOCK0=/a") + '\0' + "b\n");
+  EXPECT_EQ(store_.ReadString("BLOCK0", 260), "/a");
+}
+
 TEST_F(IniStoreTest, ALineBreakCannotPlantAKey) {
   store_.WriteString("STYLESHEET", "/a.css\nPASSWORD=x");
   store_.WriteString("LOGFILE", "/b.txt\r\n[Other]");
