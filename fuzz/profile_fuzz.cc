@@ -101,11 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("setting the same value again changed the file", contents, set, value, set, updated);
   }
 
-  // Open fault, skipped here so that the search goes on past it: when the
-  // file's last line ends in a lone CR, the line end added after it makes
-  // that CR part of a CRLF, and the last key's value loses its trailing CR.
-  if (!contents.empty() && contents.back() == '\r') return 0;
-
   std::vector<std::string> sections{set.section, made_up.section};
   std::vector<std::string> keys{set.key, made_up.key};
   NamesFromContents(contents, &sections, &keys);

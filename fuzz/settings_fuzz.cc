@@ -126,10 +126,6 @@ bool HasLoneCr(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string contents = std::string(reinterpret_cast<const char*>(data), size) + g_password_tail;
   if (HasLoneCr(contents)) return 0;
-  // Open fault, skipped so that the search goes on past it: a block-list
-  // name with a NUL byte loads with the bytes after the NUL, and is saved
-  // cut at the NUL, so the next load blocks another name.
-  if (contents.find('\0') != std::string::npos) return 0;
   for (const char* key : kCountKeys) {
     std::string value;
     if (platform::FindProfileValue(contents, IniStore::kSection, key, &value) &&
