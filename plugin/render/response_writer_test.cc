@@ -132,8 +132,8 @@ TEST_F(ResponseWriterTest, MissingStylesheetGivesAnEmptyStyleElementAndEditsShow
   std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_NE(page.find("\t<style type=\"text/css\">\n\t</style>\n</head>\n"), std::string::npos);
 
-  // The stylesheet is read for every page, so a file created or edited
-  // while the player runs shows on the next page.
+  // A stylesheet created or edited while the player runs shows on the next
+  // page: the kept copy goes as soon as the file's stamp changes.
   ASSERT_TRUE(testing_support::WriteFile(dir() + "missing.css", "p { margin: 0; }\n"));
   page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_EQ(StyleOf(page), "p { margin: 0; }\n");
