@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libtag1-dev libsodium-dev
-          libxml2-utils sox chromium nodejs npm)
+          libxml2-utils sox chromium fonts-liberation nodejs npm)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(nginx-light wrk curl)
 fi
