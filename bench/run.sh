@@ -40,12 +40,9 @@ for tool in "$nginx_bin" wrk curl sox perl; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh --bench installs it)"
 done
 
-player_bin="$build/quelvar-player"
-plugin_lib="$build/Plugins/gen_quelvar.so"
-platform_lib=""
-for candidate in "$build/libquelvar-platform.so" "$build/platform/libquelvar-platform.so"; do
-  if [[ -f "$candidate" ]]; then platform_lib=$candidate; break; fi
-done
+# shellcheck source=scripts/build-files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-files.sh"
+find_build_files "$build"
 [[ -x "$player_bin" && -f "$plugin_lib" && -n "$platform_lib" ]] ||
   die "quelvar-player, Plugins/gen_quelvar.so or libquelvar-platform.so is missing in $build: build first"
 

@@ -49,12 +49,9 @@ port=$((10#$port))
 
 # --- the program files -------------------------------------------------------
 
-player_bin="$build/quelvar-player"
-plugin_lib="$build/Plugins/gen_quelvar.so"
-platform_lib=""
-for candidate in "$build/libquelvar-platform.so" "$build/platform/libquelvar-platform.so"; do
-  if [[ -f "$candidate" ]]; then platform_lib=$candidate; break; fi
-done
+# shellcheck source=scripts/build-files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/build-files.sh"
+find_build_files "$build"
 [[ -x "$player_bin" ]] || die "$player_bin is missing: build first (make build)"
 [[ -f "$plugin_lib" ]] || die "$plugin_lib is missing: build first (make build)"
 [[ -n "$platform_lib" ]] || die "libquelvar-platform.so is missing in $build: build first (make build)"
