@@ -220,6 +220,10 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
     sel.msg = msg;
     sel.mask = events;
     sel.armed = events;
+    // A connection accepted in this round is not watched yet: the round's
+    // end makes its watch. A server that reads it at once and closes it in
+    // the same round (the usual short request) never troubles epoll.
+    if (sel.refresh_queued && !sel.watched) return 0;
     if (ApplyInterest(s, sel)) return 0;
     int error = errno;
     RemoveSelection(table, s);

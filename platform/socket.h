@@ -37,7 +37,10 @@ int Bind(SOCKET s, const sockaddr_in& address);
 int Listen(SOCKET s, int backlog);
 // Replaces any earlier selection of s and arms all events. events 0 cancels
 // the selection. -1 (EINVAL) for unknown events, a dead window or no loop on
-// this thread; -1 when the loop cannot watch s.
+// this thread; -1 when the loop cannot watch s. A socket accepted in the
+// current round of the loop is watched when the round ends; should that fail
+// (epoll out of memory) it stays silent, and only the program's own timeouts
+// end it.
 int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events);
 
 // Accepts a waiting connection (non-blocking, selection inherited) and arms

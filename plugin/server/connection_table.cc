@@ -72,7 +72,11 @@ void ConnectionTable::Adopt(SOCKET s) {
   open_.push_back(std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s)));
   auto it = std::prev(open_.end());
   by_socket_[s] = it;
+  // A client usually sends its request right after connecting, so it is
+  // mostly here already: reading it now serves it without waiting for the
+  // read event, and spares the socket's watch when it is closed at once.
   ArmTimer(**it, limits_.header_timeout_ms);
+  Read(it);
 }
 
 void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
@@ -85,17 +89,7 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
 
   switch (connection.phase()) {
     case Connection::Phase::kReading:
-      if (!readable) return;
-      switch (connection.ReadRequest()) {
-        case Connection::ReadResult::kWaiting:
-          return;
-        case Connection::ReadResult::kComplete:
-          Serve(it);
-          return;
-        case Connection::ReadResult::kEmpty:
-          Close(it);
-          return;
-      }
+      if (readable) Read(it);
       return;
     case Connection::Phase::kSending:
       // What the client sends meanwhile waits for the drain.
@@ -109,6 +103,19 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
       if (readable) Drain(it);
       return;
     case Connection::Phase::kClosed:
+      return;
+  }
+}
+
+void ConnectionTable::Read(List::iterator it) {
+  switch ((*it)->ReadRequest()) {
+    case Connection::ReadResult::kWaiting:
+      return;
+    case Connection::ReadResult::kComplete:
+      Serve(it);
+      return;
+    case Connection::ReadResult::kEmpty:
+      Close(it);
       return;
   }
 }

@@ -51,7 +51,8 @@ class ConnectionTable {
   const ServerLimits& limits() const { return limits_; }
 
   // Takes ownership of a newly accepted socket: selects its read, write and
-  // close events and starts its header timeout. When the table is full the
+  // close events, starts its header timeout and reads what has come already
+  // (a request that is whole is served now). When the table is full the
   // oldest connection still reading (else the oldest draining one) is closed
   // first; when every connection is busy sending, s itself is closed.
   void Adopt(SOCKET s);
@@ -74,6 +75,9 @@ class ConnectionTable {
   using List = std::list<std::unique_ptr<Connection>>;
   class Scope;  // marks a call into the table; the outermost one frees
 
+  // Reads what the reading connection has waiting; serves it once whole,
+  // closes it when the client left without sending anything.
+  void Read(List::iterator it);
   void Serve(List::iterator it);
   void AfterSend(List::iterator it, Connection::Progress progress, bool progressed);
   void Drain(List::iterator it);

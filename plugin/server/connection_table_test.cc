@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/socket.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
 #include "testing/loopback_client.h"
@@ -402,6 +403,51 @@ TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReu
     EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
     close(fd);
   });
+}
+
+// What a newly adopted connection already brought is dealt with during the
+// adoption, before the loop runs again: a whole request is answered, and a
+// client that left without a word is closed.
+TEST_F(ConnectionTableTest, WhatCameWithTheConnectionIsHandledWhenItIsAdopted) {
+  struct Case {
+    const char* what;
+    std::string sent;
+    bool client_closes;
+    std::size_t served;
+  };
+  const Case cases[] = {
+      {"whole request", kRequestA, false, 1},
+      {"client gone without a word", "", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    served_.clear();
+    // A listener of the test's own, so that nothing accepts before Adopt.
+    SOCKET listener = platform::OpenTcpSocket();
+    ASSERT_NE(listener, INVALID_SOCKET);
+    ASSERT_EQ(platform::Bind(listener, testing_support::LoopbackAddress(0)), 0);
+    ASSERT_EQ(platform::Listen(listener, 4), 0);
+    int client = Connect(platform::LocalPort(listener));
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(SendAll(client, c.sent));
+    if (c.client_closes) shutdown(client, SHUT_WR);
+    Pause(50);  // what the client sent is at the server's end
+    SOCKET s = platform::Accept(listener);
+    ASSERT_NE(s, INVALID_SOCKET);
+
+    server_.connections().Adopt(s);
+    EXPECT_EQ(served_.size(), c.served);
+    if (c.client_closes) {
+      EXPECT_EQ(server_.connections().size(), 0u);
+    }
+
+    ASSERT_TRUE(server_.RunUntilNoConnections());
+    Reply reply = ReadToEnd(client);
+    EXPECT_EQ(reply.bytes, c.served == 0 ? "" : Echo(c.sent));
+    EXPECT_TRUE(reply.closed);
+    close(client);
+    platform::CloseSocket(listener);
+  }
 }
 
 }  // namespace

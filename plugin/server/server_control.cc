@@ -125,14 +125,23 @@ void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {
 }
 
 void ServerControl::OnAccept() {
-  if (state_.sockListen == INVALID_SOCKET) return;
+  // Under load the listen queue holds several connections; taking a few per
+  // event spares a wait on the loop for each, while the cap keeps one event
+  // from holding the player's thread.
+  for (int taken = 0; taken < server_limits::kAcceptsPerEvent; ++taken) {
+    if (!AcceptOne()) return;
+  }
+}
+
+bool ServerControl::AcceptOne() {
+  if (state_.sockListen == INVALID_SOCKET) return false;
   SOCKET s = platform::Accept(state_.sockListen);
   if (s != INVALID_SOCKET) {
     state_.connections->Adopt(s);
-    return;
+    return true;
   }
   int error = platform::LastSocketError();
-  if (IsNothingToAccept(error)) return;
+  if (IsNothingToAccept(error)) return false;
   if (IsOutOfDescriptors(error) && !state_.connections->CloseOldestIdle()) {
     // The waiting connection would bring the same failure at once, again
     // and again (a message box keeps the loop running): rest a moment
@@ -140,6 +149,7 @@ void ServerControl::OnAccept() {
     PauseAccepting();
   }
   ShowSocketError("Accepting Connection Error!", error);
+  return false;
 }
 
 void ServerControl::ShowSocketError(const char* text, int error) {
