@@ -145,6 +145,25 @@ perl -e '
     print $m3u "$name\n";
   }' "$music" "$kEntries"
 
+# --- processors --------------------------------------------------------------------
+
+# Both servers run on one processor, and wrk on two others, when there are
+# enough: each server then has a whole processor to itself and meets the same
+# conditions, and the numbers wander less from run to run on a shared machine.
+allowed_cpus=$(taskset -pc $$ | sed 's/.*: //' | awk -F, '{
+  for (i = 1; i <= NF; i++) {
+    n = split($i, r, "-"); lo = r[1]; hi = (n > 1 ? r[2] : r[1])
+    for (c = lo; c <= hi; c++) printf "%s%d", (out++ ? " " : ""), c
+  }
+}')
+read -r -a cpus <<<"$allowed_cpus"
+server_pin=() client_pin=() pinning="not pinned (fewer than 4 processors)"
+if ((${#cpus[@]} >= 4)); then
+  server_pin=(taskset -c "${cpus[1]}")
+  client_pin=(taskset -c "${cpus[2]},${cpus[3]}")
+  pinning="servers on processor ${cpus[1]}, wrk on ${cpus[2]} and ${cpus[3]}"
+fi
+
 # --- the player ------------------------------------------------------------------
 
 player_port=$(free_port)
@@ -156,7 +175,7 @@ cp "$plugin_lib" "$pdir/Plugins/gen_quelvar.so"
 cp "$root/plugin/Quelvar_HTML/stylesheet.css" "$pdir/Plugins/Quelvar_HTML/stylesheet.css"
 printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$player_port" >"$pdir/Plugins/gen_quelvar.dat"
 
-"$pdir/quelvar-player" "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
+"${server_pin[@]}" "$pdir/quelvar-player" "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
 player_pid=$!
 ours="http://127.0.0.1:$player_port"
 if ! wait_for "$ours/?action=nosuch" 60 "$player_pid" "$tmp/player.log"; then
@@ -206,7 +225,7 @@ http {
   }
 }
 EOF
-"$nginx_bin" -p "$ndir" -e "$ndir/logs/error.log" -c "$ndir/nginx.conf" -g 'daemon off;' &
+"${server_pin[@]}" "$nginx_bin" -p "$ndir" -e "$ndir/logs/error.log" -c "$ndir/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
 ref="http://127.0.0.1:$nginx_port"
 if ! wait_for "$ref/message.html" 20 "$nginx_pid"; then
@@ -217,16 +236,28 @@ cmp -s "$www/message.html" <(curl -s "$ref/message.html") || die "nginx serves o
 
 # --- wrk ---------------------------------------------------------------------------
 
-# Runs wrk and prints "requests/s p99-ms bytes-per-answer errors". wrk counts
-# an answer that ends with the closing of the connection (the player's, which
-# has no Content-Length) as a read error as well; those are left out of the
-# errors, and the bytes per answer show that whole answers arrived.
+# Connections the servers of this network namespace have accepted so far.
+passive_opens() {
+  awk '/^Tcp:/ { if (!names) { for (i = 2; i <= NF; i++) if ($i == "PassiveOpens") col = i; names = 1 }
+                 else print $col }' /proc/net/snmp
+}
+
+# Runs wrk and prints "requests/s p99-ms bytes-per-answer errors
+# connections-per-answer". wrk counts an answer that ends with the closing of
+# the connection (the player's, which has no Content-Length) as a read error
+# as well; those are left out of the errors, and the bytes per answer show
+# that whole answers arrived. After such an answer wrk also opens a
+# connection and drops it unused before it opens the next one it uses, so
+# the server accepts two connections per answer; the kernel's count of
+# accepted connections shows this.
 measure() {
-  local url=$1 conns=$2 threads out
+  local url=$1 conns=$2 threads out opens_before opens_after
   threads=$((conns < 2 ? 1 : 2))
-  out=$(wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' "$url")
+  opens_before=$(passive_opens)
+  out=$("${client_pin[@]}" wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' "$url")
+  opens_after=$(passive_opens)
   printf '%s\n%s\n' "== $url, $conns connections" "$out" >>"$tmp/wrk.log"
-  awk '
+  awk -v opens=$((opens_after - opens_before)) '
     function ms(v) {
       if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
       if (v ~ /ms$/) { sub(/ms$/, "", v); return v + 0 }
@@ -245,24 +276,27 @@ measure() {
     / requests in / { n = $1; read = $(NF - 1) }
     /Socket errors:/ { gsub(/,/, ""); errors += $4 + $8 + $10 }
     /Non-2xx or 3xx/ { errors += $NF }
-    END { printf "%.0f %.2f %.0f %d\n", rps, p99, (n > 0 ? bytes(read) / n : 0), errors }
+    END { printf "%.0f %.2f %.0f %d %.2f\n", rps, p99, (n > 0 ? bytes(read) / n : 0), errors, (n > 0 ? opens / n : 0) }
   ' <<<"$out"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s  %s\n' "$@"; }
+row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s %11s %6s  %s\n' "$@"; }
 rows=()
 run_case() {
-  local label=$1 query=$2 file=$3 conns=$4 target=$5 o r rq verdict=""
+  local label=$1 query=$2 file=$3 conns=$4 target=$5 o r rq conns_ratio verdict=""
   read -r -a o <<<"$(measure "$ours$query" "$conns")"
   read -r -a r <<<"$(measure "$ref/$file" "$conns")"
   rq=$(ratio "${o[0]}" "${r[0]}")
   if [[ -n "$target" ]]; then
     verdict=$(awk -v q="$rq" -v t="$target" 'BEGIN { print (q + 0 >= t ? "met" : "MISSED") " (>= " t ")" }')
   fi
+  conns_ratio=$(ratio "$(awk -v a="${o[0]}" -v b="${o[4]}" 'BEGIN { print a * b }')" \
+    "$(awk -v a="${r[0]}" -v b="${r[4]}" 'BEGIN { print a * b }')")
   rows+=("$(row "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
-    "${o[1]}" "${r[1]}" "$(ratio "${o[1]}" "${r[1]}")" "${o[3]}/${r[3]}" "$verdict")")
+    "${o[1]}" "${r[1]}" "$(ratio "${o[1]}" "${r[1]}")" "${o[3]}/${r[3]}" \
+    "${o[4]}/${r[4]}" "$conns_ratio" "$verdict")")
 }
 
 run_case "message page, HTML" "$message_query" message.html 1 ""
@@ -274,7 +308,7 @@ hwm_end=$(awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status")
 cat <<EOF
 
 Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close',
-${seconds} s per run (2 wrk threads, 1 for a single connection).
+${seconds} s per run (2 wrk threads, 1 for a single connection), $pinning.
   ours   quelvar-player (one thread), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
          GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
          GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
@@ -283,10 +317,13 @@ ${seconds} s per run (2 wrk threads, 1 for a single connection).
          Last-Modified, ETag, Accept-Ranges), where the player ends each answer by closing.
 Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency. B/answer
 (headers and body, from wrk's rounded byte total) shows that whole answers arrived.
+conn/answer is what each server accepted per answer (the kernel's count): after an answer
+that ends with the close, wrk opens one more connection and drops it unused, so the player
+accepts and closes two connections per answer. "conn/s" compares connections handled per second.
 
 EOF
-row page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "target (rq/s ratio)"
-row "" "" "" "" "" "" ms ms "" o/n ""
+row page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "conn/answer" "conn/s" "target (rq/s ratio)"
+row "" "" "" "" "" "" ms ms "" o/n o/n ratio ""
 printf '%s\n' "${rows[@]}"
 cat <<EOF
 
