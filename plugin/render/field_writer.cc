@@ -1,6 +1,5 @@
 #include "plugin/render/field_writer.h"
 
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -60,52 +59,11 @@ void AppendField(std::string& out, HWND player, int field, int position, const c
   Escape(out, value, kFieldValueCapacity);
 }
 
-// The fixed pieces around each field's text, made once from the field names,
-// so a row of a playlist page is a few appends:
-//   HTML  "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n"
-//   XML   "\t\t\t<%s>%s</%s>\n"
-struct FieldPieces {
-  std::string html_open;
-  std::string xml_open;
-  std::string xml_close;
-};
-constexpr std::string_view kHtmlCellClose = "</p></td>\n";
-
-const FieldPieces& PiecesOf(int field) {
-  static const std::array<FieldPieces, kSongFieldCount> pieces = [] {
-    std::array<FieldPieces, kSongFieldCount> made;
-    for (int f = 0; f < kSongFieldCount; ++f) {
-      const std::string name = SongFieldName(f);
-      made[static_cast<std::size_t>(f)] = {"\t\t\t<td id=\"Element\"><p id=\"" + name + "\">",
-                                           "\t\t\t<" + name + ">", "</" + name + ">\n"};
-    }
-    return made;
-  }();
-  return pieces[static_cast<std::size_t>(field)];
-}
-
 }  // namespace
 
 void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file) {
   if (!IsField(field)) return;
   AppendField<AppendAsIs>(out, player, field, position, file);
-}
-
-void WriteFieldCell(PageBuilder& page, int field, int position, const char* file) {
-  if (!IsField(field)) return;
-  std::string& out = page.buffer();
-  out.append(PiecesOf(field).html_open);
-  AppendField<AppendEscapedHtml>(out, page.player(), field, position, file);
-  out.append(kHtmlCellClose);
-}
-
-void WriteFieldElement(PageBuilder& page, int field, int position, const char* file) {
-  if (!IsField(field)) return;
-  const FieldPieces& pieces = PiecesOf(field);
-  std::string& out = page.buffer();
-  out.append(pieces.xml_open);
-  AppendField<AppendEscapedXml>(out, page.player(), field, position, file);
-  out.append(pieces.xml_close);
 }
 
 void WriteSongHeaderRow(PageBuilder& page) {
@@ -117,16 +75,33 @@ void WriteSongHeaderRow(PageBuilder& page) {
   page.Append("\t\t</tr>\n");
 }
 
-void WriteSongRow(PageBuilder& page, int position, const char* file) {
-  if (file == nullptr) return;
-  page.Append("\t\t<tr>\n");
-  for (SongField field : page.fields()) WriteFieldCell(page, field, position, file);
-  page.Append("\t\t</tr>\n");
+SongWriter::SongWriter(PageBuilder& page) : page_(page), html_(page.is_html()) {
+  // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
+  // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
+  std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";
+  for (SongField field : page.fields()) {
+    if (!IsField(field)) continue;
+    const std::string name = SongFieldName(field);
+    joint += html_ ? "\t\t\t<td id=\"Element\"><p id=\"" + name + "\">" : "\t\t\t<" + name + ">";
+    joints_.push_back(std::move(joint));
+    fields_.push_back(field);
+    joint = html_ ? "</p></td>\n" : "</" + name + ">\n";
+  }
+  joint += html_ ? "\t\t</tr>\n" : "\t\t</song>\n";
+  joints_.push_back(std::move(joint));
 }
 
-void WriteSongElement(PageBuilder& page, int position, const char* file) {
+void SongWriter::Write(int position, const char* file) {
   if (file == nullptr) return;
-  page.Append("\t\t<song>\n");
-  for (SongField field : page.fields()) WriteFieldElement(page, field, position, file);
-  page.Append("\t\t</song>\n");
+  std::string& out = page_.buffer();
+  const HWND player = page_.player();
+  out.append(joints_[0]);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (html_) {
+      AppendField<AppendEscapedHtml>(out, player, fields_[i], position, file);
+    } else {
+      AppendField<AppendEscapedXml>(out, player, fields_[i], position, file);
+    }
+    out.append(joints_[i + 1]);
+  }
 }

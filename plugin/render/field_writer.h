@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
+#include "plugin/render/song_fields.h"
 
 class PageBuilder;
 
@@ -21,15 +23,26 @@ constexpr std::size_t kFieldValueCapacity = 255;
 // 0..9 appends nothing. REQUIRES: file is a terminated text.
 void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file);
 
-// One HTML cell, the field text escaped for HTML, so a tag such as
-// "Rock & Roll <Live>" shows as itself. Outside 0..9: nothing.
-void WriteFieldCell(PageBuilder& page, int field, int position, const char* file);
-// One XML element, the field text escaped for XML. Outside 0..9: nothing.
-void WriteFieldElement(PageBuilder& page, int field, int position, const char* file);
-
 // The HTML header row naming the request's fields.
 void WriteSongHeaderRow(PageBuilder& page);
-// One HTML row of the request's fields; nothing when file is null.
-void WriteSongRow(PageBuilder& page, int position, const char* file);
-// One XML song element of the request's fields; nothing when file is null.
-void WriteSongElement(PageBuilder& page, int position, const char* file);
+// Writes songs of the request's fields in the page's format: an HTML row of
+// cells, the field texts escaped for HTML (so a tag such as
+// "Rock & Roll <Live>" shows as itself), or an XML song element of one
+// element per field, escaped for XML. Fields outside 0..9 are left out.
+//
+// A playlist page writes tens of thousands of songs, so the fixed text around
+// the fields is joined once where two pieces meet: a song is then one append
+// per field text and one per joint. REQUIRES: page outlives the writer.
+class SongWriter {
+ public:
+  explicit SongWriter(PageBuilder& page);
+
+  // One song; nothing when file is null.
+  void Write(int position, const char* file);
+
+ private:
+  PageBuilder& page_;
+  bool html_;
+  std::vector<SongField> fields_;    // the request's fields within 0..9
+  std::vector<std::string> joints_;  // before the first field, between each two, after the last
+};

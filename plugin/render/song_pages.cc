@@ -12,29 +12,22 @@ namespace {
 
 constexpr int kBlockListPosition = -1;
 
-void WriteSong(PageBuilder& page, int position, const char* file) {
-  if (page.is_html()) {
-    WriteSongRow(page, position, file);
-  } else {
-    WriteSongElement(page, position, file);
-  }
-}
-
-// Headers, the frame and the header row around the songs that write_songs
-// writes.
+// Headers, the frame and the header row around the songs that
+// write_songs(SongWriter&) writes.
 template <class WriteSongs>
 void BuildSongPage(PageBuilder& page, const char* title, WriteSongs&& write_songs) {
   page.AppendHeaders(PageStatus::kOk);
+  SongWriter songs(page);
   if (page.is_html()) {
     page.AppendHtmlHead(title);
     page.Append("<body>\n\t<table id=\"song_table\">\n");
     WriteSongHeaderRow(page);
-    write_songs();
+    write_songs(songs);
     page.Append("\t</table>\n");
     page.AppendHtmlEnd();
   } else {
     page.AppendXmlStart(true);
-    write_songs();
+    write_songs(songs);
     page.AppendXmlEnd(true, std::nullopt);
   }
 }
@@ -47,16 +40,16 @@ void BuildCurrentSongPage(PageBuilder& page) {
   int position = PlayerListPosition(page.player());
   const char* file = PlayerFileName(page.player(), position);
   BuildSongPage(page, "Quelvar: Current Song in Winamp",
-                [&] { WriteSong(page, position, file); });
+                [&](SongWriter& songs) { songs.Write(position, file); });
 }
 
 void BuildIndexedSongPage(PageBuilder& page, int position) {
   const char* file = PlayerFileName(page.player(), position);
-  BuildSongPage(page, "Quelvar: Indexed Song", [&] { WriteSong(page, position, file); });
+  BuildSongPage(page, "Quelvar: Indexed Song", [&](SongWriter& songs) { songs.Write(position, file); });
 }
 
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
-  BuildSongPage(page, "Quelvar: Playlist", [&] {
+  BuildSongPage(page, "Quelvar: Playlist", [&](SongWriter& songs) {
     HWND player = page.player();
     long long length = PlayerListLength(player);
     long long wanted = limit == 0 ? length : limit;
@@ -74,7 +67,7 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
         continue;
       }
       int at = static_cast<int>(position);
-      WriteSong(page, at, PlayerFileName(player, at));
+      songs.Write(at, PlayerFileName(player, at));
       ++position;
       ++count;
     }
@@ -82,13 +75,13 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
 }
 
 void BuildSpecialResponsePage(PageBuilder& page, int kind) {
-  BuildSongPage(page, "Quelvar: Special Response", [&] {
+  BuildSongPage(page, "Quelvar: Special Response", [&](SongWriter& songs) {
     const PluginState& owner = page.owner();
     if (kind == LIST_BLOCK) {
-      for (const std::string& name : owner.blockList) WriteSong(page, kBlockListPosition, name.c_str());
+      for (const std::string& name : owner.blockList) songs.Write(kBlockListPosition, name.c_str());
     } else if (kind == LIST_QUEUE) {
       for (int position : owner.songQueue) {
-        WriteSong(page, position, PlayerFileName(page.player(), position));
+        songs.Write(position, PlayerFileName(page.player(), position));
       }
     }
   });
