@@ -125,23 +125,14 @@ void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {
 }
 
 void ServerControl::OnAccept() {
-  // Under load the listen queue holds several connections; taking a few per
-  // event spares a wait on the loop for each, while the cap keeps one event
-  // from holding the player's thread.
-  for (int taken = 0; taken < server_limits::kAcceptsPerEvent; ++taken) {
-    if (!AcceptOne()) return;
-  }
-}
-
-bool ServerControl::AcceptOne() {
-  if (state_.sockListen == INVALID_SOCKET) return false;
+  if (state_.sockListen == INVALID_SOCKET) return;
   SOCKET s = platform::Accept(state_.sockListen);
   if (s != INVALID_SOCKET) {
     state_.connections->Adopt(s);
-    return true;
+    return;
   }
   int error = platform::LastSocketError();
-  if (IsNothingToAccept(error)) return false;
+  if (IsNothingToAccept(error)) return;
   if (IsOutOfDescriptors(error) && !state_.connections->CloseOldestIdle()) {
     // The waiting connection would bring the same failure at once, again
     // and again (a message box keeps the loop running): rest a moment
@@ -149,7 +140,6 @@ bool ServerControl::AcceptOne() {
     PauseAccepting();
   }
   ShowSocketError("Accepting Connection Error!", error);
-  return false;
 }
 
 void ServerControl::ShowSocketError(const char* text, int error) {

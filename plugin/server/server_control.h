@@ -46,11 +46,7 @@ class ServerControl {
 
  private:
   void OnSocketEvent(SOCKET s, unsigned event);
-  // Accepts what waits, up to server_limits::kAcceptsPerEvent connections.
   void OnAccept();
-  // Accepts one connection and hands it to the table; false when none was
-  // waiting or accepting failed (the failure is handled here).
-  bool AcceptOne();
   // The box of a socket failure: text, captioned with the error code.
   void ShowSocketError(const char* text, int error);
   void PauseAccepting();

@@ -14,7 +14,6 @@
 #include "platform/message_box.h"
 #include "plugin/commands/command_table.h"
 #include "plugin/render/response_writer.h"
-#include "plugin/server/server_limits.h"
 #include "plugin/server/server_test_support.h"
 #include "testing/http_answer.h"
 #include "testing/loopback_client.h"
@@ -230,42 +229,6 @@ TEST_F(ServerControlTest, AcceptFailureIsReportedOnceAndRecovered) {
   });
   close(client);
   EXPECT_EQ(capture.boxes.size(), 1u);
-}
-
-// A burst of connections waiting in the listen queue is taken a few per
-// accept event, each served at once from the request it brought: the first
-// round that answers anyone answers exactly that many, and the rest follow.
-TEST_F(ServerControlTest, WaitingConnectionsAreTakenSeveralPerAcceptEvent) {
-  int port = server_.Start();
-  ASSERT_NE(port, 0);
-  constexpr int kClients = server_limits::kAcceptsPerEvent + 2;
-  std::vector<int> clients;
-  for (int i = 0; i < kClients; ++i) {
-    int fd = testing_support::Connect(port);  // completes in the kernel's queue
-    ASSERT_GE(fd, 0) << i;
-    clients.push_back(fd);
-    ASSERT_TRUE(testing_support::SendAll(fd, "GET /?action=nosuch HTTP/1.1\r\n\r\n"));
-  }
-  auto answered = [&] {
-    int count = 0;
-    for (int fd : clients) {
-      char c;
-      count += recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0 ? 1 : 0;
-    }
-    return count;
-  };
-  int first = 0;
-  for (int round = 0; round < 200 && first == 0; ++round) {
-    server_.loop.RunOnce(10);
-    first = answered();
-  }
-  EXPECT_EQ(first, server_limits::kAcceptsPerEvent);
-  for (int round = 0; round < 200 && answered() < kClients; ++round) server_.loop.RunOnce(10);
-  for (int fd : clients) {
-    Reply reply = testing_support::ReadToEnd(fd);
-    EXPECT_NE(reply.bytes.find("Request Command Is Invalid"), std::string::npos);
-    close(fd);
-  }
 }
 
 // --- Whole requests through dispatch and pages ---

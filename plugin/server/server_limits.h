@@ -8,16 +8,12 @@
 
 namespace server_limits {
 
-// Connections the listen queue holds before the next accept event takes
-// them. A burst of clients (a few browsers, each opening several connections
-// at once) must wait in the kernel rather than be refused and retried a
-// second later; beyond this the connection cap decides anyway.
+// Connections the listen queue holds before the next accept event takes one.
+// The server accepts one connection per event, so a burst of clients (a few
+// browsers, each opening several connections at once) must wait in the kernel
+// rather than be refused and retried a second later; beyond this the
+// connection cap decides anyway.
 constexpr int kListenBacklog = 128;
-
-// Connections taken from the listen queue per accept event. Each is read at
-// once and, when its request is there, served before the next is taken, so
-// this also bounds the work one event does on the player's thread.
-constexpr int kAcceptsPerEvent = 8;
 
 // Client connections held open at once. One more accepted connection closes
 // the oldest that has not yet sent a whole request. Each costs a descriptor
