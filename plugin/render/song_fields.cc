@@ -2,6 +2,10 @@
 
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text.h"
 
 namespace {
@@ -108,6 +112,10 @@ struct Entity {
 struct EntityTable {
   unsigned char kind[256] = {};  // kStays, kEnds, or 1 + the entity's index
   std::string_view entity[kMaxEntities + 1] = {};
+  // The same as a list, for the scan that looks at sixteen bytes at once.
+  char special[kMaxEntities] = {};
+  std::size_t specials = 0;
+  bool nul_ends = false;
 };
 
 template <std::size_t N>
@@ -117,7 +125,10 @@ constexpr EntityTable MakeTable(const Entity (&entities)[N], bool nul_ends) {
   for (std::size_t i = 0; i < N; ++i) {
     table.kind[static_cast<unsigned char>(entities[i].byte)] = static_cast<unsigned char>(i + 1);
     table.entity[i + 1] = entities[i].text;
+    table.special[i] = entities[i].byte;
   }
+  table.specials = N;
+  table.nul_ends = nul_ends;
   if (nul_ends) table.kind[0] = kEnds;
   return table;
 }
@@ -134,6 +145,29 @@ constexpr EntityTable kHtmlTable = MakeTable(kHtmlEntities, false);
 constexpr EntityTable kXmlTextTable = MakeTable(kXmlEntities, true);
 constexpr EntityTable kHtmlTextTable = MakeTable(kHtmlEntities, true);
 
+// The first byte from p on that does not simply stay (a special, or the NUL
+// that ends a text), looked for sixteen bytes at a time while sixteen remain
+// before end; p plus the bytes skipped, at most end. A playlist page escapes
+// tens of thousands of short tags, and this scan is much of its time.
+const char* SkipStaying(const char* p, const char* end, const EntityTable& table) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = table.nul_ends ? _mm_cmpeq_epi8(block, _mm_setzero_si128()) : _mm_setzero_si128();
+    for (std::size_t i = 0; i < table.specials; ++i) {
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8(table.special[i])));
+    }
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#else
+  (void)end;
+  (void)table;
+#endif
+  return p;
+}
+
 // Appends the bytes from p with every special replaced by its entity, the
 // bytes between specials a run at a time; up to end when bounded, and in any
 // case up to a byte the table says ends the text.
@@ -141,6 +175,10 @@ template <bool kBounded>
 void AppendEscaped(std::string& out, const char* p, const char* end, const EntityTable& table) {
   const char* run = p;
   for (; !kBounded || p != end; ++p) {
+    if constexpr (kBounded) {
+      p = SkipStaying(p, end, table);
+      if (p == end) break;
+    }
     const unsigned char kind = table.kind[static_cast<unsigned char>(*p)];
     if (kind == kStays) continue;
     out.append(run, static_cast<std::size_t>(p - run));

@@ -174,6 +174,49 @@ TEST(EscapeTest, TerminatedTextsEndAtTheirNulOrTheirLimit) {
   EXPECT_EQ(quoted, "&#39;&quot;&#39;");
 }
 
+// Song fields are scanned many bytes at a time: a special or a NUL is found
+// at every offset of texts shorter and longer than such a stride, in both
+// escapes and in the bounded and terminated forms, and nothing is read past
+// the text (the sanitizer build checks that).
+TEST(EscapeTest, SpecialsAndNulsAreFoundAtEveryOffsetOfLongerTexts) {
+  const std::string entities[][2] = {{"&amp;", "&amp;"}, {"&lt;", "&lt;"}, {"&gt;", "&gt;"},
+                                     {"&quot;", "&quot;"}, {"&apos;", "&#39;"}};
+  const char specials[] = {'&', '<', '>', '"', '\''};
+  for (std::size_t length : {15, 16, 17, 31, 32, 33, 47}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (std::size_t k = 0; k < sizeof specials; ++k) {
+        std::string text(length, 'x');
+        text[at] = specials[k];
+        const std::string before(at, 'x');
+        const std::string after(length - at - 1, 'x');
+        for (int html = 0; html < 2; ++html) {
+          const std::string want = before + entities[k][html] + after;
+          std::string view_form;
+          std::string bounded_form;
+          if (html) {
+            AppendEscapedHtml(view_form, std::string_view(text));
+            AppendEscapedHtml(bounded_form, text.data(), text.size());
+          } else {
+            AppendEscapedXml(view_form, std::string_view(text));
+            AppendEscapedXml(bounded_form, text.data(), text.size());
+          }
+          EXPECT_EQ(view_form, want) << length << " " << at << " " << k;
+          EXPECT_EQ(bounded_form, want) << length << " " << at << " " << k;
+        }
+      }
+      // A NUL ends a terminated text and stays in a text of known length.
+      std::string text(length, 'y');
+      text[at] = '\0';
+      std::string terminated;
+      AppendEscapedXml(terminated, text.data(), text.size());
+      EXPECT_EQ(terminated, std::string(at, 'y')) << length << " " << at;
+      std::string whole;
+      AppendEscapedXml(whole, std::string_view(text));
+      EXPECT_EQ(whole, text) << length << " " << at;
+    }
+  }
+}
+
 TEST(DecodeQueryValueTest, Cases) {
   const struct {
     std::string text;
