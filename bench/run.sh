@@ -45,6 +45,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-files.sh"
 find_build_files "$build"
 [[ -x "$player_bin" && -f "$plugin_lib" && -n "$platform_lib" ]] ||
   die "quelvar-player, Plugins/gen_quelvar.so or libquelvar-platform.so is missing in $build: build first"
+close_client="$build/bench/close_client"
+[[ -x "$close_client" ]] || die "bench/close_client is missing in $build: build with QUELVAR_BUILD_BENCHMARKS=ON"
 
 # --- cleanup -------------------------------------------------------------------
 
@@ -242,21 +244,36 @@ passive_opens() {
                  else print $col }' /proc/net/snmp
 }
 
-# Runs wrk and prints "requests/s p99-ms bytes-per-answer errors
-# connections-per-answer". wrk counts an answer that ends with the closing of
-# the connection (the player's, which has no Content-Length) as a read error
-# as well; those are left out of the errors, and the bytes per answer show
-# that whole answers arrived. After such an answer wrk also opens a
-# connection and drops it unused before it opens the next one it uses, so
-# the server accepts two connections per answer; the kernel's count of
-# accepted connections shows this.
+# Runs one load client and prints "requests/s p99-ms bytes-per-answer errors
+# connections-per-answer", the last from the kernel's count of accepted
+# connections.
+#
+# wrk: it counts an answer that ends with the closing of the connection (the
+# player's, which has no Content-Length) as a read error as well; those are
+# left out of the errors, and the bytes per answer show that whole answers
+# arrived. After such an answer wrk also opens a connection and drops it
+# unused before it opens the next one it uses, so the player accepts two
+# connections per answer. And it reads with an 8 KiB buffer, which bounds how
+# fast it takes a large answer.
+#
+# own: bench/close_client, one connection per answer whatever the framing,
+# read in 64 KiB pieces; its latency runs from connect to the server's close.
 measure() {
-  local url=$1 conns=$2 threads out opens_before opens_after
+  local client=$1 port=$2 path=$3 conns=$4 threads out opens_before opens_after
   threads=$((conns < 2 ? 1 : 2))
   opens_before=$(passive_opens)
-  out=$("${client_pin[@]}" wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' "$url")
+  if [[ "$client" == own ]]; then
+    out=$("${client_pin[@]}" "$close_client" "$port" "$path" "$conns" "$threads" "$seconds")
+    opens_after=$(passive_opens)
+    printf '%s\n%s\n' "== own client, port $port $path, $conns connections" "$out" >>"$tmp/wrk.log"
+    awk -v opens=$((opens_after - opens_before)) -v s="$seconds" \
+      'NF == 4 { n = $1 * s; printf "%s %s %s %s %.2f\n", $1, $2, $3, $4, (n > 0 ? opens / n : 0) }' <<<"$out"
+    return
+  fi
+  out=$("${client_pin[@]}" wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' \
+    "http://127.0.0.1:$port$path")
   opens_after=$(passive_opens)
-  printf '%s\n%s\n' "== $url, $conns connections" "$out" >>"$tmp/wrk.log"
+  printf '%s\n%s\n' "== wrk, port $port $path, $conns connections" "$out" >>"$tmp/wrk.log"
   awk -v opens=$((opens_after - opens_before)) '
     function ms(v) {
       if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
@@ -283,32 +300,39 @@ measure() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s %11s %6s  %s\n' "$@"; }
-rows=()
+wrk_rows=()
+own_rows=()
 run_case() {
-  local label=$1 query=$2 file=$3 conns=$4 target=$5 o r rq conns_ratio verdict=""
-  read -r -a o <<<"$(measure "$ours$query" "$conns")"
-  read -r -a r <<<"$(measure "$ref/$file" "$conns")"
+  local client=$1 label=$2 query=$3 file=$4 conns=$5 target=$6 o r rq conns_ratio verdict=""
+  read -r -a o <<<"$(measure "$client" "$player_port" "$query" "$conns")"
+  read -r -a r <<<"$(measure "$client" "$nginx_port" "/$file" "$conns")"
   rq=$(ratio "${o[0]}" "${r[0]}")
   if [[ -n "$target" ]]; then
     verdict=$(awk -v q="$rq" -v t="$target" 'BEGIN { print (q + 0 >= t ? "met" : "MISSED") " (>= " t ")" }')
   fi
   conns_ratio=$(ratio "$(awk -v a="${o[0]}" -v b="${o[4]}" 'BEGIN { print a * b }')" \
     "$(awk -v a="${r[0]}" -v b="${r[4]}" 'BEGIN { print a * b }')")
-  rows+=("$(row "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
+  local line
+  line=$(row "$label" "$conns" "${o[2]}/${r[2]}" "${o[0]}" "${r[0]}" "$rq" \
     "${o[1]}" "${r[1]}" "$(ratio "${o[1]}" "${r[1]}")" "${o[3]}/${r[3]}" \
-    "${o[4]}/${r[4]}" "$conns_ratio" "$verdict")")
+    "${o[4]}/${r[4]}" "$conns_ratio" "$verdict")
+  if [[ "$client" == own ]]; then own_rows+=("$line"); else wrk_rows+=("$line"); fi
 }
 
-run_case "message page, HTML" "$message_query" message.html 1 ""
-run_case "message page, HTML" "$message_query" message.html 64 0.8
-run_case "playlist 10,000, XML" "$playlist_query" playlist.xml 8 0.3
+for client in wrk own; do
+  # The targets are set for wrk's runs.
+  [[ "$client" == wrk ]] && message_target=0.8 playlist_target=0.3 || message_target="" playlist_target=""
+  run_case "$client" "message page, HTML" "$message_query" message.html 1 ""
+  run_case "$client" "message page, HTML" "$message_query" message.html 64 "$message_target"
+  run_case "$client" "playlist 10,000, XML" "$playlist_query" playlist.xml 8 "$playlist_target"
+done
 rss_end=$(rss_kb "$player_pid")
 hwm_end=$(awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status")
 
 cat <<EOF
 
-Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close',
-${seconds} s per run (2 wrk threads, 1 for a single connection), $pinning.
+Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close' and the bench's own client,
+${seconds} s per run (2 client threads, 1 for a single connection), $pinning.
   ours   quelvar-player (one thread), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
          GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
          GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
@@ -320,11 +344,23 @@ Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency
 conn/answer is what each server accepted per answer (the kernel's count): after an answer
 that ends with the close, wrk opens one more connection and drops it unused, so the player
 accepts and closes two connections per answer. "conn/s" compares connections handled per second.
+wrk also reads in 8 KiB pieces, which bounds how fast it takes nginx's large answers. The
+second table drives both servers with the bench's own client, which opens one connection per
+answer and reads in 64 KiB pieces (its latency runs from connect to close); the targets are
+set for wrk's runs.
 
 EOF
-row page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "conn/answer" "conn/s" "target (rq/s ratio)"
-row "" "" "" "" "" "" ms ms "" o/n o/n ratio ""
-printf '%s\n' "${rows[@]}"
+header() {
+  row page conns "~B/answer o/n" "ours rq/s" "nginx rq/s" ratio "ours p99" "ngx p99" ratio errors "conn/answer" "conn/s" "target (rq/s ratio)"
+  row "" "" "" "" "" "" ms ms "" o/n o/n ratio ""
+}
+echo "wrk:"
+header
+printf '%s\n' "${wrk_rows[@]}"
+echo
+echo "bench/close_client (one connection per answer, 64 KiB reads):"
+header
+printf '%s\n' "${own_rows[@]}"
 cat <<EOF
 
 Player resident memory (VmRSS): ${rss_start} kB after start with $kEntries entries, ${rss_warm} kB after
