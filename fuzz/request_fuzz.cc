@@ -13,7 +13,8 @@
 //
 // Every request must get exactly one answer, a whole HTTP response, which is
 // also what the response file holds; in an XML answer every '&' starts an
-// entity, and no HTML answer carries markup from a tag or the request.
+// entity and every character is one XML allows, and no HTML answer carries
+// markup from a tag or the request.
 //
 // QUELVAR_FUZZ_SHOW=1 in the environment prints every request and its
 // answer, to see what an input (a crash, say) does.
@@ -34,6 +35,7 @@
 
 #include "fuzz/fake_player.h"
 #include "fuzz/fuzz_report.h"
+#include "fuzz/xml_text.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"
@@ -127,6 +129,7 @@ void CheckXmlEntities(std::string_view request, const std::string& answer) {
     for (std::string_view e : kEntities) entity = entity || answer.compare(at, e.size(), e) == 0;
     if (!entity) Fail("an XML answer holds a bare '&'", request, answer);
   }
+  if (!IsXmlCharacterText(answer)) Fail("an XML answer holds what XML does not allow", request, answer);
 }
 
 // True while the page's stylesheet is the file the input started with. A

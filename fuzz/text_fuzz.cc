@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_report.h"
+#include "fuzz/xml_text.h"
 #include "platform/text.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/server/request_params.h"
@@ -121,15 +122,21 @@ std::string Unescape(std::string_view escaped, const std::string_view (&entities
 }
 
 void CheckEscape(std::string_view text, std::string (*escape)(std::string_view),
-                 const std::string_view (&entities)[5], const char* name) {
+                 const std::string_view (&entities)[5], const char* name, bool xml) {
   const std::string got = escape(text);
+  // No entity is longer than six bytes, nor U+FFFD, which replaces each byte
+  // XML refuses.
   if (got.size() > 6 * text.size()) Fail(name, text, got);
+  if (xml && !IsXmlCharacterText(got)) Fail("the escaped text is not XML text", text, got);
   if (got.find_first_of("\"'<>") != std::string::npos) Fail(name, text, got);
   for (std::size_t at = got.find('&'); at != std::string::npos; at = got.find('&', at + 1)) {
     bool entity = false;
     for (std::string_view e : entities) entity = entity || got.compare(at, e.size(), e) == 0;
     if (!entity) Fail(name, text, got);
   }
+  // Texts XML takes as they are come back whole; from others, only what was
+  // replaced is lost.
+  if (xml && !IsXmlCharacterText(text)) return;
   if (Unescape(got, entities) != text) Fail(name, text, got);
 }
 
@@ -183,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckReadNumber(text);
   CheckReadNumber(start);
   CheckDecodeQueryValue(text);
-  CheckEscape(text, &EscapeXml, kXmlEntities, "EscapeXml");
-  CheckEscape(text, &EscapeHtml, kHtmlEntities, "EscapeHtml");
+  CheckEscape(text, &EscapeXml, kXmlEntities, "EscapeXml", true);
+  CheckEscape(text, &EscapeHtml, kHtmlEntities, "EscapeHtml", false);
   CheckExtendedFormat(text);
   return 0;
 }

@@ -61,8 +61,13 @@ class SongFieldLists {
   std::array<FieldList, 4> lists_;
 };
 
-// The five XML specials (" & ' < >) replaced by entities; other bytes,
-// those above 127 included, unchanged.
+// The five XML specials (" & ' < >) replaced by entities, and whatever an
+// XML document may not hold replaced with U+FFFD, one per byte: the control
+// characters other than tab, line feed and carriage return (NUL included),
+// and each byte above 127 that does not belong to a well-formed UTF-8
+// character XML allows (U+FFFE and U+FFFF are not allowed). Other bytes,
+// whole UTF-8 characters included, stay. So the result is always a valid
+// text of an XML document, whatever bytes a file name or tag holds.
 std::string EscapeXml(std::string_view text);
 
 // For HTML element content and attribute values: & < > " ' as entities.

@@ -32,7 +32,11 @@ TEST_F(XmlPagesTest, XmllintCatchesABrokenDocument) {
 }
 
 TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
-  const std::string nasty = "Rock & Roll <Live> 'n' \"more\" ]]> caf\xC3\xA9 \xE2\x99\xAB \xF0\x9F\x8E\xB5";
+  // File names are bytes, and tags can carry control characters: neither
+  // may break the document.
+  const std::string nasty =
+      "Rock & Roll <Live> 'n' \"more\" ]]> caf\xC3\xA9 \xE2\x99\xAB \xF0\x9F\x8E\xB5"
+      " Latin-1 caf\xE9 bell\x07 esc\x1B lone\x80 cut\xE2\x82 surrogate\xED\xA0\x80 not\xEF\xBF\xBF";
   for (int i = 0; i < 3; ++i) {
     FakePlayer::Song song;
     song.file = "/music/" + nasty + std::to_string(i) + ".mp3";
