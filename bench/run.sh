@@ -190,7 +190,8 @@ readonly message_query="/?action=nosuch"
 readonly playlist_query="/?action=playlist&output=xml"
 www="$tmp/nginx/www"
 mkdir -p "$www"
-# The first playlist answer also reads every file's tags into the cache.
+# By the end of the first playlist answer every file's tags are in the cache:
+# read ahead by the player's read-ahead thread, or by the answer itself.
 curl -s -o "$www/message.html" "$ours$message_query"
 curl -s -o "$www/playlist.xml" "$ours$playlist_query"
 rss_warm=$(rss_kb "$player_pid")
@@ -363,6 +364,7 @@ header
 printf '%s\n' "${own_rows[@]}"
 cat <<EOF
 
-Player resident memory (VmRSS): ${rss_start} kB after start with $kEntries entries, ${rss_warm} kB after
-the first playlist page (tags read and cached), ${rss_end} kB after all runs (peak ${hwm_end} kB).
+Player resident memory (VmRSS): ${rss_start} kB at its first answer with $kEntries entries (tags being
+read ahead), ${rss_warm} kB after the first playlist page (all tags read and cached), ${rss_end} kB
+after all runs (peak ${hwm_end} kB).
 EOF

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   platform::MessageLoop loop;
   host::PlayerOptions options;
   options.on_close = [&loop] { loop.Quit(); };
+  options.read_tags_ahead = true;
   host::Player player(loop, std::move(options));
 
   std::size_t entries = 0;

@@ -37,6 +37,7 @@ Player::Player(platform::MessageLoop& loop, PlayerOptions options)
       editor_([this](LPARAM index) { return DeleteEntry(index); }),
       main_window_(platform::CreateWindow(&Player::Procedure, this)) {
   output_->SetVolume(volume_);
+  if (options.read_tags_ahead) tags_.EnableReadAhead();
 }
 
 Player::~Player() {
@@ -47,10 +48,13 @@ Player::~Player() {
 std::size_t Player::AddPath(const std::string& path) {
   const std::size_t room = Playlist::kMaxEntries - playlist_.size();
   std::size_t added = 0;
-  for (std::string& entry : ExpandAddedPath(path, room)) {
-    if (!playlist_.Append(std::move(entry))) break;
+  std::vector<std::string> names = ExpandAddedPath(path, room);
+  for (const std::string& entry : names) {
+    if (!playlist_.Append(entry)) break;
     ++added;
   }
+  names.resize(added);
+  tags_.ReadAhead(std::move(names));
   return added;
 }
 

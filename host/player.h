@@ -94,6 +94,10 @@ struct PlayerOptions {
   std::uint32_t shuffle_seed = 0;
   // Reads one file's tags; empty: TagLib.
   TagCache::Reader tag_reader;
+  // Reads the tags of added files ahead, on a thread of their own (see
+  // tag_read_ahead.h), so that the first pages need not. The tag reader must
+  // then be safe to call on two threads at once.
+  bool read_tags_ahead = false;
   // Called when the main window gets WM_CLOSE; empty: nothing happens.
   std::function<void()> on_close;
 };

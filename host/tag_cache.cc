@@ -9,11 +9,11 @@ TagCache::TagCache(Reader reader) : reader_(std::move(reader)) {}
 const TrackInfo& TagCache::Lookup(std::string_view path) {
   if (last_info_ != nullptr && path == last_name_) return *last_info_;
   auto it = entries_.find(path);
+  if (it == entries_.end() && read_ahead_ && TakeReadAhead()) it = entries_.find(path);
   if (it == entries_.end()) {
-    if (entries_.size() >= kMaxFiles) Clear();
     std::string name(path);
     TrackInfo info = reader_(name);
-    it = entries_.emplace(std::move(name), std::move(info)).first;
+    it = Keep(std::move(name), std::move(info));
   }
   last_name_ = it->first;
   last_info_ = &it->second;
@@ -25,6 +25,30 @@ const TrackInfo& TagCache::Fill(std::string_view path, Slot& slot) {
   slot.info_ = &info;
   slot.generation_ = generation_;  // after the Lookup, which may have cleared
   return info;
+}
+
+void TagCache::EnableReadAhead() {
+  if (!read_ahead_) read_ahead_ = std::make_unique<TagReadAhead>(reader_);
+}
+
+void TagCache::ReadAhead(std::vector<std::string> paths) {
+  if (read_ahead_) read_ahead_->Add(std::move(paths));
+}
+
+bool TagCache::TakeReadAhead() {
+  bool kept = false;
+  for (TagReadAhead::Read& read : read_ahead_->TakeRead()) {
+    // A name read here meanwhile keeps the record it has: a Slot may hold it.
+    if (entries_.find(read.first) != entries_.end()) continue;
+    Keep(std::move(read.first), std::move(read.second));
+    kept = true;
+  }
+  return kept;
+}
+
+TagCache::Map::iterator TagCache::Keep(std::string path, TrackInfo info) {
+  if (entries_.size() >= kMaxFiles) Clear();
+  return entries_.emplace(std::move(path), std::move(info)).first;
 }
 
 bool TagCache::Contains(std::string_view path) const {

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "host/tag_read_ahead.h"
 #include "host/tag_reader.h"
 
 namespace host {
@@ -56,6 +59,14 @@ class TagCache {
     return Fill(path, slot);
   }
 
+  // Turns reading ahead on: the files named to ReadAhead are then read on a
+  // thread of its own, and a Lookup takes in what that thread has read
+  // before it reads a file itself. REQUIRES: the reader is safe to call on
+  // two threads at once (TagLib is, for different files).
+  void EnableReadAhead();
+  // Queues paths for the read-ahead thread, if it is on.
+  void ReadAhead(std::vector<std::string> paths);
+
   // True when path has been read and is held.
   bool Contains(std::string_view path) const;
 
@@ -68,12 +79,18 @@ class TagCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  using Map = std::unordered_map<std::string, TrackInfo, Hash, std::equal_to<>>;
 
   // Looks path up by name and makes slot hold its record.
   const TrackInfo& Fill(std::string_view path, Slot& slot);
+  // Keeps the read-ahead thread's records of names not held yet; true when
+  // it kept any.
+  bool TakeReadAhead();
+  // Holds info as path's record; the held iterator. REQUIRES: path not held.
+  Map::iterator Keep(std::string path, TrackInfo info);
 
   Reader reader_;
-  std::unordered_map<std::string, TrackInfo, Hash, std::equal_to<>> entries_;
+  Map entries_;
   // Bumped by every Clear, so Slots set before it no longer match. 64 bits:
   // it never wraps around to a value an old Slot holds.
   std::uint64_t generation_ = 1;
@@ -82,6 +99,7 @@ class TagCache {
   // The name views the map's own key; both are null after a Clear.
   std::string_view last_name_;
   const TrackInfo* last_info_ = nullptr;
+  std::unique_ptr<TagReadAhead> read_ahead_;  // null while reading ahead is off
 };
 
 }  // namespace host
