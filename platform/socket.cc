@@ -313,6 +313,12 @@ int CloseSocket(SOCKET s) {
   return 0;
 }
 
+int AbortSocket(SOCKET s) {
+  const linger at_once{1, 0};
+  (void)setsockopt(s, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);  // else an orderly close
+  return CloseSocket(s);
+}
+
 std::uint32_t PeerAddress(SOCKET s) {
   {
     SocketTable& table = SocketTable::Instance();

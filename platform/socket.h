@@ -64,6 +64,10 @@ int Shutdown(SOCKET s, int how);
 // Stops its events, forgets its selection and closes it. Messages already
 // posted for it are still delivered.
 int CloseSocket(SOCKET s);
+// The same, ending the connection with a reset rather than in order: for a
+// peer that has ended its side and waits for nothing, whose end of the
+// connection is then freed at once instead of lingering.
+int AbortSocket(SOCKET s);
 
 // The peer's IPv4 address in network byte order, 0 when it cannot be read.
 std::uint32_t PeerAddress(SOCKET s);

@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,7 @@ inline bool SendAll(int fd, std::string_view data) {
 struct Reply {
   std::string bytes;
   bool closed = false;  // the stream ended cleanly (no reset, no timeout)
+  bool reset = false;   // the peer reset it
 };
 
 // Reads fd until the peer closes, resets or a receive times out.
@@ -97,6 +99,7 @@ inline Reply ReadToEnd(int fd) {
       continue;
     }
     reply.closed = n == 0;
+    reply.reset = n < 0 && errno == ECONNRESET;
     return reply;
   }
 }

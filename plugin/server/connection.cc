@@ -102,15 +102,25 @@ Connection::Progress Connection::Send(bool* progressed) {
   }
   // Everything is with the kernel now; the memory can go.
   std::string().swap(answer_);
-  BeginDraining();
+  EnterDraining();
   return Progress::kDone;
 }
 
 void Connection::BeginDraining() {
+  EnterDraining();
+  ShutDownSending();
+}
+
+void Connection::EnterDraining() {
   if (phase_ == Phase::kClosed || phase_ == Phase::kDraining) return;
-  platform::Shutdown(sock_, platform::SD_SEND);
   phase_ = Phase::kDraining;
   std::string().swap(received_);
+}
+
+void Connection::ShutDownSending() {
+  if (phase_ != Phase::kDraining || sending_shut_down_) return;
+  platform::Shutdown(sock_, platform::SD_SEND);
+  sending_shut_down_ = true;
 }
 
 Connection::Progress Connection::Drain(std::size_t max_bytes) {
@@ -131,6 +141,14 @@ Connection::Progress Connection::Drain(std::size_t max_bytes) {
 void Connection::Close() {
   if (sock_ != INVALID_SOCKET) {
     platform::CloseSocket(sock_);
+    sock_ = INVALID_SOCKET;
+  }
+  phase_ = Phase::kClosed;
+}
+
+void Connection::Abort() {
+  if (sock_ != INVALID_SOCKET) {
+    platform::AbortSocket(sock_);
     sock_ = INVALID_SOCKET;
   }
   phase_ = Phase::kClosed;

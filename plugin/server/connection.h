@@ -3,8 +3,9 @@
 // connection, no keep-alive.
 //
 // Phases: reading (collecting the request) -> sending (the answer is being
-// handed to the socket) -> draining (sending side shut down, reading and
-// dropping what the client still sends) -> closed. Any phase may go to closed
+// handed to the socket) -> draining (reading and dropping what the client
+// still sends, the sending side shut down unless the connection closes at
+// once) -> closed. Any phase may go to closed
 // at once on an error or a timeout.
 //
 // The connection only does the socket work of each phase; its ConnectionTable
@@ -68,13 +69,19 @@ class Connection final : public ResponseSink {
   // Enters the sending phase (from reading).
   void BeginSending();
   // Sends what the socket takes now. kDone once every byte is taken (the
-  // sending side is then shut down and the phase is draining); kPending when
-  // a write event must bring the rest; kFailed when the client is gone.
-  // *progressed tells whether any byte was taken.
+  // phase is then draining, the sending side still open: closing at once
+  // ends it as well, and ShutDownSending ends it for a client that is to be
+  // read to its end first); kPending when a write event must bring the
+  // rest; kFailed when the client is gone. *progressed tells whether any
+  // byte was taken.
   Progress Send(bool* progressed);
 
-  // Enters the draining phase without an answer to send.
+  // Enters the draining phase without an answer to send, the sending side
+  // shut down.
   void BeginDraining();
+  // Shuts the sending side down, so the client sees the answer end while it
+  // is still read (no effect but in the draining phase, or when done).
+  void ShutDownSending();
   // Reads and drops what the client sends. kDone at the end of its stream,
   // kFailed on an error or once more than max_bytes have been dropped.
   Progress Drain(std::size_t max_bytes);
@@ -90,6 +97,10 @@ class Connection final : public ResponseSink {
 
   // Closes the socket now (no effect when closed already).
   void Close();
+  // The same with a reset, for a client that ended its side without sending
+  // anything (ReadResult::kEmpty): it waits for nothing, and a reset frees its
+  // end at once.
+  void Abort();
 
   // The connection's one pending timer, kept here so that closing can cancel
   // it. The ConnectionTable sets and runs it.
@@ -97,10 +108,14 @@ class Connection final : public ResponseSink {
   platform::MessageLoop::TimerId timer_id = 0;
 
  private:
+  // The draining phase, what was received freed.
+  void EnterDraining();
+
   SOCKET sock_;
   std::uint64_t serial_;
   std::uint32_t peer_address_;
   Phase phase_ = Phase::kReading;
+  bool sending_shut_down_ = false;
   std::string received_;
   std::string answer_;
   std::size_t sent_ = 0;

@@ -115,7 +115,7 @@ void ConnectionTable::Read(List::iterator it) {
       Serve(it);
       return;
     case Connection::ReadResult::kEmpty:
-      Close(it);
+      Close(it, /*reset=*/true);
       return;
   }
 }
@@ -154,15 +154,19 @@ void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress
       // A client whose request ended cleanly and left nothing unread gets
       // its close at once, as a reference server does; any other lingers
       // until it has sent what it still had.
+      // Closing sends the end of the answer as well, so only a client that
+      // lingers needs the sending side shut down first.
       if (connection.request_ended_cleanly()) {
         const Connection::Progress drained = connection.Drain(limits_.max_drain_bytes);
         if (drained != Connection::Progress::kPending || connection.drained() == 0) {
           Close(it);
           return;
         }
+        connection.ShutDownSending();
         ArmTimer(connection, limits_.drain_timeout_ms);
         return;
       }
+      connection.ShutDownSending();
       ArmTimer(connection, limits_.drain_timeout_ms);
       Drain(it);
       return;
@@ -177,12 +181,16 @@ void ConnectionTable::Drain(List::iterator it) {
   if (connection.Drain(limits_.max_drain_bytes) != Connection::Progress::kPending) Close(it);
 }
 
-void ConnectionTable::Close(List::iterator it) {
+void ConnectionTable::Close(List::iterator it, bool reset) {
   Connection& connection = **it;
   if (connection.phase() == Connection::Phase::kClosed) return;
   by_socket_.erase(connection.sock());
   CancelTimer(connection);
-  connection.Close();
+  if (reset) {
+    connection.Abort();
+  } else {
+    connection.Close();
+  }
   closed_.splice(closed_.end(), open_, it);
 }
 

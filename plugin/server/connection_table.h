@@ -81,7 +81,9 @@ class ConnectionTable {
   void Serve(List::iterator it);
   void AfterSend(List::iterator it, Connection::Progress progress, bool progressed);
   void Drain(List::iterator it);
-  void Close(List::iterator it);
+  // Closes the connection and moves it to closed_; reset: with a reset
+  // (Connection::Abort).
+  void Close(List::iterator it, bool reset = false);
   void ArmTimer(Connection& connection, std::int64_t delay_ms);
   void CancelTimer(Connection& connection);
   void OnTimer(SOCKET s, std::uint64_t serial);

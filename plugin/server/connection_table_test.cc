@@ -196,7 +196,8 @@ TEST_F(ConnectionTableTest, LongRequestStillGetsItsWholeLargeAnswer) {
 
 // Headers that never end: what came is answered at the header timeout; a
 // connection that sent nothing is closed then without an answer, and one
-// that closes without sending is closed at once.
+// that ends its side without sending is reset at once: it waits for
+// nothing.
 TEST_F(ConnectionTableTest, HeaderTimeout) {
   SetLimits(/*header_ms=*/300, /*send_ms=*/5000);
   Run([](int port) {
@@ -210,7 +211,7 @@ TEST_F(ConnectionTableTest, HeaderTimeout) {
     shutdown(quitter, SHUT_WR);
     Reply q = ReadToEnd(quitter);
     EXPECT_EQ(q.bytes, "");
-    EXPECT_TRUE(q.closed);
+    EXPECT_TRUE(q.reset);
 
     Reply p = ReadToEnd(partial);
     EXPECT_EQ(p.bytes, Echo("GET /?action=play HTTP/1.1\r\n"));
@@ -444,7 +445,9 @@ TEST_F(ConnectionTableTest, WhatCameWithTheConnectionIsHandledWhenItIsAdopted) {
     ASSERT_TRUE(server_.RunUntilNoConnections());
     Reply reply = ReadToEnd(client);
     EXPECT_EQ(reply.bytes, c.served == 0 ? "" : Echo(c.sent));
-    EXPECT_TRUE(reply.closed);
+    // A client that ended its side without a request is reset.
+    EXPECT_EQ(reply.closed, !c.client_closes);
+    EXPECT_EQ(reply.reset, c.client_closes);
     close(client);
     platform::CloseSocket(listener);
   }
