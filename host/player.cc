@@ -48,13 +48,21 @@ Player::~Player() {
 std::size_t Player::AddPath(const std::string& path) {
   const std::size_t room = Playlist::kMaxEntries - playlist_.size();
   std::size_t added = 0;
-  std::vector<std::string> names = ExpandAddedPath(path, room);
-  for (const std::string& entry : names) {
-    if (!playlist_.Append(entry)) break;
+  for (std::string& entry : ExpandAddedPath(path, room)) {
+    if (!playlist_.Append(std::move(entry))) break;
     ++added;
   }
-  names.resize(added);
-  tags_.ReadAhead(std::move(names));
+  if (tags_.reads_ahead() && added > 0) {
+    // Copied once the entries are in: copying while appending puts each
+    // copy between the entries' own texts, and the pages then run measurably
+    // slower through the memory they read.
+    std::vector<std::string> names;
+    names.reserve(added);
+    for (std::size_t i = playlist_.size() - added; i < playlist_.size(); ++i) {
+      names.push_back(playlist_.at(i));
+    }
+    tags_.ReadAhead(std::move(names));
+  }
   return added;
 }
 

@@ -64,6 +64,7 @@ class TagCache {
   // before it reads a file itself. REQUIRES: the reader is safe to call on
   // two threads at once (TagLib is, for different files).
   void EnableReadAhead();
+  bool reads_ahead() const { return read_ahead_ != nullptr; }
   // Queues paths for the read-ahead thread, if it is on.
   void ReadAhead(std::vector<std::string> paths);
 
