@@ -12,6 +12,7 @@ const TrackInfo& TagCache::Lookup(std::string_view path) {
   if (it == entries_.end() && read_ahead_ && TakeReadAhead()) it = entries_.find(path);
   if (it == entries_.end()) {
     std::string name(path);
+    if (read_ahead_) read_ahead_->ReadElsewhere(name);
     TrackInfo info = reader_(name);
     it = Keep(std::move(name), std::move(info));
   }

@@ -1,17 +1,24 @@
 #include "host/tag_read_ahead.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace host {
 namespace {
 
-// Nice 10 on Linux, where niceness is a thread's own: the player's thread
-// keeps its share of a processor the two have to share.
-constexpr int kReadAheadNiceness = 10;
+// Where the idle policy is refused, the lowest niceness, which on Linux is
+// a thread's own.
+constexpr int kFallbackNiceness = 19;
 
+// The player's thread must never wait for the processor behind a read that
+// only saves it work later: the idle policy runs this thread only when no
+// other wants the processor.
 void LowerThisThreadsPriority() {
-  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kReadAheadNiceness);
+  const sched_param param{};
+  if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0) return;
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kFallbackNiceness);
 }
 
 }  // namespace
@@ -36,6 +43,11 @@ void TagReadAhead::Add(std::vector<std::string> paths) {
   wake_.notify_one();
 }
 
+void TagReadAhead::ReadElsewhere(std::string_view path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!queued_.empty()) read_elsewhere_.emplace(std::string(path));
+}
+
 std::vector<TagReadAhead::Read> TagReadAhead::TakeRead() {
   std::vector<Read> taken;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -51,6 +63,9 @@ void TagReadAhead::Run() {
     if (stopping_) return;
     std::string path = std::move(queued_.front());
     queued_.pop_front();
+    const bool skip = read_elsewhere_.erase(path) > 0;
+    if (queued_.empty()) read_elsewhere_.clear();
+    if (skip) continue;
     // The disk is read without the lock, so the player's thread never waits
     // for it.
     lock.unlock();

@@ -3,8 +3,9 @@
 // from a cold disk); read on the player's thread at the first playlist page,
 // that would freeze the player, its web remote and its playback clock.
 //
-// Thread: Add and TakeRead are called from one thread, the player's; the
-// reads run on the read-ahead thread, at a lower priority than the player's.
+// Thread: Add, ReadElsewhere and TakeRead are called from one thread, the
+// player's; the reads run on the read-ahead thread, which gets the processor
+// only when nothing else wants it, so it never slows the player down.
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +13,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,10 @@ class TagReadAhead {
 
   // Queues paths to be read, in their order, after those queued before.
   void Add(std::vector<std::string> paths);
+  // Tells that path was read elsewhere (the player read it itself, because
+  // a page wanted it before this thread came to it): a queued path is then
+  // not read again here.
+  void ReadElsewhere(std::string_view path);
   // What has been read since the last call, in the order it was queued.
   std::vector<Read> TakeRead();
 
@@ -46,6 +53,9 @@ class TagReadAhead {
   std::mutex mutex_;
   std::condition_variable wake_;  // names queued, or stopping
   std::deque<std::string> queued_;
+  // Queued names read elsewhere, skipped when their turn comes; emptied
+  // whenever the queue runs empty, so names never queued do not pile up.
+  std::unordered_set<std::string> read_elsewhere_;
   std::vector<Read> read_;
   bool stopping_ = false;
   std::thread thread_;  // last: starts once everything it uses exists

@@ -150,6 +150,39 @@ TEST(TagCacheReadAheadTest, LookupsTakeInWhatWasReadAheadAndKeepWhatTheyHold) {
             (std::vector<std::string>{"/m/a.ogg", "/m/b.ogg", "/m/c.ogg", "/m/sentinel.ogg"}));
 }
 
+// A page that wants files before the read-ahead thread comes to them reads
+// them itself; the thread then passes them by instead of reading them again.
+TEST(TagCacheReadAheadTest, NamesReadHereAreNotReadAgainAhead) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  RecordingReader recorder;
+  TagReadAhead::Reader record = recorder.reader();
+  TagCache cache([&](const std::string& path) {
+    TrackInfo info = record(path);
+    if (path == "/m/slow.ogg") {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, kPatience, [&] { return released; });
+    }
+    return info;
+  });
+  cache.EnableReadAhead();
+  cache.ReadAhead({"/m/slow.ogg", "/m/b.ogg", "/m/c.ogg", "/m/sentinel.ogg"});
+  ASSERT_TRUE(recorder.WaitForOtherReads(1));  // held in the slow read
+
+  EXPECT_EQ(cache.Lookup("/m/c.ogg").artist, "/m/c.ogg #2");
+  EXPECT_EQ(cache.Lookup("/m/b.ogg").artist, "/m/b.ogg #3");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(recorder.WaitForOtherReads(2));
+  EXPECT_EQ(recorder.other_reads(), (std::vector<std::string>{"/m/slow.ogg", "/m/sentinel.ogg"}));
+  EXPECT_EQ(cache.Lookup("/m/b.ogg").artist, "/m/b.ogg #3");
+  EXPECT_EQ(recorder.caller_reads(), (std::vector<std::string>{"/m/c.ogg", "/m/b.ogg"}));
+}
+
 TEST(PlayerReadAheadTest, AddedSongsAreReadAheadAndAnsweredWithoutReadingAgain) {
   RecordingReader recorder;
   platform::MessageLoop loop;
