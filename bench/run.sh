@@ -334,7 +334,7 @@ cat <<EOF
 
 Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close' and the bench's own client,
 ${seconds} s per run (2 client threads, 1 for a single connection), $pinning.
-  ours   quelvar-player (one thread), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
+  ours   quelvar-player (one thread answers; tags are read ahead before the runs), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
          GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
          GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
   nginx  $("$nginx_bin" -v 2>&1 | sed 's/^nginx version: //'), one worker, access_log off, sendfile, serving the same bodies
