@@ -42,10 +42,34 @@ std::string DecodedPath(const std::string& text) {
   return path;
 }
 
+// The names a web path may resolve to, by the setting it is for.
+constexpr std::string_view kStylesheetSuffixes[] = {".css"};
+constexpr std::string_view kLogSuffixes[] = {".log", ".txt"};
+
+// Whether the last part of path is a name (more than the suffix alone)
+// ending in one of suffixes, in any case.
+template <std::size_t N>
+bool EndsWithOneOf(std::string_view path, const std::string_view (&suffixes)[N]) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  for (std::string_view suffix : suffixes) {
+    if (name.size() > suffix.size() &&
+        platform::EqualsNoCase(name.substr(name.size() - suffix.size()), suffix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether a web path may replace a path setting: an empty one gives the
-// default, any other must lie inside the plug-in's folder.
-bool WebPathAllowed(const std::string& path, const PluginState& state) {
-  return path.empty() || PathIsInsideFolder(path, state.Directory());
+// default, any other must resolve inside the plug-in's folder to a name of
+// the setting's kind.
+template <std::size_t N>
+bool WebPathAllowed(const std::string& path, const PluginState& state,
+                    const std::string_view (&suffixes)[N]) {
+  if (path.empty()) return true;
+  const std::string resolved = ResolvedInsideFolder(path, state.Directory());
+  return !resolved.empty() && EndsWithOneOf(resolved, suffixes);
 }
 
 }  // namespace
@@ -57,13 +81,18 @@ bool IsAllDigits(std::string_view text) {
   return true;
 }
 
-bool PathIsInsideFolder(const std::string& path, const std::string& folder) {
-  if (path.empty() || folder.empty()) return false;
+std::string ResolvedInsideFolder(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return std::string();
   std::string resolved = platform::ResolvePath(path.c_str());
   std::string base = platform::ResolvePath(folder.c_str());
-  if (resolved.empty() || base.empty()) return false;
+  if (resolved.empty() || base.empty()) return std::string();
   if (base.back() != '/') base.push_back('/');
-  return resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0;
+  const bool inside = resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0;
+  return inside ? resolved : std::string();
+}
+
+bool PathIsInsideFolder(const std::string& path, const std::string& folder) {
+  return !ResolvedInsideFolder(path, folder).empty();
 }
 
 void SettingsCommand::Execute(PluginState& state) {
@@ -86,7 +115,7 @@ void SettingsCommand::ApplyFields(PluginState& state) {
     state.nResponseFormat = number;
   }
   std::string stylesheet = DecodedPath(Field(request_, "szStylesheet"));
-  if (WebPathAllowed(stylesheet, state)) state.SetStylesheet(stylesheet);
+  if (WebPathAllowed(stylesheet, state, kStylesheetSuffixes)) state.SetStylesheet(stylesheet);
   state.bRequireLogin = IsOn(Field(request_, "bRequireLogin"));
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     char name[kMarkerCapacity];
@@ -100,7 +129,7 @@ void SettingsCommand::ApplyFields(PluginState& state) {
   }
   state.bLogEnabled = IsOn(Field(request_, "bLogEnabled"));
   std::string log_file = DecodedPath(Field(request_, "szLogFile"));
-  if (WebPathAllowed(log_file, state)) state.SetLogFile(log_file);
+  if (WebPathAllowed(log_file, state, kLogSuffixes)) state.SetLogFile(log_file);
   state.bLoginSaved = IsOn(Field(request_, "bLoginSaved"));
   state.bClearQueue = IsOn(Field(request_, "bClearQueue"));
   state.bClearBlock = IsOn(Field(request_, "bClearBlock"));

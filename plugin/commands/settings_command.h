@@ -21,9 +21,14 @@
 // are never touched: a new port is used when the listener is next opened.
 //
 // A path sent over the web (stylesheet, log file) is taken only when it
-// resolves inside the plug-in's folder: the stylesheet is copied into every
-// page and the log file is appended to, so any other path would let a client
-// read or write files anywhere. An empty path still gives the default.
+// resolves inside the plug-in's folder and names the kind of file its setting
+// is for, judged by the name it resolves to: a stylesheet a ".css" file, the
+// log a ".log" or ".txt" file (any case). The stylesheet is copied into every
+// page and the log file is appended to, and the folder also holds the
+// settings file (password hash, saved logins), the plug-in itself and other
+// plug-ins' files: any other path would let a client read those through the
+// pages, or write into them, or into the stylesheet through the log. An empty
+// path still gives the default.
 class SettingsCommand : public CommandHandler {
  public:
   using CommandHandler::CommandHandler;
@@ -40,3 +45,7 @@ bool IsAllDigits(std::string_view text);
 // (the plug-in's folder, with or without its trailing '/'), symbolic links
 // and ".." resolved. The folder itself is not inside.
 bool PathIsInsideFolder(const std::string& path, const std::string& folder);
+
+// The resolved form of path (see platform::ResolvePath) when it lies inside
+// folder as PathIsInsideFolder says; empty otherwise.
+std::string ResolvedInsideFolder(const std::string& path, const std::string& folder);

@@ -41,6 +41,8 @@ class SettingsCommandTest : public CommandTest {
     outside_ = std::filesystem::temp_directory_path().string() + "/quelvar-outside.css";
     std::filesystem::create_directory(folder.path() + "Quelvar_HTML");
     std::filesystem::create_symlink(std::filesystem::temp_directory_path(), folder.path() + "link");
+    // A stylesheet name that leads to the settings file.
+    std::filesystem::create_symlink(state.FilePath(), folder.path() + "settings.css");
   }
 
   // Every setting away from what an edit with no fields gives, so each case
@@ -170,8 +172,30 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
        [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=", "stylesheet", [](auto& s) { return std::string(s.szStylesheet); },
        folder.path() + "Quelvar_HTML/stylesheet.css"},
+      // Inside the folder, only a name of the setting's kind: not the
+      // settings file (its password hash would be copied into pages), not
+      // the log or the stylesheet in each other's place (a request line
+      // would be written into every page), not a library.
+      {"&szStylesheet=" + FormEncode(folder.path() + "Quelvar_HTML/LIGHT.CSS"), "stylesheet",
+       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "Quelvar_HTML/LIGHT.CSS"},
+      {"&szStylesheet=" + FormEncode(state.FilePath()), "stylesheet",
+       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+      {"&szStylesheet=" + FormEncode(folder.path() + "settings.css"), "stylesheet",
+       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+      {"&szStylesheet=" + FormEncode(folder.path() + "old.log"), "stylesheet",
+       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+      {"&szStylesheet=" + FormEncode(folder.path() + ".css"), "stylesheet",
+       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
       {"&szLogFile=" + FormEncode(folder.path() + "requests.log"), "log file",
        [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "requests.log"},
+      {"&szLogFile=" + FormEncode(folder.path() + "Requests.TXT"), "log file",
+       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "Requests.TXT"},
+      {"&szLogFile=" + FormEncode(state.FilePath()), "log file",
+       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
+      {"&szLogFile=" + FormEncode(folder.path() + "old.css"), "log file",
+       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
+      {"&szLogFile=" + FormEncode(folder.path() + "gen_quelvar.so"), "log file",
+       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
       {"&szLogFile=%2Fetc%2Fquelvar.log", "log file", [](auto& s) { return std::string(s.szLogFile); },
        folder.path() + "old.log"},
       // Neither the account nor the listener is a field of this command.
