@@ -13,10 +13,14 @@ namespace {
 
 constexpr std::string_view kActionMarker = "?action=";
 
-// True when the request line (the text before the first line break) holds
-// the action marker, in any letter case.
+// True when the request line (the text before the first line break, after
+// any empty lines, which clients may send first) holds the action marker, in
+// any letter case.
 bool RequestLineHasAction(std::string_view raw) {
-  const std::string_view line = raw.substr(0, raw.find_first_of("\r\n"));
+  const std::size_t start = raw.find_first_not_of("\r\n");
+  if (start == std::string_view::npos) return false;
+  const std::string_view rest = raw.substr(start);
+  const std::string_view line = rest.substr(0, rest.find_first_of("\r\n"));
   for (std::size_t i = 0; i + kActionMarker.size() <= line.size(); ++i) {
     if (platform::EqualsNoCase(line.substr(i, kActionMarker.size()), kActionMarker)) return true;
   }

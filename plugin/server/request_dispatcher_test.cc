@@ -122,6 +122,10 @@ TEST_F(DispatchTest, AccessDecision) {
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
       {"GET /?ACTION=Play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
       {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      // Empty lines before the request line are skipped, as web servers do.
+      {"\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      {"\n\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      {"\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       // No " HTTP" after the action: the name runs into the next line.
       {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
