@@ -80,6 +80,9 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COPYDATA:
       return HandleCopyData(lparam);
+    case kTrackEndedMessage:
+      AnnounceEndOfTrack(wparam);
+      return 0;
     case WM_WA_MPEG_EOF:
       HandleEndOfTrack(wparam);
       return 0;
@@ -154,6 +157,15 @@ void Player::HandleButton(unsigned button) {
   }
 }
 
+void Player::AnnounceEndOfTrack(WPARAM serial) {
+  // A request served between the end and this moment may have stopped the
+  // track or started another: the notice of a track no longer playing would
+  // make whatever watches for it act on a track that is gone (play the next
+  // queued song over the one just chosen, or start playing after a stop).
+  if (state_ == State::kStopped || serial != serial_) return;
+  platform::SendMessage(main_window_, WM_WA_MPEG_EOF, serial, 0);
+}
+
 void Player::HandleEndOfTrack(WPARAM serial) {
   if (state_ == State::kStopped) return;
   if (serial != 0 && serial != serial_) return;
@@ -209,9 +221,9 @@ void Player::StartEntry(std::size_t index) {
   const WPARAM serial = serial_;
   HWND window = main_window_;
   output_->Play(path, length_ms, [window, serial] {
-    // Posted, not handled here: whatever is installed over the main window
-    // sees the end of the track first.
-    platform::PostMessage(window, WM_WA_MPEG_EOF, serial, 0);
+    // Posted, not handled here: the end is announced from the loop, where
+    // whatever is installed over the main window sees the notice first.
+    platform::PostMessage(window, kTrackEndedMessage, serial, 0);
   });
   state_ = State::kPlaying;
   playing_entry_ = index;

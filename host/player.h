@@ -26,9 +26,12 @@
 //   that starts at the current entry.
 //
 // The end of a track: when the output reports that the playing track has
-// reached its length, the player POSTS WM_WA_MPEG_EOF to its own main window,
-// wParam the serial number of that play. So a procedure installed over the
-// main window sees the notice before the player. When the notice reaches the
+// reached its length, the player posts a message of its own to its main
+// window; when the loop delivers it, and the track is still the one playing
+// (no request stopped it or started another meanwhile), the player SENDS
+// WM_WA_MPEG_EOF to its own main window, wParam the serial number of that
+// play. So a procedure installed over the main window sees the notice before
+// the player, and only for the track that really ended. When the notice reaches the
 // player's own procedure it moves on exactly as the next button does (and
 // stops after the last entry unless repeat is on). A notice is dropped when
 // the player is stopped, or when its wParam is not 0 and not the serial of
@@ -138,6 +141,13 @@ class Player {
   LRESULT HandleCopyData(LPARAM lparam);
   void HandleButton(unsigned button);
   void HandleEndOfTrack(WPARAM serial);
+  // Sends WM_WA_MPEG_EOF for the play with this serial, if it still goes on.
+  void AnnounceEndOfTrack(WPARAM serial);
+
+  // Posted by the output's end of a track to the main window, where it is
+  // turned into WM_WA_MPEG_EOF (or dropped) when the loop delivers it. In the
+  // range applications keep for themselves, so no operation uses it.
+  static constexpr UINT kTrackEndedMessage = 0x8001;
 
   void Play();
   void Pause();

@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/commands_e2e_support.h"
@@ -116,6 +120,47 @@ TEST_F(TrackAdvanceE2eTest, TurningThePlugInOffHandsTheAdvanceBack) {
   EXPECT_EQ(server.Position(), 2);
   // The queue is left alone, and the listener still answers.
   EXPECT_THAT(server.GetPage("show_queue").ids, ElementsAre("5"));
+}
+
+// A request that comes in just as a track ends is served before the end is
+// announced: when it stopped the track or chose another, the end of the old
+// one must not advance again over it (play the next entry or a queued one,
+// or start playing after the stop).
+TEST(TrackAdvanceRaceTest, TheEndOfATrackNoLongerPlayingIsNotAnnounced) {
+  struct Case {
+    const char* what;
+    const char* list_query;  // puts the track advance in use
+    const char* request;     // waiting when the track ends
+    int position_after;      // -1: whichever
+    int status_after;
+  };
+  const Case cases[] = {
+      {"play another entry, block list in use", "block&pos=9", "play&pos=5", 5, 1},
+      {"play another entry, queue in use", "queue&pos=7", "play&pos=5", 5, 1},
+      {"stop, block list in use", "block&pos=9", "stop", -1, 0},
+      {"stop, queue in use", "queue&pos=7", "stop", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerServer server;
+    server.GetPage(c.list_query);
+    EXPECT_THAT(server.GetPage("play&pos=1").ids, ElementsAre("1"));
+    // The request waits in its socket when the loop next runs, in the same
+    // round as the end of the track.
+    const int fd = testing_support::Connect(server.port, {.timeout_ms = 5000});
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(testing_support::SendAll(
+        fd, std::string("GET /?action=") + c.request + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.AdvanceClock(kPastTheEnd);
+    const testing_support::Reply reply = testing_support::ReadToEnd(fd);
+    close(fd);
+    EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200", 0), 0u);
+    if (c.position_after >= 0) {
+      EXPECT_EQ(server.Position(), c.position_after);
+    }
+    EXPECT_EQ(server.Status(), c.status_after);
+  }
 }
 
 }  // namespace
