@@ -189,6 +189,9 @@ bool ReplaceFileAtomically(const char* path, std::string_view data) {
     errno = EISDIR;
     return false;
   }
+  // A file its owner made read-only stays as it is: the rename below needs
+  // only the folder's permission, and would undo the owner's choice.
+  if (had_old && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
   static std::atomic<unsigned> serial{0};
   std::string temp;

@@ -63,7 +63,8 @@ class OverwrittenFile {
 
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path, so readers see the old or the new contents whole. False on failure,
-// with the old file untouched and the temporary file removed. The new file
+// with the old file untouched and the temporary file removed; a file this
+// process may not write (read-only to it) is not replaced either (EACCES). The new file
 // keeps the old one's permissions (new files: 0644 less the umask); when path
 // is a symbolic link, the file it points to is replaced and the link kept.
 bool ReplaceFileAtomically(const char* path, std::string_view data);

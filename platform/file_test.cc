@@ -345,6 +345,19 @@ TEST_F(FileTest, FailedReplaceInReadOnlyFolderLeavesTheOldFile) {
   EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
 }
 
+// A file its owner made read-only is not replaced, though the folder would
+// allow the rename.
+TEST_F(FileTest, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  const std::string path = At("gen_quelvar.dat");
+  ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new"));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+}
+
 // A tree with links:
 //   real/sub/file.txt
 //   real/up -> ..            (relative link to the parent)

@@ -398,4 +398,17 @@ TEST_F(LifecycleTest, QueueBlockListAndLoginsSurviveARestart) {
   EXPECT_EQ(keys["USER0"], "127.0.0.1");
 }
 
+// Started again after a quit without being unloaded in between, as the
+// entries allow: the lists come back as the file has them, not twice.
+TEST_F(LifecycleTest, InitAfterQuitLoadsTheListsOnce) {
+  WriteSettings("QUEUE_LEN=2\nQUEUE0=7\nQUEUE1=3\n");
+  ASSERT_EQ(Init(), 0);
+  Quit();
+  ASSERT_EQ(Init(), 0);
+  Quit();
+  auto keys = Settings();
+  EXPECT_EQ(keys["QUEUE_LEN"], "2");
+  EXPECT_EQ(keys.count("QUEUE2"), 0u);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "plugin/settings/ini_store.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +68,8 @@ IniStore::SaveBatch::SaveBatch(const IniStore& store) : store_(store) {
     // No file yet: the writes build the first one from nothing. A staging
     // file left by a killed save must not be taken for it.
     staged = errno == ENOENT && (::unlink(staging.c_str()) == 0 || errno == ENOENT);
-  } else if (S_ISREG(info.st_mode)) {
+  } else if (S_ISREG(info.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
+    // (A file made read-only is not staged: each write then fails alone.)
     std::string contents;
     staged = platform::ReadWholeFile(target.c_str(), &contents) &&
              platform::ReplaceFileAtomically(staging.c_str(), contents);

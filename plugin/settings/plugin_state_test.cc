@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +151,21 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
   EXPECT_STREQ(state.szStylesheet, "/srv/s.css");
   EXPECT_STREQ(state.szLogFile, "/srv/l.txt");
   EXPECT_STREQ(state.szExtendedFormat, "$song_year$");
+}
+
+// A settings file its owner made read-only locks the settings: a save is
+// lost, and the file keeps what it held.
+TEST_F(PluginStateTest, ReadOnlyFileIsNotRewrittenBySaveAll) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  WriteFileText("[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=8080\n");
+  ASSERT_EQ(chmod(Path().c_str(), 0444), 0);
+  const std::string before = FileText();
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  state.SetPort(9090);
+  state.SaveAll();
+  EXPECT_EQ(FileText(), before);
 }
 
 TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {

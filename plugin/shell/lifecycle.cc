@@ -8,7 +8,13 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
   state.hwndWinamp = player_window;
   state.hInstance = module_handle;
   state.SetDirectory(module_folder);
-  // Settings first: whether and where to listen comes from the file.
+  // Settings first: whether and where to listen comes from the file. The
+  // lists are emptied first, since loading adds to them: a start after an
+  // earlier quit (without unloading between) must not load them twice, nor
+  // keep logins that were not saved.
+  state.songQueue.Clear();
+  state.blockList.Clear();
+  state.loginList.Clear();
   state.LoadAll();
   auto* control = new ServerControl(state);
   ServerControl::SetGlobal(control);
