@@ -10,8 +10,6 @@
 class IniStore {
  public:
   static constexpr const char* kSection = "Winamp Quelvar";
-  // Beside the settings file: where a whole save is staged (see SaveBatch).
-  static constexpr const char* kStagingSuffix = ".saving";
   // Room for the "%d" of any int and its terminator.
   static constexpr std::size_t kNumberBufferSize = 32;
 
@@ -39,36 +37,35 @@ class IniStore {
   ~IniStore() = default;
 
   // Makes a run of writes land in the file all together or not at all: the
-  // constructor copies the settings file to a staging file beside it (beside
-  // the file a symbolic link points to, with the file's owner and
-  // permissions) and sends every later write there; Commit renames the
-  // staging file over the settings file. A process killed in between leaves
-  // the old file whole. When the file cannot be staged (it exists but cannot
-  // be read, or the copy fails) the writes go straight to the file, each
-  // still atomic on its own. A batch made while another is open joins it.
-  // Reads during a batch see the staged file too.
+  // constructor reads the settings file, every later write and read goes to
+  // that copy in memory, and Commit writes it back in one atomic replacement
+  // (beside the file a symbolic link points to, with the file's owner and
+  // permissions). A process killed in between leaves the old file whole, and
+  // a save of many keys costs one write of the file, not one per key. When
+  // the file cannot be read or written (or is not a plain file) the writes go
+  // straight to the file, each still atomic on its own. A batch made while
+  // another is open joins it.
   class SaveBatch {
    public:
     explicit SaveBatch(const IniStore& store);
-    // Without Commit: the staging file is left behind and the settings file
-    // is unchanged.
+    // Without Commit the settings file is unchanged.
     ~SaveBatch();
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
-    // Publishes the staged writes. False when the rename failed (the old file
-    // is then unchanged).
+    // Publishes the batch's writes. False when writing the file failed (the
+    // old file is then unchanged).
     bool Commit();
 
    private:
     const IniStore& store_;
-    std::string target_;  // the file renamed over; set only while staged
+    bool open_ = false;     // this batch (not one it joined) is collecting
+    std::string original_;  // the file as it was read
+    std::string contents_;  // with the batch's writes
   };
 
  private:
-  // The file the key operations use: the staging file during a batch.
-  std::string KeyPath() const;
 
   std::string directory_;
   std::string file_name_;
-  mutable std::string staging_path_;  // empty unless a batch is open
+  mutable std::string* staged_ = nullptr;  // the open batch's contents, or null
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/file.h"
@@ -19,7 +20,6 @@ class IniStoreTest : public settings_test::SettingsFileTest {
  protected:
   IniStoreTest() { Point(store_); }
 
-  std::string Staging() const { return Path() + IniStore::kStagingSuffix; }
 
   Store store_;
 };
@@ -83,7 +83,6 @@ TEST_F(IniStoreTest, BatchPublishesAllWritesAtCommit) {
     EXPECT_TRUE(batch.Commit());
   }
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=old\nC=new\n");
-  EXPECT_FALSE(platform::FileOrFolderExists(Staging().c_str()));
   // After the batch, writes go to the file again.
   store_.WriteString("B", "later");
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=later\nC=new\n");
@@ -98,28 +97,6 @@ TEST_F(IniStoreTest, BatchWithoutCommitLeavesTheFile) {
   }
   EXPECT_EQ(FileText(Path()), before);
   EXPECT_EQ(store_.ReadString("A", 9), "old");
-}
-
-TEST_F(IniStoreTest, FirstBatchWithoutAFileIgnoresAStaleStagingFile) {
-  // What a save killed before its first commit leaves behind.
-  ASSERT_TRUE(platform::WriteWholeFile(Staging().c_str(), "[Winamp Quelvar]\nSTALE=1\n"));
-  {
-    Store::SaveBatch batch(store_);
-    store_.WriteInt("ENABLED", 1);
-    EXPECT_TRUE(batch.Commit());
-  }
-  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nENABLED=1\n");
-}
-
-TEST_F(IniStoreTest, AStaleStagingFileIsReplacedByTheCurrentFile) {
-  store_.WriteString("A", "current");
-  ASSERT_TRUE(platform::WriteWholeFile(Staging().c_str(), "[Winamp Quelvar]\nA=stale\nX=1\n"));
-  {
-    Store::SaveBatch batch(store_);
-    store_.WriteString("B", "new");
-    EXPECT_TRUE(batch.Commit());
-  }
-  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=current\nB=new\n");
 }
 
 TEST_F(IniStoreTest, NestedBatchBelongsToTheOuterOne) {
@@ -163,8 +140,10 @@ TEST_F(IniStoreTest, BatchKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(FileText(real), "[Winamp Quelvar]\nA=new\n");
   EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_FALSE(platform::FileOrFolderExists(Staging().c_str()));
-  EXPECT_FALSE(platform::FileOrFolderExists((real + IniStore::kStagingSuffix).c_str()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real_folder),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "something was left beside the file";
 }
 
 }  // namespace

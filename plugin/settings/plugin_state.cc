@@ -5,12 +5,17 @@ PluginState::PluginState() { SetFileName(kSettingsFileName); }
 PluginState::~PluginState() = default;
 
 void PluginState::LoadAll() {
+  // Through a batch, so the file is read once for all its keys rather than
+  // once for each (the lists alone can be thousands); nothing is written
+  // unless a key changed, and loading changes none.
+  SaveBatch batch(*this);
   AccessSettings::Load();
   HttpServer::Load();
   DialogState::Load();
   PlayLists::Load();
   CommandTable::Load();
   ResponseSettings::Load();
+  batch.Commit();
 }
 
 void PluginState::SaveAll() const {

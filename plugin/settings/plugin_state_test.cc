@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -36,6 +37,16 @@ class PluginStateTest : public settings_test::SettingsFileTest {
  protected:
   // The folder alone, as the plug-in sets it: the file name is the state's own.
   void Point(PluginState& state) const { state.SetDirectory(folder()); }
+  // The temporary files beside the settings file: what a save killed before
+  // its file was in place leaves behind.
+  int TemporaryFilesLeft() const {
+    const std::string prefix = std::string(PluginState::kSettingsFileName) + ".tmp-";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+      count += entry.path().filename().string().rfind(prefix, 0) == 0;
+    }
+    return count;
+  }
 };
 
 TEST_F(PluginStateTest, FirstStartWithoutAFile) {
@@ -97,7 +108,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
   EXPECT_EQ(Value("COMMAND_NUM"), "22");
   EXPECT_EQ(Value("STYLESHEET"), folder() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(Value("EXTENDED_FORMAT"), "$playlist_id$$song_artist$$song_title$$song_album$");
-  EXPECT_FALSE(platform::FileOrFolderExists((Path() + IniStore::kStagingSuffix).c_str()));
+  EXPECT_EQ(TemporaryFilesLeft(), 0);
 }
 
 TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
@@ -304,7 +315,7 @@ TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
   std::uniform_int_distribution<int> delay_us(0, 60000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int kills = 0;
-  int kills_while_staged = 0;
+  int kills_inside_a_save = 0;
   int first_seen = 0;
   int second_seen = 0;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -323,9 +334,7 @@ TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ++kills;
-    if (platform::FileOrFolderExists((Path() + IniStore::kStagingSuffix).c_str())) {
-      ++kills_while_staged;
-    }
+    if (TemporaryFilesLeft() > kills_inside_a_save) ++kills_inside_a_save;
 
     ASSERT_EQ(KeysOf(FileText()), all_keys) << "after kill " << kills;
     PluginState loaded;
@@ -337,11 +346,11 @@ TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
     first_seen += is_first;
     second_seen += is_second;
   }
-  std::printf("%d kills, %d while a save was staged; found the first settings %d times, the "
-              "second %d times\n",
-              kills, kills_while_staged, first_seen, second_seen);
+  std::printf("%d kills, %d inside a save (a temporary file left); found the first settings %d "
+              "times, the second %d times\n",
+              kills, kills_inside_a_save, first_seen, second_seen);
   // The kills must have landed inside saves, and on both sides of a commit.
-  EXPECT_GT(kills_while_staged, 0);
+  EXPECT_GT(kills_inside_a_save, 0);
   EXPECT_GT(first_seen, 0);
   EXPECT_GT(second_seen, 0);
 }
