@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,19 +95,36 @@ TEST_F(TrackAdvanceE2eTest, FullyBlockedPlaylistComesToAnEnd) {
   server.state.bPermBlock = true;
   for (int i = 0; i < 10; ++i) server.GetPage("block&pos=" + std::to_string(i));
   PlayAt(0);
-  // Ten skips, one for each entry, then what was reached plays: eleven
-  // passes, each with one next and one play.
+  // Twenty skips, two for each entry, then what was reached plays:
+  // twenty-one passes, each with one next and one play.
   EXPECT_EQ(server.GetPage("next").kind, "current");
-  EXPECT_EQ(server.tap.Count("next"), 11);
-  EXPECT_EQ(server.tap.Count("play"), 11);
+  EXPECT_EQ(server.tap.Count("next"), 21);
+  EXPECT_EQ(server.tap.Count("play"), 21);
   EXPECT_EQ(server.Position(), 9);
   EXPECT_EQ(server.Status(), 1);
   server.tap.Clear();
   server.AdvanceClock(kPastTheEnd);
-  EXPECT_EQ(server.tap.Count("next"), 11);
-  EXPECT_EQ(server.tap.Count("play"), 11);
+  EXPECT_EQ(server.tap.Count("next"), 21);
+  EXPECT_EQ(server.tap.Count("play"), 21);
   EXPECT_EQ(server.tap.Count("eof"), 0);
   EXPECT_EQ(server.state.blockList.Size(), 10u);
+}
+
+// With shuffle and repeat, a run of blocked entries can cross from one
+// shuffled round into the next and be longer than the playlist; a permanent
+// block must still never play while an entry is not blocked.
+TEST_F(TrackAdvanceE2eTest, PermanentBlocksNeverPlayWhileAnEntryIsFree) {
+  server.state.bPermBlock = true;
+  const std::set<int> blocked = {0, 1, 2, 3, 4, 5, 6, 7};  // 8 and 9 stay playable
+  for (int i : blocked) server.GetPage("block&pos=" + std::to_string(i));
+  PlayAt(8);
+  platform::SendMessage(server.main(), WM_COMMAND, WINAMP_FILE_REPEAT, 0);
+  platform::SendMessage(server.main(), WM_COMMAND, WINAMP_FILE_SHUFFLE, 0);
+  for (int step = 0; step < 200; ++step) {
+    platform::SendMessage(server.main(), WM_COMMAND, WINAMP_BUTTON5, 0);
+    ASSERT_EQ(blocked.count(server.Position()), 0u)
+        << "step " << step << ": blocked entry " << server.Position() << " plays";
+  }
 }
 
 TEST_F(TrackAdvanceE2eTest, TurningThePlugInOffHandsTheAdvanceBack) {

@@ -7,18 +7,15 @@
 
 namespace {
 
-// Nested skips of the outermost advance now running. Everything runs on the
+// The advance now running on this thread, if any. Everything runs on the
 // player's one user-interface thread, and an advance never outlives the
-// message that started it, so one counter per thread serves.
-thread_local int g_skip_depth = 0;
-
-class SkipDepthGuard {
- public:
-  SkipDepthGuard() { ++g_skip_depth; }
-  ~SkipDepthGuard() { --g_skip_depth; }
-  SkipDepthGuard(const SkipDepthGuard&) = delete;
-  SkipDepthGuard& operator=(const SkipDepthGuard&) = delete;
+// message that started it, so one record per thread serves.
+struct AdvanceInProgress {
+  bool running = false;
+  bool nested_pass_ran = false;  // the hook ran a pass for the last next sent
+  bool blocked_again = false;    // and that pass reached a blocked entry
 };
+thread_local AdvanceInProgress g_advance;
 
 void PlayQueuedPosition(PluginState& state) {
   int position = state.songQueue.Dequeue();
@@ -29,22 +26,50 @@ void PlayQueuedPosition(PluginState& state) {
   PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
 }
 
-void AdvanceSkippingBlocked(PluginState& state) {
-  // The player's own next, straight to its procedure: the hook has already
-  // seen this advance.
+// One pass's skip: the player's own next, straight to its procedure (the
+// hook has already seen this advance). True when the entry reached is
+// blocked; its name is then taken off the list unless blocks are permanent.
+bool SkipOnce(PluginState& state) {
   platform::CallWindowProc(state.pfnOldWndProc, state.hwndWinamp, WM_COMMAND, WINAMP_BUTTON5, 0);
-  int position = PlayerListPosition(state.hwndWinamp);
+  const int position = PlayerListPosition(state.hwndWinamp);
   const char* name = PlayerFileName(state.hwndWinamp, position);
-  if (name != nullptr && state.blockList.Contains(name)) {
-    if (!state.bPermBlock) state.blockList.Remove(name);
-    if (g_skip_depth < PlayerListLength(state.hwndWinamp)) {
-      SkipDepthGuard nested;
-      // Through the hook again: the nested pass advances from the entry the
-      // player has just moved to.
-      PlayerButton(state.hwndWinamp, WINAMP_BUTTON5);
-    }
+  if (name == nullptr || !state.blockList.Contains(name)) return false;
+  if (!state.bPermBlock) state.blockList.Remove(name);
+  return true;
+}
+
+// The passes of one advance. Each pass after the first is started by a next
+// sent to the main window again, through the hook and whatever is installed
+// above it, as a nested advance; that pass only skips and reports back, and
+// the outermost one sends the next of the following pass. So the player and
+// every hook see the same messages as with passes nested inside each other,
+// while the stack stays one pass deep however long the run of blocked
+// entries. Every pass's play is sent after the last next.
+void AdvanceSkippingBlocked(PluginState& state) {
+  if (g_advance.running) {
+    g_advance.nested_pass_ran = true;
+    g_advance.blocked_again = SkipOnce(state);
+    return;
   }
-  PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
+  g_advance = AdvanceInProgress{.running = true};
+  int passes = 1;
+  bool blocked = SkipOnce(state);
+  // A run of blocked entries is at most one short of the playlist, or, with
+  // shuffle and repeat, of twice the playlist (the end of one shuffled round
+  // and the start of the next): past that every entry is blocked.
+  const long max_nested = 2L * PlayerListLength(state.hwndWinamp);
+  for (long nested = 0; blocked && nested < max_nested; ++nested) {
+    g_advance.nested_pass_ran = false;
+    g_advance.blocked_again = false;
+    PlayerButton(state.hwndWinamp, WINAMP_BUTTON5);
+    // A next the hook passed on (the block list ran empty) is the player's
+    // own: that pass sends no play, and the run ends there.
+    if (!g_advance.nested_pass_ran) break;
+    ++passes;
+    blocked = g_advance.blocked_again;
+  }
+  g_advance = AdvanceInProgress{};
+  for (int i = 0; i < passes; ++i) PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
 }
 
 }  // namespace

@@ -16,12 +16,16 @@
 //
 // A run of blocked entries ends at the first entry that is not blocked. With
 // bPermBlock on and every entry blocked that never comes, so the skipping
-// stops after as many nested skips as the playlist has entries and plays the
-// entry it reached, blocked or not. Play thus reaches the player once per pass,
-// at most one more time than the playlist has entries.
+// stops after twice as many nested skips as the playlist has entries (a run
+// can be that long with shuffle and repeat, across two shuffled rounds) and
+// plays the entry it reached, blocked or not. Play thus reaches the player
+// once per pass, after the last next. The passes are not nested on the
+// stack: each nested next still goes to the main window, through every hook,
+// but the outermost advance sends it, so no run of blocked entries, however
+// long, can exhaust the stack.
 //
-// Runs on the player's user-interface thread only (the nesting depth is kept
-// for the outermost advance in progress on that thread).
+// Runs on the player's user-interface thread only (the advance in progress
+// is kept per thread).
 #pragma once
 
 #include "platform/types.h"

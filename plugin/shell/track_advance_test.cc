@@ -78,15 +78,17 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
       // lets the player advance by itself.
       {"one-time blocks end when the list is empty", 3, 0, true, false, true, {}, {0, 1, 2},
        Advance::kNext, {"next", "next", "next", "next", "play", "play", "play"}, 1, {}, 0},
-      // Every entry blocked for good: as many skips as the playlist has
-      // entries, then what was reached plays.
+      // Every entry blocked for good: twice as many skips as the playlist
+      // has entries, then what was reached plays.
       {"fully blocked playlist ends", 3, 0, true, true, true, {}, {0, 1, 2}, Advance::kNext,
-       {"next", "next", "next", "next", "play", "play", "play", "play"}, 1, {}, 3},
+       {"next", "next", "next", "next", "next", "next", "next",
+        "play", "play", "play", "play", "play", "play", "play"}, 1, {}, 3},
       {"fully blocked at the end without repeat", 3, 2, true, true, false, {}, {0, 1, 2},
-       Advance::kEndOfTrack, {"next", "next", "next", "next", "play", "play", "play", "play"}, 2,
-       {}, 3},
+       Advance::kEndOfTrack,
+       {"next", "next", "next", "next", "next", "next", "next",
+        "play", "play", "play", "play", "play", "play", "play"}, 2, {}, 3},
       {"one blocked entry alone", 1, 0, true, true, false, {}, {0}, Advance::kNext,
-       {"next", "next", "play", "play"}, 0, {}, 1},
+       {"next", "next", "next", "play", "play", "play"}, 0, {}, 1},
       {"empty playlist with a block list", 0, 0, true, true, false, {}, {}, Advance::kNext,
        {"next", "play"}, 0, {}, 1},
   };
@@ -156,9 +158,24 @@ TEST_F(TrackAdvanceTest, EachFullyBlockedAdvanceGetsItsOwnSkipBudget) {
   for (int round = 0; round < 3; ++round) {
     player.actions.clear();
     Send(Advance::kNext);
-    EXPECT_EQ(player.Count("next"), 3) << "round " << round;
-    EXPECT_EQ(player.Count("play"), 3) << "round " << round;
+    EXPECT_EQ(player.Count("next"), 5) << "round " << round;
+    EXPECT_EQ(player.Count("play"), 5) << "round " << round;
   }
+}
+
+// However long a run of blocked entries, skipping it must not use the stack
+// once per entry: a run of a few tens of thousands used to exhaust it.
+TEST_F(TrackAdvanceTest, ALongRunOfBlockedEntriesIsSkippedWithoutDeepNesting) {
+  constexpr int kEntries = 300000;
+  SetPlaylist(kEntries);
+  state.bPermBlock = true;
+  for (int i = 1; i < kEntries - 1; ++i) state.blockList.Add(player.files[i]);
+  player.position = 0;
+  player.actions.clear();
+  Send(Advance::kNext);
+  EXPECT_EQ(player.position, kEntries - 1);
+  EXPECT_EQ(player.Count("next"), kEntries - 1);
+  EXPECT_EQ(player.Count("play"), kEntries - 1);
 }
 
 TEST_F(TrackAdvanceTest, NextWithANotificationCodeInTheHighWordStillAdvances) {
