@@ -334,28 +334,22 @@ TEST_F(FileTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
   EXPECT_FALSE(ReplaceFileAtomically(At("no-such-folder/x.dat").c_str(), "data"));
 }
 
-TEST_F(FileTest, FailedReplaceInReadOnlyFolderLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+// A read-only folder, or a file its owner made read-only (though the
+// folder would allow the rename), leaves the old file and nothing beside it.
+TEST_F(FileTest, FailedReplaceOfAReadOnlyFileOrFolderLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files and folders";
   const std::string path = At("gen_quelvar.dat");
-  ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
-  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
-  EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new"));
-  chmod(root_.c_str(), 0755);
-  EXPECT_EQ(Contents(path), "old");
-  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
-}
-
-// A file its owner made read-only is not replaced, though the folder would
-// allow the rename.
-TEST_F(FileTest, ReadOnlyFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-  const std::string path = At("gen_quelvar.dat");
-  ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new"));
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(Contents(path), "old");
-  EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+  for (const std::string& read_only : {root_, path}) {
+    SCOPED_TRACE(read_only);
+    ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
+    ASSERT_EQ(chmod(read_only.c_str(), read_only == root_ ? 0555 : 0444), 0);
+    EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new"));
+    EXPECT_EQ(errno, EACCES);
+    chmod(root_.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(Names(root_), std::vector<std::string>{"gen_quelvar.dat"});
+  }
 }
 
 // A tree with links:
