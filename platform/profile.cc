@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 
 #include "platform/file.h"
 #include "platform/text.h"
@@ -138,6 +141,22 @@ std::string_view LineEndOf(std::string_view contents) {
   return (lf > 0 && contents[lf - 1] == '\r') ? std::string_view("\r\n") : std::string_view("\n");
 }
 
+// Which lines belong to a section, while walking a file's lines in order:
+// every occurrence of it counts, and inserts go to the first.
+struct SectionWalk {
+  std::string_view section;  // trimmed
+  bool in_section = false;
+  bool in_first_occurrence = false;
+  bool found = false;
+  // At a section line. True when it starts the first occurrence.
+  bool EnterSection(std::string_view name) {
+    in_section = EqualsNoCase(name, section);
+    in_first_occurrence = in_section && !found;
+    found = found || in_first_occurrence;
+    return in_first_occurrence;
+  }
+};
+
 // Where the key is, or where it would go.
 struct KeySearch {
   bool found_key = false;
@@ -152,26 +171,23 @@ KeySearch Search(std::string_view contents, std::string_view section, std::strin
   key = Trim(key);
   LineCursor cursor(contents, BodyStart(contents));
   Line line;
-  bool in_section = false;
-  bool in_first_occurrence = false;
+  SectionWalk walk{section};
   while (cursor.Next(&line)) {
     const ParsedLine parsed = Parse(contents, line);
     if (parsed.kind == LineKind::kSection) {
-      in_section = EqualsNoCase(parsed.name, section);
-      in_first_occurrence = in_section && !search.found_section;
-      if (in_first_occurrence) {
+      if (walk.EnterSection(parsed.name)) {
         search.found_section = true;
         search.insert_after = line;
       }
       continue;
     }
-    if (!in_section || parsed.kind != LineKind::kKey) continue;
+    if (!walk.in_section || parsed.kind != LineKind::kKey) continue;
     if (EqualsNoCase(parsed.name, key)) {
       search.found_key = true;
       search.key_line = parsed;
       return search;
     }
-    if (in_first_occurrence) search.insert_after = line;
+    if (walk.in_first_occurrence) search.insert_after = line;
   }
   return search;
 }
@@ -317,6 +333,160 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   const std::string updated = SetProfileValue(contents, section, key, value);
   if (exists && updated == contents) return true;
   return ReplaceFileAtomically(path, updated);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// Each line whole, with its line end (none for an unterminated last line);
+// for the section's key lines, where the value stands in the line.
+struct ProfileSectionEditor::Lines {
+  struct Entry {
+    std::string text;
+    std::size_t value_start = 0;
+    std::size_t value_end = 0;
+  };
+  using List = std::list<Entry>;
+
+  std::string bom;  // what precedes the first line
+  std::string section;
+  List lines;
+  // The first key line of each name (ASCII lower case) in any occurrence of
+  // the section, as a search from the top finds it.
+  std::unordered_map<std::string, List::iterator> keys;
+  bool found_section = false;
+  List::iterator insert_after;  // last key line of the first occurrence, or its header
+
+  // Where the value of a key line stands, as parsing the line gives it (an
+  // emptied value stands at the end of the line's blanks, say).
+  static void FindValue(Entry& entry) {
+    const std::string_view text = entry.text;
+    Line line;
+    line.start = 0;
+    line.end = text.size();
+    std::size_t content_end = text.size();
+    if (content_end > 0 && text[content_end - 1] == '\n') {
+      --content_end;
+      if (content_end > 0 && text[content_end - 1] == '\r') --content_end;
+      line.terminated = true;
+    } else if (content_end > 0 && text[content_end - 1] == '\r') {
+      --content_end;  // a last line cut between its CR and LF
+    }
+    line.content_end = content_end;
+    const ParsedLine parsed = Parse(text, line);
+    entry.value_start = parsed.value_start;
+    entry.value_end = parsed.value_end;
+  }
+
+  static std::string Folded(std::string_view name) {
+    std::string folded(Trim(name));
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+  }
+
+  // LineEndOf for the contents as they stand: the end of the first
+  // terminated line (every stored line ends at its LF).
+  std::string_view LineEnd() const {
+    for (const Entry& line : lines) {
+      if (!line.text.empty() && line.text.back() == '\n') {
+        return line.text.size() > 1 && line.text[line.text.size() - 2] == '\r'
+                   ? std::string_view("\r\n")
+                   : std::string_view("\n");
+      }
+    }
+    return kNewFileLineEnd;
+  }
+};
+
+ProfileSectionEditor::ProfileSectionEditor(std::string_view contents, std::string_view section)
+    : lines_(std::make_unique<Lines>()) {
+  Lines& d = *lines_;
+  d.section = std::string(Trim(section));
+  const std::size_t body = BodyStart(contents);
+  d.bom = std::string(contents.substr(0, body));
+  LineCursor cursor(contents, body);
+  Line line;
+  SectionWalk walk{d.section};
+  while (cursor.Next(&line)) {
+    const ParsedLine parsed = Parse(contents, line);
+    d.lines.push_back({std::string(contents.substr(line.start, line.end - line.start)),
+                       parsed.value_start - line.start, parsed.value_end - line.start});
+    const auto it = std::prev(d.lines.end());
+    if (parsed.kind == LineKind::kSection) {
+      if (walk.EnterSection(parsed.name)) {
+        d.found_section = true;
+        d.insert_after = it;
+      }
+      continue;
+    }
+    if (!walk.in_section || parsed.kind != LineKind::kKey) continue;
+    d.keys.emplace(Lines::Folded(parsed.name), it);  // the first one stays
+    if (walk.in_first_occurrence) d.insert_after = it;
+  }
+}
+
+ProfileSectionEditor::~ProfileSectionEditor() = default;
+
+bool ProfileSectionEditor::Find(std::string_view key, std::string* value) const {
+  const auto found = lines_->keys.find(Lines::Folded(key));
+  if (found == lines_->keys.end()) return false;
+  if (value != nullptr) {
+    const Lines::Entry& line = *found->second;
+    *value = std::string(DecodeValue(
+        std::string_view(line.text).substr(line.value_start, line.value_end - line.value_start)));
+  }
+  return true;
+}
+
+void ProfileSectionEditor::Set(std::string_view key, std::string_view value) {
+  Lines& d = *lines_;
+  const std::string encoded = EncodeValue(value);
+  std::string folded = Lines::Folded(key);
+  if (const auto found = d.keys.find(folded); found != d.keys.end()) {
+    Lines::Entry& line = *found->second;
+    line.text.replace(line.value_start, line.value_end - line.value_start, encoded);
+    Lines::FindValue(line);
+    return;
+  }
+  const std::string_view line_end = d.LineEnd();
+  std::string key_line(Trim(key));
+  key_line += '=';
+  const std::size_t value_start = key_line.size();
+  key_line += encoded;
+  Lines::Entry entry{std::move(key_line), value_start, value_start + encoded.size()};
+  if (d.found_section) {
+    Lines::Entry& after = *d.insert_after;
+    const bool terminated = !after.text.empty() && after.text.back() == '\n';
+    if (terminated) {
+      entry.text.append(line_end);
+    } else {
+      EndLastLine(after.text, line_end);
+    }
+    d.insert_after = d.lines.insert(std::next(d.insert_after), std::move(entry));
+  } else {
+    if (!d.lines.empty() && d.lines.back().text.back() != '\n') {
+      EndLastLine(d.lines.back().text, line_end);
+    }
+    d.lines.push_back({"[" + d.section + "]" + std::string(line_end), 0, 0});
+    d.found_section = true;
+    entry.text.append(line_end);
+    d.lines.push_back(std::move(entry));
+    d.insert_after = std::prev(d.lines.end());
+  }
+  d.keys.emplace(std::move(folded), d.insert_after);
+}
+
+std::string ProfileSectionEditor::Text() const {
+  std::size_t size = lines_->bom.size();
+  for (const Lines::Entry& line : lines_->lines) size += line.text.size();
+  std::string text;
+  text.reserve(size);
+  text += lines_->bom;
+  for (const Lines::Entry& line : lines_->lines) text += line.text;
+  return text;
 }
 
 }  // namespace platform

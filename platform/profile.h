@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,27 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
 
 // The signed decimal at the start of text, as GetPrivateProfileInt reads it.
 int ParseProfileInt(std::string_view text);
+
+// One section of a file's contents, edited in memory: Find and Set give
+// exactly what FindProfileValue and SetProfileValue give on the text so far,
+// each in time that does not grow with the file, so saving thousands of keys
+// stays linear. Lines are kept as they are, other sections included.
+class ProfileSectionEditor {
+ public:
+  ProfileSectionEditor(std::string_view contents, std::string_view section);
+  ~ProfileSectionEditor();
+  ProfileSectionEditor(const ProfileSectionEditor&) = delete;
+  ProfileSectionEditor& operator=(const ProfileSectionEditor&) = delete;
+
+  bool Find(std::string_view key, std::string* value) const;
+  // REQUIRES: IsWritableProfileEntry(section, key, value).
+  void Set(std::string_view key, std::string_view value);
+  // The whole contents as they now stand.
+  std::string Text() const;
+
+ private:
+  struct Lines;
+  std::unique_ptr<Lines> lines_;
+};
 
 }  // namespace platform

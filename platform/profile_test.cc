@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,52 @@ namespace fs = std::filesystem;
 constexpr const char* kSection = "Winamp Quelvar";
 
 // --- The text rules -------------------------------------------------------
+
+// The in-memory editor against the text functions it stands in for: random
+// files (other sections, repeated sections, comments, blanks, quotes, CRLF,
+// a byte order mark, a last line cut before or after its CR) and random runs
+// of writes and reads of keys that differ in case and blanks. At every step
+// both must give the same text and the same answers.
+TEST(ProfileSectionEditorTest, AgreesWithTheTextFunctionsStepByStep) {
+  const std::vector<std::string> pieces = {
+      "[Winamp Quelvar]", "[winamp quelvar] ", "[Other]", "A=1", " a = \"2\" ", "B=",
+      "; note", "# note", "", "C", "=x", "[Broken", "Key With Blanks = v "};
+  const std::vector<std::string> ends = {"\n", "\r\n"};
+  const std::vector<std::string> keys = {"A", "a", " b ", "C", "New", "NEW", "Key With Blanks"};
+  const std::vector<std::string> values = {"", "x", " padded ", "\"q\"", "long value here"};
+  std::mt19937 random(2024);
+  auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+  for (int file = 0; file < 2000; ++file) {
+    std::string contents = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    const int line_count = static_cast<int>(random() % 8);
+    const std::string end = pick(ends);
+    for (int i = 0; i < line_count; ++i) contents += pick(pieces) + end;
+    switch (random() % 4) {
+      case 0: contents += pick(pieces); break;         // last line unterminated
+      case 1: contents += pick(pieces) + "\r"; break;  // cut between CR and LF
+      default: break;
+    }
+    SCOPED_TRACE(contents);
+    ProfileSectionEditor editor(contents, kSection);
+    std::string text = contents;
+    for (int step = 0; step < 12; ++step) {
+      const std::string key = pick(keys);
+      if (random() % 3 == 0) {
+        std::string want;
+        std::string got;
+        ASSERT_EQ(editor.Find(key, &got), FindProfileValue(text, kSection, key, &want)) << key;
+        EXPECT_EQ(got, want) << key;
+        continue;
+      }
+      const std::string value = pick(values);
+      ASSERT_TRUE(IsWritableProfileEntry(kSection, key, value));
+      text = SetProfileValue(text, kSection, key, value);
+      editor.Set(key, value);
+      ASSERT_EQ(editor.Text(), text) << "after setting " << key << " to " << value;
+    }
+  }
+}
+
 
 struct FindCase {
   const char* name;

@@ -25,7 +25,7 @@ std::string IniStore::FilePath() const { return directory_ + file_name_; }
 int IniStore::ReadInt(const char* key) const {
   if (staged_ == nullptr) return platform::GetPrivateProfileInt(kSection, key, 0, FilePath().c_str());
   std::string value;
-  if (!platform::FindProfileValue(*staged_, kSection, key, &value)) return 0;
+  if (!staged_->Find(key, &value)) return 0;
   return platform::ParseProfileInt(value);
 }
 
@@ -38,7 +38,7 @@ std::string IniStore::ReadString(const char* key, std::size_t size) const {
                                                FilePath().c_str());
   } else {
     std::string value;
-    platform::FindProfileValue(*staged_, kSection, key, &value);
+    staged_->Find(key, &value);
     platform::CopyCut(buffer.data(), size - 1, value);
     length = std::min(size - 1, value.size());
   }
@@ -62,7 +62,7 @@ void IniStore::WriteString(const char* key, std::string_view value) const {
   if (staged_ == nullptr) {
     platform::WritePrivateProfileString(kSection, key, line.c_str(), FilePath().c_str());
   } else if (key != nullptr && platform::IsWritableProfileEntry(kSection, key, line)) {
-    *staged_ = platform::SetProfileValue(*staged_, kSection, key, line);
+    staged_->Set(key, line);
   }
 }
 
@@ -80,9 +80,9 @@ IniStore::SaveBatch::SaveBatch(const IniStore& store) : store_(store) {
     // or read: each write fails or succeeds alone.
     return;
   }
-  contents_ = original_;
+  editor_ = std::make_unique<platform::ProfileSectionEditor>(original_, kSection);
   open_ = true;
-  store_.staged_ = &contents_;
+  store_.staged_ = editor_.get();
 }
 
 IniStore::SaveBatch::~SaveBatch() {
@@ -93,10 +93,12 @@ bool IniStore::SaveBatch::Commit() {
   if (!open_) return true;  // joined another batch, or wrote directly
   open_ = false;
   store_.staged_ = nullptr;
+  const std::string contents = editor_->Text();
+  editor_.reset();
   // Nothing changed (or no write took): the file stands, or stays missing.
-  if (contents_ == original_) return true;
+  if (contents == original_) return true;
   // One atomic replacement (through a symbolic link, keeping the file's
   // owner and permissions): a process killed before it leaves the old file
   // whole, one killed after it the new file.
-  return platform::ReplaceFileAtomically(store_.FilePath().c_str(), contents_);
+  return platform::ReplaceFileAtomically(store_.FilePath().c_str(), contents);
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/profile.h"
 
 class IniStore {
  public:
@@ -60,12 +63,12 @@ class IniStore {
     const IniStore& store_;
     bool open_ = false;     // this batch (not one it joined) is collecting
     std::string original_;  // the file as it was read
-    std::string contents_;  // with the batch's writes
+    std::unique_ptr<platform::ProfileSectionEditor> editor_;  // it with the batch's writes
   };
 
  private:
 
   std::string directory_;
   std::string file_name_;
-  mutable std::string* staged_ = nullptr;  // the open batch's contents, or null
+  mutable platform::ProfileSectionEditor* staged_ = nullptr;  // the open batch's, or null
 };
