@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/socket.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ bool EndsWithHeaderEnd(std::string_view text) {
   return text.ends_with("\n\n") || text.ends_with("\n\r\n");
 }
 
+bool AnnouncesBody(std::string_view text) {
+  // Header lines start after a line break; the request line is not one.
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    const std::string_view line = text.substr(at + 1, text.find('\n', at + 1) - (at + 1));
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, colon);
+    if (platform::EqualsNoCase(name, "Transfer-Encoding")) return true;
+    if (!platform::EqualsNoCase(name, "Content-Length")) continue;
+    const std::size_t digit = line.find_first_not_of(" \t0", colon + 1);
+    if (digit != std::string_view::npos && line[digit] >= '1' && line[digit] <= '9') return true;
+  }
+  return false;
+}
+
 Connection::Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address)
     : sock_(s), serial_(serial), peer_address_(peer_address) {}
 
@@ -42,7 +58,7 @@ Connection::ReadResult Connection::ReadRequest() {
 
   if (n > 0) {
     if (received_.size() >= HttpRequest::kMaxRequestBytes || HasHeaderEnd(received_, have)) {
-      request_ended_cleanly_ = EndsWithHeaderEnd(received_);
+      request_ended_cleanly_ = EndsWithHeaderEnd(received_) && !AnnouncesBody(received_);
       return ReadResult::kComplete;
     }
     return ReadResult::kWaiting;

@@ -131,3 +131,9 @@ bool HasHeaderEnd(const std::string& text, std::size_t from);
 
 // True when text ends with the empty line that closes request headers.
 bool EndsWithHeaderEnd(std::string_view text);
+
+// True when the header lines of text announce a body to follow them: a
+// Content-Length other than 0, or any Transfer-Encoding (names in any case).
+// Such a client still sends after its headers, so its connection must be
+// drained before it is closed, or the close would reset the answer away.
+bool AnnouncesBody(std::string_view text);

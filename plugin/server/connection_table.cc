@@ -45,16 +45,16 @@ void ConnectionTable::Adopt(SOCKET s) {
     return;
   }
   if (open_.size() >= limits_.max_connections) {
+    // Only a connection that has not sent its whole request yet gives way: a
+    // draining one has its answer out, and closing it while its client still
+    // sends would reset the end of that answer away.
     bool made_room = false;
-    for (Connection::Phase phase : {Connection::Phase::kReading, Connection::Phase::kDraining}) {
-      for (auto it = open_.begin(); it != open_.end(); ++it) {
-        if ((*it)->phase() == phase) {
-          Close(it);
-          made_room = true;
-          break;
-        }
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if ((*it)->phase() == Connection::Phase::kReading) {
+        Close(it);
+        made_room = true;
+        break;
       }
-      if (made_room) break;
     }
     if (!made_room) {
       platform::CloseSocket(s);

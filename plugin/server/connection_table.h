@@ -53,8 +53,8 @@ class ConnectionTable {
   // Takes ownership of a newly accepted socket: selects its read, write and
   // close events, starts its header timeout and reads what has come already
   // (a request that is whole is served now). When the table is full the
-  // oldest connection still reading (else the oldest draining one) is closed
-  // first; when every connection is busy sending, s itself is closed.
+  // oldest connection still reading is closed first; when every connection
+  // has its request in (being answered or drained), s itself is closed.
   void Adopt(SOCKET s);
 
   // A socket event (FD_READ, FD_WRITE or FD_CLOSE) for s. An event for a

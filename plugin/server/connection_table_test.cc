@@ -106,6 +106,46 @@ TEST_F(ConnectionTableTest, CleanRequestIsClosedOnceAnsweredOthersLinger) {
   }
 }
 
+// Headers that end cleanly but announce a body, which comes a moment later
+// (a client that writes headers and body apart): the connection is drained,
+// not closed at once, or the body would reset the answer away.
+TEST_F(ConnectionTableTest, BodyAfterCleanHeadersDoesNotCutTheAnswer) {
+  const std::string answer(1024 * 1024, 'a');
+  SetAnswer([&](HttpRequest& request) { request.sink->Deliver(answer); });
+  const std::string headers = "POST /?action=play HTTP/1.1\r\nContent-Length: 5\r\n\r\n";
+  for (int body_delay_ms : {20, 100}) {
+    SCOPED_TRACE(body_delay_ms);
+    Run([&](int port) {
+      int fd = Connect(port);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(SendAll(fd, headers));
+      Pause(body_delay_ms);
+      SendAll(fd, "hello");
+      Reply reply = ReadToEnd(fd);
+      EXPECT_EQ(reply.bytes.size(), answer.size());
+      EXPECT_TRUE(reply.closed);
+      close(fd);
+    });
+  }
+}
+
+TEST(AnnouncesBodyTest, ContentLengthAboveZeroOrAnyTransferEncoding) {
+  const struct {
+    const char* text;
+    bool body;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", false},
+      {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", false},
+      {"POST / HTTP/1.1\r\nContent-Length: 00\r\n\r\n", false},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\n", true},
+      {"POST / HTTP/1.1\r\ncontent-length:012\n\n", true},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+      {"POST / HTTP/1.1\r\nX-Content-Length: 5\r\n\r\n", false},
+      {"GET /?Content-Length:5 HTTP/1.1\r\n\r\n", false},  // the request line is no header
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnnouncesBody(c.text), c.body) << c.text;
+}
+
 // The first connection waits silently while the second is served: the read
 // event of the second serves the second.
 TEST_F(ConnectionTableTest, ClientThatConnectedFirstButSendsLast) {
@@ -320,6 +360,33 @@ TEST_F(ConnectionTableTest, FullTableOfAnswersInProgressRefusesANewcomer) {
     close(newcomer);
   });
   EXPECT_EQ(served_.size(), 2u);
+}
+
+// Nor does a full table of connections whose answers are out and whose
+// clients still send: closing one for the newcomer would reset the end of
+// its answer away.
+TEST_F(ConnectionTableTest, FullTableOfDrainingConnectionsRefusesANewcomer) {
+  const std::string answer(1024 * 1024, 'a');
+  SetAnswer([&](HttpRequest& request) { request.sink->Deliver(answer); });
+  ServerLimits limits;
+  limits.max_connections = 1;
+  server_.connections().SetLimits(limits);
+  Run([&](int port) {
+    int a = Connect(port);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(SendAll(a, kRequestA + "MORE"));  // more than one request: drained
+    Pause(100);
+    int newcomer = Connect(port);
+    ASSERT_GE(newcomer, 0);
+    Pause(100);
+    SendAll(a, "X");
+    Reply reply = ReadToEnd(a);
+    EXPECT_EQ(reply.bytes.size(), answer.size());
+    EXPECT_TRUE(reply.closed);
+    EXPECT_EQ(ReadToEnd(newcomer).bytes, "");
+    close(a);
+    close(newcomer);
+  });
 }
 
 // A slow reader is not a stalled one: the send timeout counts from the last
