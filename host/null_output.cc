@@ -41,6 +41,16 @@ void NullOutput::Stop() {
   on_end_ = nullptr;
 }
 
+void NullOutput::Seek(std::int64_t position_ms) {
+  if (state_ == State::kStopped) return;
+  CancelEndTimer();
+  position_ms = std::max<std::int64_t>(0, position_ms);
+  if (length_ms_ >= 0) position_ms = std::min(position_ms, length_ms_);
+  played_before_ms_ = position_ms;
+  resumed_at_ms_ = loop_.NowMs();
+  if (state_ == State::kPlaying) ArmEndTimer();
+}
+
 std::int64_t NullOutput::PositionMs() const {
   switch (state_) {
     case State::kStopped:

@@ -24,6 +24,7 @@ class NullOutput final : public Output {
   void Pause() override;
   void Resume() override;
   void Stop() override;
+  void Seek(std::int64_t position_ms) override;
   // Never beyond the track's known length.
   std::int64_t PositionMs() const override;
   void SetVolume(int volume) override { volume_ = volume; }

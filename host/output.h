@@ -28,6 +28,10 @@ class Output {
   virtual void Resume() = 0;
   // Ends the track; the playing time goes back to 0.
   virtual void Stop() = 0;
+  // Moves the playing or paused track to position_ms (>= 0; a paused track
+  // stays paused there). A position at or past the track's end ends it as if
+  // it had played there, with on_end. Nothing when stopped.
+  virtual void Seek(std::int64_t position_ms) = 0;
 
   // Milliseconds of the current track played so far; 0 when stopped.
   virtual std::int64_t PositionMs() const = 0;

@@ -103,6 +103,8 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return state_ == State::kPlaying ? 1 : state_ == State::kPaused ? 3 : 0;
     case IPC_GETOUTPUTTIME:
       return OutputTime(argument);
+    case IPC_JUMPTOTIME:
+      return JumpToTime(argument);
     case IPC_SETPLAYLISTPOS:
       playlist_.SetPosition(argument);
       return 0;
@@ -266,6 +268,15 @@ LRESULT Player::OutputTime(WPARAM mode) {
   const TrackInfo& info = EntryTrack(entry);
   if (info.length_ms < 0) return -1;
   return mode == 1 ? info.length_ms / 1000 : info.length_ms;
+}
+
+LRESULT Player::JumpToTime(WPARAM position_ms) {
+  if (state_ == State::kStopped) return -1;
+  // A negative time may come sign-extended; it means the beginning.
+  const auto wanted = std::max<LPARAM>(0, static_cast<LPARAM>(position_ms));
+  const std::int64_t length_ms = EntryTrack(playing_entry_).length_ms;
+  output_->Seek(wanted);
+  return length_ms >= 0 && wanted >= length_ms ? 1 : 0;
 }
 
 LRESULT Player::FileName(WPARAM index) {

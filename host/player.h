@@ -59,6 +59,11 @@
 // nothing; any other value is clamped to 0..255, applied, and the volume in
 // effect is returned. It starts at kDefaultVolume.
 //
+// IPC_JUMPTOTIME moves the playing or paused track to wParam milliseconds
+// (a paused one stays paused) and answers 0; at or past the end of a track
+// of known length it ends the track as if it had played there and answers 1;
+// stopped, it answers -1 and changes nothing.
+//
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,
@@ -159,6 +164,7 @@ class Player {
   void ClearPlaylist();
   LRESULT SetVolume(WPARAM argument);
   LRESULT OutputTime(WPARAM mode);
+  LRESULT JumpToTime(WPARAM position_ms);
   LRESULT FileName(WPARAM index);
   // The information of the file a question names by filename (not null).
   const TrackInfo& TrackOf(const char* filename);

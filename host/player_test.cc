@@ -179,6 +179,40 @@ TEST_F(PlayerTest, PlayPauseStopAndTheElapsedTime) {
   EXPECT_EQ(Elapsed(hwnd()), 0);
 }
 
+TEST_F(PlayerTest, JumpToTimeMovesThePlayingOrPausedTrack) {
+  Fill(2, 60000);
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, 5000), -1) << "stopped";
+  EXPECT_EQ(Elapsed(hwnd()), 0);
+
+  Button(hwnd(), WINAMP_BUTTON2);
+  Advance(1000);
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, 30000), 0);
+  EXPECT_EQ(Elapsed(hwnd()), 30000);
+  Advance(500);
+  EXPECT_EQ(Elapsed(hwnd()), 30500) << "plays on from there";
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, 2000), 0) << "back as well as forward";
+  EXPECT_EQ(Elapsed(hwnd()), 2000);
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, static_cast<WPARAM>(static_cast<LPARAM>(-5))), 0);
+  EXPECT_EQ(Elapsed(hwnd()), 0) << "before the start is the start";
+
+  Button(hwnd(), WINAMP_BUTTON3);
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, 45000), 0);
+  Advance(5000);
+  EXPECT_EQ(Status(hwnd()), 3) << "stays paused";
+  EXPECT_EQ(Elapsed(hwnd()), 45000);
+  Button(hwnd(), WINAMP_BUTTON3);
+  Advance(14999);
+  EXPECT_EQ(Position(hwnd()), 0) << "the end comes from the new place";
+  Advance(1);
+  EXPECT_EQ(Position(hwnd()), 1);
+
+  // At or past the end: the track ends by the usual path.
+  EXPECT_EQ(Op(hwnd(), IPC_JUMPTOTIME, 90000), 1);
+  RunPending(loop_);
+  EXPECT_EQ(Status(hwnd()), 0) << "the last entry ended";
+  EXPECT_EQ(Position(hwnd()), 1);
+}
+
 TEST_F(PlayerTest, PausedThenAnotherEntrySelectedPlayStartsThatEntry) {
   Fill(3, 60000);
   Button(hwnd(), WINAMP_BUTTON2);

@@ -241,6 +241,12 @@ bool MessageLoop::DeferToRoundEnd(Task task) {
 
 int MessageLoop::EpollFd() const { return impl_->epoll_fd; }
 
+std::int64_t MessageLoop::MsUntilNextTimer() const {
+  if (impl_->timers.empty()) return -1;
+  const std::int64_t until_due = impl_->timers.begin()->first.first - impl_->clock->NowMs();
+  return until_due < 0 ? 0 : until_due;
+}
+
 const Clock& MessageLoop::clock() const { return *impl_->clock; }
 
 std::int64_t MessageLoop::NowMs() const { return impl_->clock->NowMs(); }

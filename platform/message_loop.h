@@ -109,6 +109,10 @@ class MessageLoop {
   // post or a Wake), but not for a timer falling due: a toolkit that waits on
   // it must also wake after the timeout its Waiter was given.
   int EpollFd() const;
+  // Milliseconds until the earliest timer is due (0: due now), or -1 when no
+  // timer is set: what a toolkit whose own nested loops wait on EpollFd must
+  // also wake for, since no Waiter is asked for those waits.
+  std::int64_t MsUntilNextTimer() const;
   const Clock& clock() const;
   std::int64_t NowMs() const;
 

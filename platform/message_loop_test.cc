@@ -93,6 +93,23 @@ TEST(MessageLoopTest, TimersFireInDueOrderAndCancelledOnesNever) {
   }
 }
 
+TEST(MessageLoopTest, MsUntilNextTimerNamesTheEarliestDueTimer) {
+  ManualClock clock;
+  MessageLoop loop(&clock);
+  EXPECT_EQ(loop.MsUntilNextTimer(), -1);
+  const MessageLoop::TimerId late = loop.AddTimer(500, [] {});
+  const MessageLoop::TimerId early = loop.AddTimer(200, [] {});
+  EXPECT_EQ(loop.MsUntilNextTimer(), 200);
+  clock.Advance(150);
+  EXPECT_EQ(loop.MsUntilNextTimer(), 50);
+  clock.Advance(100);
+  EXPECT_EQ(loop.MsUntilNextTimer(), 0) << "overdue counts as due now";
+  loop.CancelTimer(early);
+  EXPECT_EQ(loop.MsUntilNextTimer(), 250);
+  loop.CancelTimer(late);
+  EXPECT_EQ(loop.MsUntilNextTimer(), -1);
+}
+
 TEST(MessageLoopTest, TimerCallbacksCancelAndAddTimers) {
   ManualClock clock;
   MessageLoop loop(&clock);

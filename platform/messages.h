@@ -20,6 +20,7 @@ constexpr UINT WM_WA_MPEG_EOF = WM_USER + 2;  // 1026: the playing track ended
 constexpr LPARAM IPC_DELETE = 101;            // clear the playlist
 constexpr LPARAM IPC_ISPLAYING = 104;         // 1 playing, 3 paused, 0 stopped
 constexpr LPARAM IPC_GETOUTPUTTIME = 105;     // elapsed ms of the current track
+constexpr LPARAM IPC_JUMPTOTIME = 106;        // wParam ms; 0 done, 1 past the end, -1 stopped
 constexpr LPARAM IPC_SETPLAYLISTPOS = 121;    // wParam index
 constexpr LPARAM IPC_SETVOLUME = 122;         // wParam 0..255, or -666 to read
 constexpr LPARAM IPC_GETLISTLENGTH = 124;
