@@ -249,13 +249,10 @@ passive_opens() {
 # connections-per-answer", the last from the kernel's count of accepted
 # connections.
 #
-# wrk: it counts an answer that ends with the closing of the connection (the
-# player's, which has no Content-Length) as a read error as well; those are
-# left out of the errors, and the bytes per answer show that whole answers
-# arrived. After such an answer wrk also opens a connection and drops it
-# unused before it opens the next one it uses, so the player accepts two
-# connections per answer. And it reads with an 8 KiB buffer, which bounds how
-# fast it takes a large answer.
+# wrk: both servers' answers say their length, so wrk reads each to its end
+# and counts every connect, read or write error and every timeout; the bytes
+# per answer show that whole answers arrived. It reads with an 8 KiB buffer,
+# which bounds how fast it takes a large answer.
 #
 # own: bench/close_client, one connection per answer whatever the framing,
 # read in 64 KiB pieces; its latency runs from connect to the server's close.
@@ -292,7 +289,7 @@ measure() {
     /^Requests\/sec:/ { rps = $2 }
     $1 == "99%" { p99 = ms($2) }
     / requests in / { n = $1; read = $(NF - 1) }
-    /Socket errors:/ { gsub(/,/, ""); errors += $4 + $8 + $10 }
+    /Socket errors:/ { gsub(/,/, ""); errors += $4 + $6 + $8 + $10 }
     /Non-2xx or 3xx/ { errors += $NF }
     END { printf "%.0f %.2f %.0f %d %.2f\n", rps, p99, (n > 0 ? bytes(read) / n : 0), errors, (n > 0 ? opens / n : 0) }
   ' <<<"$out"
@@ -338,13 +335,12 @@ ${seconds} s per run (2 client threads, 1 for a single connection), $pinning.
          GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
          GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
   nginx  $("$nginx_bin" -v 2>&1 | sed 's/^nginx version: //'), one worker, access_log off, sendfile, serving the same bodies
-         byte for byte as static files; it adds its own headers (Server, Content-Length,
-         Last-Modified, ETag, Accept-Ranges), where the player ends each answer by closing.
+         byte for byte as static files; it adds its own headers (Server, Last-Modified,
+         ETag, Accept-Ranges); both send Content-Length.
 Ratios are ours / nginx: above 1 is better for requests/s, worse for p99 latency. B/answer
 (headers and body, from wrk's rounded byte total) shows that whole answers arrived.
-conn/answer is what each server accepted per answer (the kernel's count): after an answer
-that ends with the close, wrk opens one more connection and drops it unused, so the player
-accepts and closes two connections per answer. "conn/s" compares connections handled per second.
+conn/answer is what each server accepted per answer (the kernel's count; 1.00 when no
+connection is opened in vain). "conn/s" compares connections handled per second.
 wrk also reads in 8 KiB pieces, which bounds how fast it takes nginx's large answers. The
 second table drives both servers with the bench's own client, which opens one connection per
 answer and reads in 64 KiB pieces (its latency runs from connect to close); the targets are

@@ -29,6 +29,24 @@ inline std::string AnswerBody(std::string_view answer) {
   return end == std::string_view::npos ? std::string() : std::string(answer.substr(end + 2));
 }
 
+// The value of the answer's Content-Length header line, or -1 when its
+// headers hold no such line or its value is not a plain decimal number.
+inline long long DeclaredLength(std::string_view answer) {
+  const std::string headers = AnswerHeaders(answer);
+  const std::string name = "\nContent-Length: ";
+  const std::size_t at = headers.find(name);
+  if (at == std::string::npos) return -1;
+  long long value = 0;
+  std::size_t i = at + name.size();
+  const std::size_t end = headers.find('\n', i) == std::string::npos ? headers.size() : headers.find('\n', i);
+  if (i == end) return -1;
+  for (; i < end; ++i) {
+    if (headers[i] < '0' || headers[i] > '9') return -1;
+    value = value * 10 + (headers[i] - '0');
+  }
+  return value;
+}
+
 // True when xmllint (run without a shell) accepts document as well-formed
 // XML. The document is written to folder + "xmllint.xml" first, and what
 // xmllint says about it to folder + "xmllint.err", which *complaints (when

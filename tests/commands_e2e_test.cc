@@ -285,6 +285,9 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
       std::string answer = server.Get(query + "&output=xml&info=" + info);
       const std::string headers = testing_support::AnswerHeaders(answer);
       EXPECT_NE(headers.find("\nContent-Type: text/xml\n"), std::string::npos) << headers;
+      EXPECT_EQ(testing_support::DeclaredLength(answer),
+                static_cast<long long>(testing_support::AnswerBody(answer).size()))
+          << headers;
       EXPECT_TRUE(WellFormed(server.folder.path(), answer)) << answer;
       if (query == "play&pos=3" && std::string(info) == "extended") {
         EXPECT_NE(answer.find("<song_artist>Rock &amp; Roll &lt;Live&gt;</song_artist>"),

@@ -22,6 +22,7 @@ TEST_F(MessagePageTest, HtmlMessagePageWhole) {
             "HTTP/1.1 200 OK\n"
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\n"
             "Content-Type: text/html; charset=utf-8\n"
+            "Content-Length: 921\n"
             "Connection: close\n"
             "\n"
             "<html>\n<head>\n\t<title>Quelvar: Message</title>\n\t<style type=\"text/css\">\n"
@@ -61,6 +62,7 @@ TEST_F(MessagePageTest, XmlAuthFailurePageWhole) {
             "WWW-Authenticate: Basic realm=\"Quelvar\"\n"
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\n"
             "Content-Type: text/xml\n"
+            "Content-Length: 278\n"
             "Connection: close\n"
             "\n"
             "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n"
@@ -103,26 +105,21 @@ TEST_F(MessagePageTest, MessageAndAuthenticationPagesInBothFormats) {
       }
     });
     const bool html = std::string(c.output) == "html";
-    std::string headers;
-    if (c.auth) {
-      headers = std::string("HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: ") +
-                kTestDate + "\nContent-Type: " + (html ? "text/html; charset=utf-8" : "text/xml") +
-                "\nConnection: close\n\n";
-    } else {
-      headers = html ? expected::OkHtmlHeaders() : expected::OkXmlHeaders();
-    }
-    std::string want;
+    std::string body;
     if (html) {
-      want = headers + expected::HtmlHead(c.auth ? "Quelvar: Authentication" : "Quelvar: Message") +
+      body = expected::HtmlHead(c.auth ? "Quelvar: Authentication" : "Quelvar: Message") +
              "<body>\n\t<table id=\"message_table\">\n\t\t<tr>\n"
              "\t\t\t<td id=\"MessageHeader\"><p id=\"messageTop\">Message</p></td>\n\t\t</tr>\n"
              "\t\t<tr>\n\t\t\t<td id=\"Message\"><p id=\"messageBody\">" +
              c.shown + "</p></td>\n\t\t</tr>\n\t</table>\n" +
              expected::DiagnosticsHtml("stop", "0:00", 0, 0, 2) + "</html>\n\n";
     } else {
-      want = headers + "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n" +
+      body = std::string("<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n") +
              expected::DiagnosticsXml(c.shown, "stop", "0:00", 0, 0, 2) + "</response>\n\n";
     }
+    const std::string want =
+        expected::WithHead(c.auth ? expected::kAuthLines : expected::kOkLine,
+                           html ? expected::kHtmlType : expected::kXmlType, body);
     EXPECT_EQ(page, want);
   }
 }

@@ -1,5 +1,7 @@
 #include "plugin/render/page_builder.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "plugin/render/diagnostics.h"
@@ -13,16 +15,15 @@ namespace {
 // and a browser reading an HTML page without a charset takes it for a legacy
 // 8-bit encoding and garbles every letter outside ASCII. XML needs no such
 // word, UTF-8 being its default.
-constexpr const char* kOkHtmlHeaders =
-    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/html; charset=utf-8\nConnection: close\n\n";
-constexpr const char* kOkXmlHeaders =
-    "HTTP/1.1 200 OK\nDate: %s\nContent-Type: text/xml\nConnection: close\n\n";
-constexpr const char* kAuthHtmlHeaders =
-    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
-    "Content-Type: text/html; charset=utf-8\nConnection: close\n\n";
-constexpr const char* kAuthXmlHeaders =
-    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\nDate: %s\n"
-    "Content-Type: text/xml\nConnection: close\n\n";
+constexpr std::string_view kHtmlType = "Content-Type: text/html; charset=utf-8\n";
+constexpr std::string_view kXmlType = "Content-Type: text/xml\n";
+constexpr std::string_view kOkLine = "HTTP/1.1 200 OK\n";
+constexpr std::string_view kAuthLines =
+    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\n";
+// The length lets a client tell a whole answer from one cut short, and spares
+// it waiting for the close to know the end.
+constexpr std::string_view kLengthName = "Content-Length: ";
+constexpr std::string_view kHeadEnd = "Connection: close\n\n";
 
 constexpr const char* kXmlStart = "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n";
 constexpr const char* kXmlSongListStart =
@@ -39,7 +40,8 @@ PageBuilder::PageBuilder(PluginState& owner, const HttpRequest& request, OutputF
   // a nested message loop) starts from an empty buffer of its own.
   out_.swap(owner_.renderCache.answer);
   out_.clear();
-  out_.reserve(kInitialReserve);
+  out_.reserve(kHeadRoom + kInitialReserve);
+  out_.resize(kHeadRoom);
 }
 
 PageBuilder::~PageBuilder() {
@@ -50,13 +52,41 @@ PageBuilder::~PageBuilder() {
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
 
 void PageBuilder::AppendHeaders(PageStatus status) {
-  const char* headers;
-  if (status == PageStatus::kAuthFailure) {
-    headers = is_html() ? kAuthHtmlHeaders : kAuthXmlHeaders;
-  } else {
-    headers = is_html() ? kOkHtmlHeaders : kOkXmlHeaders;
+  status_ = status;
+  date_ = FormatHttpDate(platform::GetSystemTimeUtc());
+}
+
+std::string_view PageBuilder::text() {
+  const std::string_view body = std::string_view(out_).substr(kHeadRoom);
+  if (!status_) return body;
+  char digits[24];
+  char* digits_end = digits + sizeof digits;
+  char* first = digits_end;
+  std::size_t length = body.size();
+  do {
+    *--first = static_cast<char>('0' + length % 10);
+    length /= 10;
+  } while (length != 0);
+  const std::string_view pieces[] = {
+      *status_ == PageStatus::kAuthFailure ? kAuthLines : kOkLine,
+      "Date: ", date_, "\n",
+      is_html() ? kHtmlType : kXmlType,
+      kLengthName, std::string_view(first, static_cast<std::size_t>(digits_end - first)), "\n",
+      kHeadEnd};
+  std::size_t head = 0;
+  for (std::string_view piece : pieces) head += piece.size();
+  // The room holds the longest head there is (about 240 bytes even for a
+  // clock whose every field is out of range); were it ever too small, the
+  // answer would go without its head rather than be written before the
+  // buffer.
+  if (head > kHeadRoom) return body;
+  char* at = out_.data() + (kHeadRoom - head);
+  char* const start = at;
+  for (std::string_view piece : pieces) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
   }
-  Format(headers, {FormatHttpDate(platform::GetSystemTimeUtc())});
+  return std::string_view(start, head + body.size());
 }
 
 void PageBuilder::AppendHtmlHead(std::string_view title) {

@@ -2,6 +2,11 @@
 // built in memory in one string so the response file is written once and the
 // connection sends from memory. Also the frame pieces every page shares.
 //
+// The head carries the body's length, known only once the body is done, so
+// the body is built after a room kept at the buffer's start and the head is
+// written into the end of that room when the answer is taken (text()): the
+// body is never moved or copied to make way for it.
+//
 // A PageBuilder lives for one page operation of a ResponseWriter, on the
 // player's thread. It reads the owner's settings and asks the player through
 // owner.hwndWinamp; it changes neither.
@@ -33,6 +38,9 @@ class PageBuilder {
   // doubling into fresh pages on every request. A buffer grown past this is
   // let go instead of kept.
   static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
+  // Room before the body for the longest head: the 401 lines, a date, the
+  // longest content type and a 20-digit length.
+  static constexpr std::size_t kHeadRoom = 256;
 
   // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
   // request outlive the builder.
@@ -66,8 +74,10 @@ class PageBuilder {
   // The page so far, for writers that append pieces of their own to it.
   std::string& buffer() { return out_; }
 
-  // The status line and headers of this page's format, dated now (UTC), and
-  // the empty line that ends them.
+  // The status line and headers of this page's format, dated now (UTC), with
+  // the body's length, and the empty line that ends them. They stand before
+  // everything appended, whenever that is. REQUIRES: called once, before the
+  // body is appended (the date is the time of this call).
   void AppendHeaders(PageStatus status);
   // "<html>" up to "</head>": the title and the stylesheet (szStylesheet).
   void AppendHtmlHead(std::string_view title);
@@ -91,14 +101,17 @@ class PageBuilder {
   std::string_view HtmlText(std::string_view text);
   std::string_view XmlText(std::string_view text);
 
-  // The page; valid until the builder appends again or goes.
-  const std::string& text() const { return out_; }
+  // The answer: the headers, when AppendHeaders was called, and the body
+  // after them. Valid until the builder appends again or goes.
+  std::string_view text();
 
  private:
   PluginState& owner_;
   const HttpRequest& request_;
   OutputFormat format_;
   const SongFieldLists::FieldList& fields_;
-  std::string out_;
+  std::string out_;  // kHeadRoom bytes of room, then the body
   std::string scratch_;
+  std::optional<PageStatus> status_;  // set by AppendHeaders
+  std::string date_;
 };

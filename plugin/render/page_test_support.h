@@ -17,6 +17,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
 #include "testing/file_contents.h"
+#include "testing/http_answer.h"
 #include "testing/temp_folder.h"
 
 class CapturingSink : public ResponseSink {
@@ -68,6 +69,10 @@ class PageTest : public ::testing::Test {
     send(writer);
     if (sink_.deliveries == 0) return "";
     EXPECT_EQ(sink_.deliveries, 1);
+    // Every answer says how long its body is, and says it right.
+    EXPECT_EQ(testing_support::DeclaredLength(sink_.bytes),
+              static_cast<long long>(testing_support::AnswerBody(sink_.bytes).size()))
+        << sink_.bytes.substr(0, 300);
     return NormaliseDate(sink_.bytes);
   }
 
@@ -110,14 +115,21 @@ class PageTest : public ::testing::Test {
 // Expected pieces, as the bytes go on the wire.
 namespace expected {
 
-inline std::string OkHtmlHeaders() {
-  return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +
-         "\nContent-Type: text/html; charset=utf-8\nConnection: close\n\n";
+// A whole answer: the head for a body of this content type (with its
+// length) and the body. status_lines: the status line and any header lines
+// before the date.
+inline std::string WithHead(std::string_view status_lines, std::string_view type,
+                            const std::string& body) {
+  return std::string(status_lines) + "Date: " + kTestDate + "\nContent-Type: " + std::string(type) +
+         "\nContent-Length: " + std::to_string(body.size()) + "\nConnection: close\n\n" + body;
 }
-inline std::string OkXmlHeaders() {
-  return std::string("HTTP/1.1 200 OK\nDate: ") + kTestDate +
-         "\nContent-Type: text/xml\nConnection: close\n\n";
-}
+inline constexpr const char* kOkLine = "HTTP/1.1 200 OK\n";
+inline constexpr const char* kAuthLines =
+    "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\n";
+inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
+inline constexpr const char* kXmlType = "text/xml";
+inline std::string OkHtml(const std::string& body) { return WithHead(kOkLine, kHtmlType, body); }
+inline std::string OkXml(const std::string& body) { return WithHead(kOkLine, kXmlType, body); }
 
 inline std::string HtmlHead(std::string_view title, std::string_view css = kTestCss) {
   return "<html>\n<head>\n\t<title>" + std::string(title) +

@@ -87,6 +87,22 @@ TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
 }
 
+TEST_F(ResponseWriterTest, AnswerOfMegabytesCarriesItsLengthAndTheFileHoldsItWhole) {
+  for (int i = 0; i < 10000; ++i) {
+    player().playlist.push_back({"/music/" + std::to_string(i) + ".mp3",
+                                 {{"artist", "Artist " + std::to_string(i)}, {"title", "T"}},
+                                 true, 100});
+  }
+  const std::string page =
+      Answer("html", "basic", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
+  const std::string body = testing_support::AnswerBody(page);
+  ASSERT_GT(body.size(), 1024u * 1024u);
+  EXPECT_NE(page.find("\nContent-Length: " + std::to_string(body.size()) + "\nConnection: close\n\n"),
+            std::string::npos);
+  EXPECT_TRUE(body.ends_with("</html>\n\n"));
+  EXPECT_EQ(testing_support::ReadFile(ResponseFile()), sink().bytes);
+}
+
 TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
   request().sink = nullptr;
   ResponseWriter writer(state(), request());

@@ -38,10 +38,11 @@ std::string Row(const std::string& id, const std::string& text) {
 }
 
 // The form, spelled out from the wire literals. Attribute values arrive
-// already escaped in the state's expected texts (see the cases).
+// already escaped in the state's expected texts (see the cases). The
+// stylesheet paths of the cases do not exist: the style element is empty.
 std::string ExpectedHtml(const State& s, const std::string& host, const std::string& stylesheet,
                          const std::string& extended, const std::string& log_file) {
-  std::string page = expected::OkHtmlHeaders() + expected::HtmlHead("Quelvar: Settings");
+  std::string page = expected::HtmlHead("Quelvar: Settings", "");
   page += "<body>\n\t<form method=\"get\" action=\"http://" + host +
           "\"\t\t\t\t\t\t\t\t id=\"form\">\n\t<table id=\"form_table\">\n";
   page += "<input type=\"hidden\" name=\"action\" value=\"settings\">\n";
@@ -100,14 +101,13 @@ std::string ExpectedHtml(const State& s, const std::string& host, const std::str
   page += Row("formEditField", "<input type=\"submit\" name=\"edit\" value=\"Edit\" id=\"formEdit\">");
   page += "\t</table>\n\t</form>\n";
   page += expected::DiagnosticsHtml("stop", s.time_format == 1 ? "0" : "0:00", 0, 0, 0) + "</html>\n\n";
-  return page;
+  return expected::OkHtml(page);
 }
 
 std::string ExpectedXml(const State& s, const std::string& stylesheet, const std::string& extended,
                         const std::string& log_file) {
   auto on = [](bool b) { return std::string(b ? "on" : "off"); };
-  std::string page = expected::OkXmlHeaders() +
-                     "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<settings>\n";
+  std::string page = "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<settings>\n";
   page += std::string("\t\t<bIsPluginEnabled>") + (s.enabled ? "yes" : "no") + "</bIsPluginEnabled>\n";
   page += "\t\t<nPortNum>" + std::to_string(s.port) + "</nPortNum>\n";
   page += "\t\t<nResponseFormat>" + std::to_string(s.response_format) + "</nResponseFormat>\n";
@@ -128,7 +128,7 @@ std::string ExpectedXml(const State& s, const std::string& stylesheet, const std
   page += "\t</settings>\n" +
           expected::DiagnosticsXml(nullptr, "stop", s.time_format == 1 ? "0" : "0:00", 0, 0, 0) +
           "</response>\n\n";
-  return page;
+  return expected::OkXml(page);
 }
 
 using SettingsPageTest = PageTest;
@@ -175,11 +175,8 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
     state().bClearBlock = s.clear_block;
     state().bPermBlock = s.perm_block;
     request().szParam2 = s.host;
-    // The stylesheet paths do not exist here: the style element is empty.
     std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
-    std::string want = ExpectedHtml(s, c.host_html, c.stylesheet_html, c.extended_html, c.log_html);
-    want.replace(want.find(kTestCss), std::string(kTestCss).size(), "");
-    EXPECT_EQ(html, want);
+    EXPECT_EQ(html, ExpectedHtml(s, c.host_html, c.stylesheet_html, c.extended_html, c.log_html));
     EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); }),
               ExpectedXml(s, c.stylesheet_xml, c.extended_xml, c.log_xml));
   }

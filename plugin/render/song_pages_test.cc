@@ -55,16 +55,16 @@ class SongPagesTest : public PageTest {
   // A whole song page: header row (HTML) and the songs, framed.
   std::string HtmlPage(const char* title, const Fields& header, const std::string& rows) {
     int length = static_cast<int>(player().playlist.size());
-    return expected::OkHtmlHeaders() + expected::HtmlHead(title) +
-           "<body>\n\t<table id=\"song_table\">\n" + HeaderRow(header) + rows + "\t</table>\n" +
-           expected::DiagnosticsHtml("stop", "0:00", 0, 0, length) + "</html>\n\n";
+    return expected::OkHtml(expected::HtmlHead(title) + "<body>\n\t<table id=\"song_table\">\n" +
+                            HeaderRow(header) + rows + "\t</table>\n" +
+                            expected::DiagnosticsHtml("stop", "0:00", 0, 0, length) + "</html>\n\n");
   }
   std::string XmlPage(const std::string& songs) {
     int length = static_cast<int>(player().playlist.size());
-    return expected::OkXmlHeaders() +
-           "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n" + songs +
-           "\t</songlist>\n" + expected::DiagnosticsXml(nullptr, "stop", "0:00", 0, 0, length) +
-           "</response>\n\n";
+    return expected::OkXml("<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n" +
+                           songs + "\t</songlist>\n" +
+                           expected::DiagnosticsXml(nullptr, "stop", "0:00", 0, 0, length) +
+                           "</response>\n\n");
   }
 
   // The playlist_id values of an XML song page, in order.
@@ -84,7 +84,7 @@ TEST_F(SongPagesTest, CurrentSongPageWhole) {
   std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   EXPECT_EQ(html,
             "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/html; charset=utf-8\n"
-            "Connection: close\n\n"
+            "Content-Length: 1283\nConnection: close\n\n"
             "<html>\n<head>\n\t<title>Quelvar: Current Song in Winamp</title>\n"
             "\t<style type=\"text/css\">\nbody { color: #222; }\n\t</style>\n</head>\n"
             "<body>\n\t<table id=\"song_table\">\n"
@@ -106,7 +106,7 @@ TEST_F(SongPagesTest, CurrentSongPageWhole) {
   std::string xml = Answer("xml", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   EXPECT_EQ(xml,
             "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/xml\n"
-            "Connection: close\n\n"
+            "Content-Length: 434\nConnection: close\n\n"
             "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n"
             "\t\t<song>\n"
             "\t\t\t<playlist_id>3</playlist_id>\n"
