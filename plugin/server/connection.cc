@@ -64,8 +64,10 @@ Connection::ReadResult Connection::ReadRequest() {
     return ReadResult::kWaiting;
   }
   if (n < 0 && WouldBlock(error)) return ReadResult::kWaiting;
-  // The end of the client's stream, or an error: answer what came, if any.
-  return received_.empty() ? ReadResult::kEmpty : ReadResult::kComplete;
+  // The end of the client's stream: what came is the request, even nothing
+  // at all (a client that ended its side may still read its answer). After
+  // an error, what came is answered if there is any.
+  return n < 0 && received_.empty() ? ReadResult::kFailed : ReadResult::kComplete;
 }
 
 void Connection::FillRequest(HttpRequest& request) {
@@ -157,14 +159,6 @@ Connection::Progress Connection::Drain(std::size_t max_bytes) {
 void Connection::Close() {
   if (sock_ != INVALID_SOCKET) {
     platform::CloseSocket(sock_);
-    sock_ = INVALID_SOCKET;
-  }
-  phase_ = Phase::kClosed;
-}
-
-void Connection::Abort() {
-  if (sock_ != INVALID_SOCKET) {
-    platform::AbortSocket(sock_);
     sock_ = INVALID_SOCKET;
   }
   phase_ = Phase::kClosed;

@@ -30,8 +30,9 @@ class Connection final : public ResponseSink {
   enum class ReadResult {
     kWaiting,   // more of the request may come
     kComplete,  // the request is whole (headers ended, buffer full, or the
-                // client finished sending after some bytes)
-    kEmpty,     // the client closed or failed without sending anything
+                // client finished sending, after some bytes or none: an
+                // empty request is answered like any other)
+    kFailed,    // the connection failed before anything came: nobody to answer
   };
 
   // What sending or draining left to do.
@@ -97,10 +98,6 @@ class Connection final : public ResponseSink {
 
   // Closes the socket now (no effect when closed already).
   void Close();
-  // The same with a reset, for a client that ended its side without sending
-  // anything (ReadResult::kEmpty): it waits for nothing, and a reset frees its
-  // end at once.
-  void Abort();
 
   // The connection's one pending timer, kept here so that closing can cancel
   // it. The ConnectionTable sets and runs it.

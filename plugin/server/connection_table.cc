@@ -114,8 +114,8 @@ void ConnectionTable::Read(List::iterator it) {
     case Connection::ReadResult::kComplete:
       Serve(it);
       return;
-    case Connection::ReadResult::kEmpty:
-      Close(it, /*reset=*/true);
+    case Connection::ReadResult::kFailed:
+      Close(it);
       return;
   }
 }
@@ -181,16 +181,12 @@ void ConnectionTable::Drain(List::iterator it) {
   if (connection.Drain(limits_.max_drain_bytes) != Connection::Progress::kPending) Close(it);
 }
 
-void ConnectionTable::Close(List::iterator it, bool reset) {
+void ConnectionTable::Close(List::iterator it) {
   Connection& connection = **it;
   if (connection.phase() == Connection::Phase::kClosed) return;
   by_socket_.erase(connection.sock());
   CancelTimer(connection);
-  if (reset) {
-    connection.Abort();
-  } else {
-    connection.Close();
-  }
+  connection.Close();
   closed_.splice(closed_.end(), open_, it);
 }
 

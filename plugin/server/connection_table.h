@@ -75,15 +75,15 @@ class ConnectionTable {
   using List = std::list<std::unique_ptr<Connection>>;
   class Scope;  // marks a call into the table; the outermost one frees
 
-  // Reads what the reading connection has waiting; serves it once whole,
-  // closes it when the client left without sending anything.
+  // Reads what the reading connection has waiting; serves it once whole
+  // (also when the client ended its side without sending anything), closes
+  // it when it failed before anything came.
   void Read(List::iterator it);
   void Serve(List::iterator it);
   void AfterSend(List::iterator it, Connection::Progress progress, bool progressed);
   void Drain(List::iterator it);
-  // Closes the connection and moves it to closed_; reset: with a reset
-  // (Connection::Abort).
-  void Close(List::iterator it, bool reset = false);
+  // Closes the connection and moves it to closed_.
+  void Close(List::iterator it);
   void ArmTimer(Connection& connection, std::int64_t delay_ms);
   void CancelTimer(Connection& connection);
   void OnTimer(SOCKET s, std::uint64_t serial);

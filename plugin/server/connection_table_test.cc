@@ -236,8 +236,8 @@ TEST_F(ConnectionTableTest, LongRequestStillGetsItsWholeLargeAnswer) {
 
 // Headers that never end: what came is answered at the header timeout; a
 // connection that sent nothing is closed then without an answer, and one
-// that ends its side without sending is reset at once: it waits for
-// nothing.
+// that ends its side without sending is answered at once: its request is
+// the empty one.
 TEST_F(ConnectionTableTest, HeaderTimeout) {
   SetLimits(/*header_ms=*/300, /*send_ms=*/5000);
   Run([](int port) {
@@ -250,8 +250,8 @@ TEST_F(ConnectionTableTest, HeaderTimeout) {
     ASSERT_TRUE(SendAll(partial, "GET /?action=play HTTP/1.1\r\n"));
     shutdown(quitter, SHUT_WR);
     Reply q = ReadToEnd(quitter);
-    EXPECT_EQ(q.bytes, "");
-    EXPECT_TRUE(q.reset);
+    EXPECT_EQ(q.bytes, Echo(""));
+    EXPECT_TRUE(q.closed);
 
     Reply p = ReadToEnd(partial);
     EXPECT_EQ(p.bytes, Echo("GET /?action=play HTTP/1.1\r\n"));
@@ -262,7 +262,7 @@ TEST_F(ConnectionTableTest, HeaderTimeout) {
     close(silent);
     close(quitter);
   });
-  EXPECT_EQ(served_.size(), 1u);
+  EXPECT_EQ(served_.size(), 2u);
   EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
@@ -474,8 +474,8 @@ TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReu
 }
 
 // What a newly adopted connection already brought is dealt with during the
-// adoption, before the loop runs again: a whole request is answered, and a
-// client that left without a word is closed.
+// adoption, before the loop runs again: a whole request is answered, and so
+// is a client that ended its side without a word (its request is empty).
 TEST_F(ConnectionTableTest, WhatCameWithTheConnectionIsHandledWhenItIsAdopted) {
   struct Case {
     const char* what;
@@ -485,7 +485,7 @@ TEST_F(ConnectionTableTest, WhatCameWithTheConnectionIsHandledWhenItIsAdopted) {
   };
   const Case cases[] = {
       {"whole request", kRequestA, false, 1},
-      {"client gone without a word", "", true, 0},
+      {"client ended its side without a word", "", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -506,15 +506,15 @@ TEST_F(ConnectionTableTest, WhatCameWithTheConnectionIsHandledWhenItIsAdopted) {
     server_.connections().Adopt(s);
     EXPECT_EQ(served_.size(), c.served);
     if (c.client_closes) {
+      // Its stream has ended as well: nothing is left to wait for.
       EXPECT_EQ(server_.connections().size(), 0u);
     }
 
     ASSERT_TRUE(server_.RunUntilNoConnections());
     Reply reply = ReadToEnd(client);
-    EXPECT_EQ(reply.bytes, c.served == 0 ? "" : Echo(c.sent));
-    // A client that ended its side without a request is reset.
-    EXPECT_EQ(reply.closed, !c.client_closes);
-    EXPECT_EQ(reply.reset, c.client_closes);
+    EXPECT_EQ(reply.bytes, Echo(c.sent));
+    EXPECT_TRUE(reply.closed);
+    EXPECT_FALSE(reply.reset);
     close(client);
     platform::CloseSocket(listener);
   }

@@ -20,7 +20,9 @@
 
 namespace {
 
+using testing_support::Connect;
 using testing_support::Exchange;
+using testing_support::ReadToEnd;
 using testing_support::Reply;
 
 struct Box {
@@ -251,6 +253,39 @@ TEST_F(ServerControlTest, FaviconGetsACompleteInvalidCommandPage) {
   ASSERT_TRUE(platform::ReadWholeFile(
       (server_.folder.path() + ResponseWriter::kResponseFileName).c_str(), &file));
   EXPECT_EQ(file, reply.bytes);
+}
+
+// A client that connects and ends its side without a word has sent the empty
+// request, which is answered like any other that names no command.
+TEST_F(ServerControlTest, EmptyHalfClosedConnectionGetsTheRefusalOfItsCase) {
+  struct Case {
+    bool require_login;
+    const char* message;
+  };
+  const Case cases[] = {{false, "Request Command Is Invalid"},
+                        {true, "Log In Is Required Prior to Requests"}};
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    server_.state.bRequireLogin = c.require_login;
+    Reply reply;
+    server_.Run(port, [&](int p) {
+      int fd = Connect(p);
+      ASSERT_GE(fd, 0);
+      shutdown(fd, SHUT_WR);
+      reply = ReadToEnd(fd);
+      close(fd);
+    });
+    EXPECT_TRUE(reply.closed);
+    EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\n", 0), 0u) << reply.bytes;
+    EXPECT_NE(reply.bytes.find(std::string("<p id=\"messageBody\">") + c.message + "</p>"),
+              std::string::npos)
+        << reply.bytes;
+    EXPECT_EQ(testing_support::DeclaredLength(reply.bytes),
+              static_cast<long long>(testing_support::AnswerBody(reply.bytes).size()));
+  }
+  EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
 TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
