@@ -5,6 +5,7 @@
 
 #include "platform/socket.h"
 #include "platform/text.h"
+#include "plugin/server/server_limits.h"
 
 namespace {
 
@@ -48,35 +49,49 @@ Connection::~Connection() { Close(); }
 
 Connection::ReadResult Connection::ReadRequest() {
   if (phase_ != Phase::kReading) return ReadResult::kWaiting;
-  std::size_t have = received_.size();
-  std::size_t room = HttpRequest::kMaxRequestBytes - have;
-  if (room == 0) return ReadResult::kComplete;
-  received_.resize(have + room);
-  ssize_t n = platform::Recv(sock_, received_.data() + have, room);
-  int error = n < 0 ? platform::LastSocketError() : 0;
-  received_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
-
-  if (n > 0) {
-    if (received_.size() >= HttpRequest::kMaxRequestBytes || HasHeaderEnd(received_, have)) {
-      request_ended_cleanly_ = EndsWithHeaderEnd(received_) && !AnnouncesBody(received_);
+  for (;;) {
+    const std::size_t have = received_.size();
+    // The request text is read whole; past it, only the rest of the header
+    // lines, which may still say where the request comes from.
+    const std::size_t limit = have < HttpRequest::kMaxRequestBytes
+                                  ? HttpRequest::kMaxRequestBytes
+                                  : server_limits::kMaxHeaderBytes;
+    if (have >= limit) {
+      headers_cut_ = true;
       return ReadResult::kComplete;
     }
-    return ReadResult::kWaiting;
+    received_.resize(limit);
+    ssize_t n = platform::Recv(sock_, received_.data() + have, limit - have);
+    int error = n < 0 ? platform::LastSocketError() : 0;
+    received_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
+
+    if (n > 0) {
+      if (HasHeaderEnd(received_, have)) {
+        request_ended_cleanly_ = EndsWithHeaderEnd(received_) && !AnnouncesBody(received_);
+        return ReadResult::kComplete;
+      }
+      // Short of the request limit, the rest comes with a later read event;
+      // past it, a long request is mostly here already.
+      if (received_.size() < HttpRequest::kMaxRequestBytes) return ReadResult::kWaiting;
+      continue;
+    }
+    if (n < 0 && WouldBlock(error)) return ReadResult::kWaiting;
+    // The end of the client's stream: what came is the request, even nothing
+    // at all (a client that ended its side may still read its answer). After
+    // an error, what came is answered if there is any.
+    return n < 0 && received_.empty() ? ReadResult::kFailed : ReadResult::kComplete;
   }
-  if (n < 0 && WouldBlock(error)) return ReadResult::kWaiting;
-  // The end of the client's stream: what came is the request, even nothing
-  // at all (a client that ended its side may still read its answer). After
-  // an error, what came is answered if there is any.
-  return n < 0 && received_.empty() ? ReadResult::kFailed : ReadResult::kComplete;
 }
 
 void Connection::FillRequest(HttpRequest& request) {
   request.sock = sock_;
   request.nPeerAddr = peer_address_;
-  // The request is a terminated text: a NUL byte ends it.
-  request.szRaw.assign(received_.data(), received_.find('\0') == std::string::npos
-                                             ? received_.size()
-                                             : received_.find('\0'));
+  // The request is a terminated text of at most its limit: a NUL byte ends it.
+  const std::string_view text =
+      std::string_view(received_).substr(0, HttpRequest::kMaxRequestBytes);
+  request.szRaw.assign(text.substr(0, text.find('\0')));
+  request.headers = received_;
+  request.headersCut = headers_cut_;
   request.sink = this;
 }
 

@@ -51,11 +51,16 @@ class Connection final : public ResponseSink {
   Phase phase() const { return phase_; }
   const std::string& received() const { return received_; }
 
-  // Reading phase: receives what is waiting, up to the request limit.
+  // Reading phase: receives what is waiting, up to the end of the headers:
+  // the request limit (HttpRequest::kMaxRequestBytes) and then header lines
+  // only, up to server_limits::kMaxHeaderBytes in all (past that, the
+  // headers count as cut).
   ReadResult ReadRequest();
 
-  // The request record for what was received: socket, peer address, the text
-  // up to its first NUL byte, and this connection as the sink of the answer.
+  // The request record for what was received: socket, peer address, the
+  // first kMaxRequestBytes up to their first NUL byte, the whole header
+  // block and whether it was cut, and this connection as the sink of the
+  // answer. The header view lives until the connection sends.
   void FillRequest(HttpRequest& request);
 
   // ResponseSink: keeps the answer; a second answer for the request is dropped.
@@ -118,6 +123,7 @@ class Connection final : public ResponseSink {
   std::size_t sent_ = 0;
   bool has_answer_ = false;
   bool request_ended_cleanly_ = false;
+  bool headers_cut_ = false;
   std::size_t drained_ = 0;
 };
 

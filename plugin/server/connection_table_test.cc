@@ -12,6 +12,7 @@
 
 #include "platform/socket.h"
 #include "plugin/server/http_request.h"
+#include "plugin/server/server_limits.h"
 #include "plugin/server/server_test_support.h"
 #include "testing/loopback_client.h"
 
@@ -202,6 +203,45 @@ TEST_F(ConnectionTableTest, WhatIsReadOfARequest) {
     EXPECT_TRUE(r.bytes == Echo(with_body) || r.bytes == Echo("GET / HTTP/1.1\r\n\r\n"))
         << r.bytes;
   });
+}
+
+// Past the request text's limit the header lines are still read, since the
+// ones that say where a request comes from may follow a padded address; a
+// header block beyond the header limit is cut there, and a request whose
+// headers are long but never end is answered at the header timeout.
+TEST_F(ConnectionTableTest, HeaderLinesPastTheRequestLimitAreRead) {
+  SetLimits(/*header_ms=*/300, /*send_ms=*/5000);
+  struct Seen {
+    std::size_t raw, headers;
+    bool cut;
+  };
+  std::vector<Seen> seen;
+  SetAnswer([&](HttpRequest& request) {
+    seen.push_back({request.szRaw.size(), request.headers.size(), request.headersCut});
+    request.sink->Deliver("ok");
+  });
+  const std::string padded = "GET /?action=play&pad=" + std::string(4000, 'p') +
+                             " HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n";
+  const std::string huge =
+      "GET /?action=play HTTP/1.1\r\nX-Pad: " + std::string(server_limits::kMaxHeaderBytes, 'x');
+  const std::string unended = "GET /?action=play HTTP/1.1\r\nX-Pad: " + std::string(3000, 'x');
+  Run([&](int port) {
+    EXPECT_EQ(Exchange(port, padded).bytes, "ok");
+    EXPECT_EQ(Exchange(port, huge).bytes, "ok");
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, unended));
+    EXPECT_EQ(ReadToEnd(fd).bytes, "ok");
+    close(fd);
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].raw, HttpRequest::kMaxRequestBytes);
+  EXPECT_EQ(seen[0].headers, padded.size());
+  EXPECT_FALSE(seen[0].cut);
+  EXPECT_EQ(seen[1].headers, server_limits::kMaxHeaderBytes);
+  EXPECT_TRUE(seen[1].cut);
+  EXPECT_EQ(seen[2].headers, unended.size());
+  EXPECT_FALSE(seen[2].cut);
 }
 
 // A request longer than what is read, and an answer far larger than the

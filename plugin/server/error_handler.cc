@@ -12,6 +12,8 @@ const char* ErrorMessage(int code) {
       return "User Is Already Logged In or Login Is Not Required";
     case ERR_COMMAND_DISABLED:
       return "Request Command Is Disabled";
+    case ERR_CROSS_SITE:
+      return "Cross-Site Requests Are Refused";
     default:
       return "";
   }

@@ -10,9 +10,10 @@ enum ErrorCode : int {
   ERR_LOGIN_REQUIRED = 2,
   ERR_LOGIN_NOT_NEEDED = 3,
   ERR_COMMAND_DISABLED = 4,
+  ERR_CROSS_SITE = 5,  // a page of another site sent it (see cross_site.h)
 };
 
-// The sentence of code 1 to 4; "" for any other.
+// The sentence of code 1 to 5; "" for any other.
 const char* ErrorMessage(int code);
 
 class ErrorHandler final : public CommandHandler {
@@ -22,7 +23,7 @@ class ErrorHandler final : public CommandHandler {
   void set_code(int code) { code_ = code; }
   int code() const { return code_; }
 
-  // Answers with the code's message page. REQUIRES: a code 1 to 4 is set.
+  // Answers with the code's message page. REQUIRES: a code 1 to 5 is set.
   void Execute(PluginState& state) override;
 
  private:

@@ -31,4 +31,9 @@ struct HttpRequest {
   std::string szInfo;           // "&info=" value
   std::string szParam1, szParam2, szParam3;  // handler parameter slots
   ResponseSink* sink = nullptr;  // not owned; null drops the answer
+  // The header block as it arrived, past szRaw's limit too (valid while the
+  // request is served; empty: szRaw is all there is), and whether it was
+  // longer than the server reads.
+  std::string_view headers;
+  bool headersCut = false;
 };

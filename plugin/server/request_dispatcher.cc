@@ -1,9 +1,11 @@
 #include "plugin/server/request_dispatcher.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/text.h"
 #include "plugin/commands/command_handlers.h"
+#include "plugin/server/cross_site.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
@@ -60,6 +62,18 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
 
   if (state.bLogEnabled) writer.LogRequest();
+
+  // A page of another site may make the user's browser send any command:
+  // such a request runs nothing, whoever is logged in at its address. The
+  // request log may be off, so the refusal is also told on standard error.
+  const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
+  if (const char* reason = CrossSiteReason(headers, request.headersCut)) {
+    std::fprintf(stderr, "Quelvar: refused a cross-site request from %s (%s)\n",
+                 platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
+    command_id_ = -1;
+    error_->set_code(ERR_CROSS_SITE);
+    return;
+  }
 
   if (state.bRequireLogin && !state.loginList.Contains(request.nPeerAddr)) {
     // Only the login command is open to a client that has not logged in;

@@ -1,8 +1,9 @@
 // Turns one received request into exactly one answered command: takes the
 // action, output and info values out of the request text, logs the request
-// (before deciding anything, so refused requests are logged too), applies the
-// login rule and then the command's enabled flag, and runs the command's
-// handler or the error handler.
+// (before deciding anything, so refused requests are logged too), refuses a
+// request a page of another site sent (cross_site.h), applies the login rule
+// and then the command's enabled flag, and runs the command's handler or the
+// error handler.
 //
 // One dispatcher per request, on the player's user-interface thread: Prepare,
 // Run, destroy.
@@ -34,7 +35,8 @@ class RequestDispatcher {
 
   // Fills request.szAction, szOutput and szInfo from request.szRaw, logs the
   // request when bLogEnabled is on, and chooses the handler or the error
-  // code. request, writer and state must outlive the dispatcher.
+  // code (a cross-site request is refused, and told on standard error).
+  // request, writer and state must outlive the dispatcher.
   void Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state);
 
   // Runs the chosen handler when its command is enabled, else the error

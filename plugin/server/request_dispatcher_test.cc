@@ -131,9 +131,9 @@ TEST_F(DispatchTest, AccessDecision) {
       {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       // A browser's icon request names the page it came from in Referer; the
       // action is read from the request line only, so nothing runs twice.
-      {"GET /favicon.ico HTTP/1.1\r\nReferer: http://h/?action=next&output=html\r\n\r\n",
+      {"GET /favicon.ico HTTP/1.1\r\nHost: h\r\nReferer: http://h/?action=next&output=html\r\n\r\n",
        false, false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /favicon.ico HTTP/1.1\r\nReferer: http://h/?action=next HTTP\r\n\r\n", false,
+      {"GET /favicon.ico HTTP/1.1\r\nHost: h\r\nReferer: http://h/?action=next HTTP\r\n\r\n", false,
        false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?action=nosuch HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?action=nosuch HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
@@ -150,6 +150,22 @@ TEST_F(DispatchTest, AccessDecision) {
       // A command without a handler is answered as invalid, never as done.
       {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
       {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1, ERR_COMMAND_DISABLED},
+      // A page of another site runs nothing, whatever the login rule says;
+      // the remote's own pages and a typed address run as before.
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
+       false, -1, -1, ERR_CROSS_SITE},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-site\r\n\r\n", true, true,
+       -1, -1, ERR_CROSS_SITE},
+      {"GET /?action=connect HTTP/1.1\r\nHost: h\r\nOrigin: http://evil\r\n\r\n", true, false,
+       -1, -1, ERR_CROSS_SITE},
+      {"GET /?action=nosuch HTTP/1.1\r\nHost: h\r\nOrigin: null\r\n\r\n", false, false, -1, -1,
+       ERR_CROSS_SITE},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-origin\r\n\r\n", true,
+       true, -1, CMD_PLAY, 0},
+      {"GET /?action=play HTTP/1.1\r\nHost: h:80\r\nOrigin: http://h\r\n\r\n", false, false, -1,
+       CMD_PLAY, 0},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: none\r\n\r\n", false, false,
+       -1, CMD_PLAY, 0},
   };
   for (const AccessCase& c : cases) {
     SCOPED_TRACE(c.raw);
@@ -205,6 +221,36 @@ TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
   }
   EXPECT_EQ(log.find("hush"), std::string::npos);
   EXPECT_EQ(log.rfind("Date: ", 0), 0u);
+}
+
+// Refused as cross-site: logged like any request, answered in the format the
+// request asks for, judged on the whole header block the connection read.
+TEST_F(DispatchTest, CrossSiteRefusalIsLoggedAndAnsweredInTheRequestedFormat) {
+  state_.bLogEnabled = true;
+  const std::string xml = Dispatch(
+      "GET /?action=play&output=xml HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+  EXPECT_NE(xml.find("<?xml"), std::string::npos);
+  EXPECT_NE(xml.find("<info>Cross-Site Requests Are Refused</info>"), std::string::npos) << xml;
+  EXPECT_NE(LogText().find("\nRequest: play&output=xml\n\n"), std::string::npos) << LogText();
+
+  // The request text stops at its limit; the lines after it still count,
+  // and a block too long to read whole counts as foreign.
+  const std::string padded = "GET /?action=play&pad=" + std::string(3000, 'p') +
+                             " HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n";
+  request_ = HttpRequest{};
+  request_.szRaw = padded.substr(0, HttpRequest::kMaxRequestBytes);
+  request_.headers = padded;
+  ResponseWriter writer(state_, request_);
+  RequestDispatcher dispatcher(&TestFactory);
+  dispatcher.Prepare(request_, writer, state_);
+  EXPECT_EQ(dispatcher.error_code(), ERR_CROSS_SITE);
+
+  request_.headers = std::string_view();
+  request_.headersCut = true;
+  RequestDispatcher cut(&TestFactory);
+  cut.Prepare(request_, writer, state_);
+  EXPECT_EQ(cut.error_code(), ERR_CROSS_SITE);
+  EXPECT_TRUE(g_ran.empty());
 }
 
 TEST_F(DispatchTest, LoggingOffNeverTouchesTheLogFile) {

@@ -15,6 +15,14 @@ namespace server_limits {
 // connection cap decides anyway.
 constexpr int kListenBacklog = 128;
 
+// Bytes of request headers read at most. The request text the commands see
+// is its first 2511 bytes, but the header lines after them are read on (and
+// dropped) up to this many bytes, because the lines that tell a page of
+// another site from a script may come after a padded address: a header
+// block that does not fit is refused, as it cannot be judged. Browsers keep
+// their request headers far below this, cookies included.
+constexpr std::size_t kMaxHeaderBytes = 32 * 1024;
+
 // Client connections held open at once. One more accepted connection closes
 // the oldest that has not yet sent a whole request. Each costs a descriptor
 // and a request buffer.
