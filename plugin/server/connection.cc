@@ -42,12 +42,13 @@ bool AnnouncesBody(std::string_view text) {
   return false;
 }
 
-Connection::Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address)
-    : sock_(s), serial_(serial), peer_address_(peer_address) {}
+Connection::Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address,
+                       std::int64_t now_ms)
+    : sock_(s), serial_(serial), peer_address_(peer_address), last_activity_ms_(now_ms) {}
 
 Connection::~Connection() { Close(); }
 
-Connection::ReadResult Connection::ReadRequest() {
+Connection::ReadResult Connection::ReadRequest(std::int64_t now_ms) {
   if (phase_ != Phase::kReading) return ReadResult::kWaiting;
   for (;;) {
     const std::size_t have = received_.size();
@@ -66,6 +67,7 @@ Connection::ReadResult Connection::ReadRequest() {
     received_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
 
     if (n > 0) {
+      last_activity_ms_ = now_ms;
       if (HasHeaderEnd(received_, have)) {
         request_ended_cleanly_ = EndsWithHeaderEnd(received_) && !AnnouncesBody(received_);
         return ReadResult::kComplete;

@@ -38,9 +38,9 @@ class Connection final : public ResponseSink {
   // What sending or draining left to do.
   enum class Progress { kPending, kDone, kFailed };
 
-  // Takes ownership of the accepted socket s. serial orders connections by
-  // accept time.
-  Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address);
+  // Takes ownership of the accepted socket s, accepted at now_ms. serial
+  // orders connections by accept time.
+  Connection(SOCKET s, std::uint64_t serial, std::uint32_t peer_address, std::int64_t now_ms);
   // Closes the socket if it is still open.
   ~Connection() override;
   Connection(const Connection&) = delete;
@@ -54,8 +54,10 @@ class Connection final : public ResponseSink {
   // Reading phase: receives what is waiting, up to the end of the headers:
   // the request limit (HttpRequest::kMaxRequestBytes) and then header lines
   // only, up to server_limits::kMaxHeaderBytes in all (past that, the
-  // headers count as cut).
-  ReadResult ReadRequest();
+  // headers count as cut). A byte received makes now_ms the last activity.
+  ReadResult ReadRequest(std::int64_t now_ms);
+  // When the connection was accepted or last brought a byte of its request.
+  std::int64_t last_activity_ms() const { return last_activity_ms_; }
 
   // The request record for what was received: socket, peer address, the
   // first kMaxRequestBytes up to their first NUL byte, the whole header
@@ -116,6 +118,7 @@ class Connection final : public ResponseSink {
   SOCKET sock_;
   std::uint64_t serial_;
   std::uint32_t peer_address_;
+  std::int64_t last_activity_ms_;
   Phase phase_ = Phase::kReading;
   bool sending_shut_down_ = false;
   std::string received_;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/socket.h"
 #include "plugin/server/connection.h"
@@ -44,22 +45,18 @@ void ConnectionTable::Adopt(SOCKET s) {
     platform::CloseSocket(s);
     return;
   }
+  const std::int64_t now = NowMs();
   if (open_.size() >= limits_.max_connections) {
-    // Only a connection that has not sent its whole request yet gives way: a
-    // draining one has its answer out, and closing it while its client still
-    // sends would reset the end of that answer away.
-    bool made_room = false;
-    for (auto it = open_.begin(); it != open_.end(); ++it) {
-      if ((*it)->phase() == Connection::Phase::kReading) {
-        Close(it);
-        made_room = true;
-        break;
-      }
-    }
-    if (!made_room) {
+    // Only an idle connection that has not sent its whole request yet gives
+    // way: a draining one has its answer out, and closing it while its client
+    // still sends would reset the end of that answer away; one that sent a
+    // byte a moment ago is about to send the rest.
+    auto idle = OldestIdle(now);
+    if (idle == open_.end()) {
       platform::CloseSocket(s);
       return;
     }
+    Close(idle);
   }
   // Writes are selected too: an answer the socket cannot take at once is
   // finished on write events. Close events bring the end of a client's
@@ -69,7 +66,8 @@ void ConnectionTable::Adopt(SOCKET s) {
     platform::CloseSocket(s);
     return;
   }
-  open_.push_back(std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s)));
+  open_.push_back(
+      std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s), now));
   auto it = std::prev(open_.end());
   by_socket_[s] = it;
   // A client usually sends its request right after connecting, so it is
@@ -108,7 +106,7 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
 }
 
 void ConnectionTable::Read(List::iterator it) {
-  switch ((*it)->ReadRequest()) {
+  switch ((*it)->ReadRequest(NowMs())) {
     case Connection::ReadResult::kWaiting:
       return;
     case Connection::ReadResult::kComplete:
@@ -192,13 +190,26 @@ void ConnectionTable::Close(List::iterator it) {
 
 bool ConnectionTable::CloseOldestIdle() {
   Scope scope(*this);
+  auto idle = OldestIdle(NowMs());
+  if (idle == open_.end()) return false;
+  Close(idle);
+  return true;
+}
+
+ConnectionTable::List::iterator ConnectionTable::OldestIdle(std::int64_t now_ms) {
   for (auto it = open_.begin(); it != open_.end(); ++it) {
-    if ((*it)->phase() == Connection::Phase::kReading) {
-      Close(it);
-      return true;
+    const Connection& connection = **it;
+    if (connection.phase() == Connection::Phase::kReading &&
+        now_ms - connection.last_activity_ms() >= limits_.idle_ms) {
+      return it;
     }
   }
-  return false;
+  return open_.end();
+}
+
+std::int64_t ConnectionTable::NowMs() {
+  const platform::MessageLoop* loop = platform::MessageLoop::Current();
+  return loop != nullptr ? loop->NowMs() : platform::SteadyClock::Instance().NowMs();
 }
 
 void ConnectionTable::CloseAll() {

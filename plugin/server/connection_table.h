@@ -6,7 +6,7 @@
 // served as soon as its own request is whole, whatever the others do. Limits
 // (server_limits.h): the header timeout from accept, the send timeout without
 // progress, the drain time after the answer, and a cap on open connections
-// (the oldest one still reading goes first).
+// (at the cap the oldest idle one still reading goes first, see kIdleMs).
 //
 // A connection is never freed while one of its own calls may be on the
 // stack: closing takes it out of the table at once and frees it when the
@@ -53,16 +53,17 @@ class ConnectionTable {
   // Takes ownership of a newly accepted socket: selects its read, write and
   // close events, starts its header timeout and reads what has come already
   // (a request that is whole is served now). When the table is full the
-  // oldest connection still reading is closed first; when every connection
-  // has its request in (being answered or drained), s itself is closed.
+  // oldest idle connection still reading is closed first; when none is idle
+  // (each is answered, drained, or sent a byte within limits().idle_ms), s
+  // itself is closed.
   void Adopt(SOCKET s);
 
   // A socket event (FD_READ, FD_WRITE or FD_CLOSE) for s. An event for a
   // socket the table does not hold is ignored.
   void OnEvent(SOCKET s, unsigned event);
 
-  // Closes the oldest connection still reading, if any; true when one was
-  // closed (to free a descriptor).
+  // Closes the oldest idle connection still reading, if any; true when one
+  // was closed (to free a descriptor).
   bool CloseOldestIdle();
 
   // Closes every connection now, without sending what is left.
@@ -88,6 +89,11 @@ class ConnectionTable {
   void CancelTimer(Connection& connection);
   void OnTimer(SOCKET s, std::uint64_t serial);
   void FreeClosed();
+  // The oldest connection still reading that has been quiet for idle_ms, or
+  // open_.end().
+  List::iterator OldestIdle(std::int64_t now_ms);
+  // The loop's clock (the steady clock without a loop).
+  static std::int64_t NowMs();
 
   HWND window_ = nullptr;
   UINT message_ = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "plugin/server/descriptor_limit.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_limits.h"
 #include "plugin/server/server_test_support.h"
@@ -50,7 +51,9 @@ class ConnectionTableTest : public ::testing::Test {
     server_.connections().SetLimits(limits);
   }
 
-  void Run(const std::function<void(int)>& client) { server_.Run(port_, client); }
+  void Run(const std::function<void(int)>& client, std::int64_t limit_ms = 30000) {
+    server_.Run(port_, client, limit_ms);
+  }
 
   server_test::Server server_;
   int port_ = 0;
@@ -306,40 +309,114 @@ TEST_F(ConnectionTableTest, HeaderTimeout) {
   EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
-// 500 connections that send nothing: a working client is answered while they
-// are held (the oldest beyond the cap are closed to make room), and the rest
-// are closed at the header timeout, none of them answered.
-TEST_F(ConnectionTableTest, IdleConnectionsNeitherStallNorStarveAWorkingClient) {
-  constexpr int kIdle = 500;
-  const std::size_t cap = server_.connections().limits().max_connections;
-  ASSERT_LT(cap, static_cast<std::size_t>(kIdle));
-  SetLimits(/*header_ms=*/4000, /*send_ms=*/5000);
+// At the cap only an idle connection gives way to a newcomer: while every
+// held connection is fresh or trickling its request, the newcomer is closed;
+// once the silent ones have been quiet for the idle time, the oldest of them
+// goes, never the trickling one, and the rest close at the header timeout,
+// none of them answered.
+TEST_F(ConnectionTableTest, AtTheCapOnlyIdleConnectionsGiveWay) {
+  constexpr int kCap = 8;
+  ServerLimits limits;
+  limits.max_connections = kCap;
+  limits.idle_ms = 300;
+  limits.header_timeout_ms = 2500;
+  server_.connections().SetLimits(limits);
+  const std::string trickled = "GET /?action=trickle HTTP/1.1\r\nHost: t\r\n\r\n";
   Run([&](int port) {
-    std::vector<int> idle;
-    for (int i = 0; i < kIdle; ++i) {
-      int fd = Connect(port);
-      ASSERT_GE(fd, 0) << i;
-      idle.push_back(fd);
+    int trickler = Connect(port);
+    ASSERT_GE(trickler, 0);
+    std::vector<int> silent;
+    for (int i = 1; i < kCap; ++i) {
+      silent.push_back(Connect(port));
+      ASSERT_GE(silent.back(), 0) << i;
+    }
+    // Every held connection is fresh: the newcomer is the one closed.
+    Reply refused = Exchange(port, kRequestA);
+    EXPECT_EQ(refused.bytes, "");
+    EXPECT_TRUE(refused.closed || refused.reset);
+
+    // The trickler sends a byte every 100 ms; the others stay silent past
+    // the idle time.
+    std::size_t sent = 0;
+    for (int step = 0; step < 5; ++step) {
+      ASSERT_TRUE(SendAll(trickler, trickled.substr(sent++, 1)));
+      Pause(100);
     }
     Reply work = Exchange(port, kRequestA);
     EXPECT_EQ(work.bytes, Echo(kRequestA));
+    EXPECT_TRUE(ServerClosed(silent.front(), 0)) << "the oldest idle one made room";
+    for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(ServerClosed(silent[i], 0)) << i;
+    EXPECT_FALSE(ServerClosed(trickler, 0));
 
-    // Right after the answer: the newest idle connections are still held,
-    // the oldest were closed to keep to the cap.
-    int still_open = 0;
-    for (int fd : idle) still_open += ServerClosed(fd, 0) ? 0 : 1;
-    EXPECT_EQ(static_cast<std::size_t>(still_open), cap - 1);
-    EXPECT_FALSE(ServerClosed(idle.back(), 0));
-    EXPECT_TRUE(ServerClosed(idle.front(), 0));
-
-    for (int fd : idle) {
-      EXPECT_TRUE(ServerClosed(fd, 10000));
+    ASSERT_TRUE(SendAll(trickler, trickled.substr(sent)));
+    EXPECT_EQ(ReadToEnd(trickler).bytes, Echo(trickled));
+    for (int fd : silent) {
+      EXPECT_TRUE(ServerClosed(fd, 5000));
       char c;
-      EXPECT_LE(recv(fd, &c, 1, MSG_DONTWAIT), 0) << "an idle connection got an answer";
+      EXPECT_LE(recv(fd, &c, 1, MSG_DONTWAIT), 0) << "a silent connection got an answer";
       close(fd);
     }
+    close(trickler);
   });
-  EXPECT_EQ(served_.size(), 1u);
+  EXPECT_EQ(served_.size(), 2u);
+  EXPECT_TRUE(server_.RunUntilNoConnections());
+}
+
+// A thousand clients that each take two seconds to send their request are
+// all answered while a thousand silent ones are held open too; the silent
+// ones are closed at the header timeout. The cap is the one the descriptor
+// limit gives, as at start-up.
+TEST_F(ConnectionTableTest, ThousandTricklingClientsBesideThousandSilentOnes) {
+  constexpr int kEach = 1000;
+  constexpr int kPieces = 5;
+  constexpr int kPieceGapMs = 500;  // the request arrives over two seconds
+  ServerLimits limits;
+  limits.max_connections = ConnectionCapFor(RaiseDescriptorLimit());
+  limits.header_timeout_ms = 4000;
+  // Two ends of every connection, in this one process, and some to spare.
+  if (limits.max_connections < 2 * kEach + 100) {
+    GTEST_SKIP() << "the descriptor limit leaves room for " << limits.max_connections
+                 << " connections only";
+  }
+  server_.connections().SetLimits(limits);
+  std::vector<std::string> requests;
+  for (int i = 0; i < kEach; ++i) {
+    requests.push_back("GET /?action=play&client=" + std::to_string(i) +
+                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: trickle\r\n\r\n");
+  }
+  Run([&](int port) {
+    std::vector<int> silent, tricklers;
+    for (int i = 0; i < kEach; ++i) {
+      silent.push_back(Connect(port));
+      tricklers.push_back(Connect(port));
+      ASSERT_GE(silent.back(), 0) << i;
+      ASSERT_GE(tricklers.back(), 0) << i;
+    }
+    for (int piece = 0; piece < kPieces; ++piece) {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string& r = requests[static_cast<std::size_t>(i)];
+        const std::size_t from = r.size() * piece / kPieces;
+        const std::size_t to = r.size() * (piece + 1) / kPieces;
+        ASSERT_TRUE(SendAll(tricklers[static_cast<std::size_t>(i)], r.substr(from, to - from))) << i;
+      }
+      if (piece + 1 < kPieces) Pause(kPieceGapMs);
+    }
+    int answered = 0;
+    for (int i = 0; i < kEach; ++i) {
+      const Reply reply = ReadToEnd(tricklers[static_cast<std::size_t>(i)]);
+      answered += reply.bytes == Echo(requests[static_cast<std::size_t>(i)]) ? 1 : 0;
+      close(tricklers[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(answered, kEach);
+    int closed_unanswered = 0;
+    for (int fd : silent) {
+      char c;
+      closed_unanswered += ServerClosed(fd, 6000) && recv(fd, &c, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+      close(fd);
+    }
+    EXPECT_EQ(closed_unanswered, kEach);
+  }, 60000);
+  EXPECT_EQ(served_.size(), static_cast<std::size_t>(kEach));
   EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 

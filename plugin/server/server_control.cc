@@ -7,6 +7,7 @@
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "plugin/server/connection_table.h"
+#include "plugin/server/descriptor_limit.h"
 #include "plugin/server/request_dispatcher.h"
 #include "plugin/server/server_limits.h"
 #include "plugin/settings/plugin_state.h"
@@ -34,6 +35,9 @@ ServerControl* ServerControl::Global() { return g_control; }
 void ServerControl::SetGlobal(ServerControl* control) { g_control = control; }
 
 ServerControl::ServerControl(PluginState& state) : state_(state) {
+  ServerLimits limits = state_.connections->limits();
+  limits.max_connections = ConnectionCapFor(RaiseDescriptorLimit());
+  state_.connections->SetLimits(limits);
   state_.connections->Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
                              [&state](HttpRequest& request) { ServeRequest(state, request); });
 }

@@ -303,14 +303,22 @@ TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
       << complaints << body;
 }
 
+// Makes the server's stylesheet a file of 2 MB, which every HTML page copies;
+// its text, or empty when it could not be written.
+std::string UseBigStylesheet(server_test::Server& server) {
+  std::string css;
+  while (css.size() < 2 * 1024 * 1024) css += "p.x" + std::to_string(css.size()) + " { }\n";
+  const std::string path = server.folder.path() + "big.css";
+  if (!platform::WriteWholeFile(path.c_str(), css)) return "";
+  server.state.SetStylesheet(path);
+  return css;
+}
+
 // A 5,000-byte request gets its whole page, here made large by a big
 // stylesheet copied into it, though the server read only 2,511 bytes.
 TEST_F(ServerControlTest, LongRequestGetsItsWholePage) {
-  std::string css;
-  while (css.size() < 2 * 1024 * 1024) css += "p.x" + std::to_string(css.size()) + " { }\n";
-  std::string css_path = server_.folder.path() + "big.css";
-  ASSERT_TRUE(platform::WriteWholeFile(css_path.c_str(), css));
-  server_.state.SetStylesheet(css_path);
+  const std::string css = UseBigStylesheet(server_);
+  ASSERT_FALSE(css.empty());
   int port = server_.Start();
   ASSERT_NE(port, 0);
   std::string request = "GET /?action=nosuch HTTP/1.1\r\nX-Pad: ";
@@ -324,6 +332,50 @@ TEST_F(ServerControlTest, LongRequestGetsItsWholePage) {
   ASSERT_TRUE(platform::ReadWholeFile(
       (server_.folder.path() + ResponseWriter::kResponseFileName).c_str(), &file));
   EXPECT_TRUE(file == reply.bytes);
+}
+
+// The answer without its Date line, which may differ between two requests.
+std::string Undated(std::string answer) {
+  const std::size_t at = answer.find("\nDate: ");
+  if (at != std::string::npos) answer.erase(at, answer.find('\n', at + 1) - at);
+  return answer;
+}
+
+// Answers go out from memory, not from the response file: a slow reader of
+// a large answer gets its own bytes whole even though the next answer has
+// rewritten the file meanwhile.
+TEST_F(ServerControlTest, SlowReaderOfALargeAnswerGetsItsOwnBytes) {
+  const std::string css = UseBigStylesheet(server_);
+  ASSERT_FALSE(css.empty());
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  const std::string message = "GET /?action=nosuch HTTP/1.1\r\n\r\n";
+  // Another page, whose stylesheet copy stands at other offsets.
+  const std::string other = "GET /?action=stop HTTP/1.1\r\n\r\n";
+  Reply slow, between, again;
+  server_.Run(port, [&](int p) {
+    int fd = Connect(p, {.receive_buffer = 4096});
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(testing_support::SendAll(fd, message));
+    std::string start(16 * 1024, '\0');
+    std::size_t have = 0;
+    while (have < start.size()) {
+      ssize_t n = recv(fd, start.data() + have, start.size() - have, 0);
+      ASSERT_GT(n, 0);
+      have += static_cast<std::size_t>(n);
+    }
+    between = Exchange(p, other);
+    slow = ReadToEnd(fd);
+    slow.bytes.insert(0, start);
+    close(fd);
+    again = Exchange(p, message);
+  });
+  ASSERT_GT(between.bytes.size(), css.size());
+  EXPECT_NE(between.bytes.find("<title>Quelvar: Current Song in Winamp</title>"), std::string::npos);
+  EXPECT_TRUE(slow.closed);
+  EXPECT_EQ(testing_support::DeclaredLength(slow.bytes),
+            static_cast<long long>(testing_support::AnswerBody(slow.bytes).size()));
+  EXPECT_TRUE(Undated(slow.bytes) == Undated(again.bytes)) << "the slow reader's answer changed";
 }
 
 TEST_F(ServerControlTest, LoginRequiredRefusesEveryNameButConnect) {

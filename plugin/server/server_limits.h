@@ -9,11 +9,11 @@
 namespace server_limits {
 
 // Connections the listen queue holds before the next accept event takes one.
-// The server accepts one connection per event, so a burst of clients (a few
-// browsers, each opening several connections at once) must wait in the kernel
-// rather than be refused and retried a second later; beyond this the
-// connection cap decides anyway.
-constexpr int kListenBacklog = 128;
+// The server accepts one connection per event, so a burst of clients (a
+// thousand at once, or a few browsers each opening several) must wait in the
+// kernel rather than be refused and retried a second later; beyond this the
+// connection cap decides anyway. The kernel cuts it to its own maximum.
+constexpr int kListenBacklog = 1024;
 
 // Bytes of request headers read at most. The request text the commands see
 // is its first 2511 bytes, but the header lines after them are read on (and
@@ -23,10 +23,31 @@ constexpr int kListenBacklog = 128;
 // their request headers far below this, cookies included.
 constexpr std::size_t kMaxHeaderBytes = 32 * 1024;
 
-// Client connections held open at once. One more accepted connection closes
-// the oldest that has not yet sent a whole request. Each costs a descriptor
-// and a request buffer.
+// Client connections held open at once: as many as the descriptor limit
+// leaves room for (descriptor_limit.h), the soft limit raised to the hard one
+// at start-up. Each costs a descriptor and a request buffer.
+//
+// Descriptors kept for everything but client connections: the listener, the
+// message loop's own, the response, log and stylesheet files, the player's
+// tag reads and audio output. With them kept free, the table is full before
+// descriptors run out, so an accept never fails for want of one.
+constexpr std::size_t kDescriptorReserve = 128;
+// The most connections held whatever the limit allows, so memory for their
+// requests (up to kMaxHeaderBytes each while they read) and kernel buffers
+// stays bounded: 128 MB of headers at the very worst.
+constexpr std::size_t kMaxConnectionsCeiling = 4096;
+// The fewest, however low the descriptor limit (the reserve is then a hope).
+constexpr std::size_t kMinConnections = 16;
+// The cap when the descriptor limit cannot be read.
 constexpr std::size_t kMaxConnections = 256;
+
+// When the table is full, a connection still reading its request gives way
+// to a newcomer only once it has been quiet this long (no byte since it was
+// accepted or since its last one); the oldest idle one (in accept order)
+// goes first. One that sent a byte within this time, or has only just been
+// accepted, is about to send the rest and is never closed for another.
+// When no connection is idle the newcomer is closed instead.
+constexpr std::int64_t kIdleMs = 1000;
 
 // Time from accept to the end of the request headers. A connection that sent
 // nothing by then is closed; one that sent part of a request is answered from
@@ -54,6 +75,7 @@ constexpr std::int64_t kAcceptRetryMs = 1000;
 // The limits one connection table applies; tests shorten the times.
 struct ServerLimits {
   std::size_t max_connections = server_limits::kMaxConnections;
+  std::int64_t idle_ms = server_limits::kIdleMs;
   std::int64_t header_timeout_ms = server_limits::kHeaderTimeoutMs;
   std::int64_t send_timeout_ms = server_limits::kSendTimeoutMs;
   std::int64_t drain_timeout_ms = server_limits::kDrainTimeoutMs;
