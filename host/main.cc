@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <string>
 #include <vector>
 
+#include "host/output_choice.h"
 #include "host/player.h"
 #include "host/plugin_loader.h"
 #include "platform/file.h"
@@ -43,7 +45,7 @@ std::string DefaultPluginFolder() {
 
 void PrintHelp(const std::string& default_plugins) {
   std::printf(
-      "Usage: %s [--plugins DIR] [FILE|FOLDER|PLAYLIST]...\n"
+      "Usage: %s [--output OUT] [--plugins DIR] [FILE|FOLDER|PLAYLIST]...\n"
       "\n"
       "A headless music player that hosts general-purpose plug-ins, such as the\n"
       "Quelvar web remote control (gen_quelvar.so).\n"
@@ -56,6 +58,14 @@ void PrintHelp(const std::string& default_plugins) {
       "             playlist added by a plug-in\n"
       "\n"
       "Options:\n"
+      "  --output OUT   where the sound goes (the start says which output is in use):\n"
+      "                   auto      the system's audio through GStreamer (the\n"
+      "                             default); with no audio device the player\n"
+      "                             says so once and plays silent, as with null\n"
+      "                   null      no sound: the tracks run on the clock alone\n"
+      "                   wav:FILE  decode in real time into the WAV file FILE\n"
+      "                             (16-bit stereo, 44.1 kHz): everything played,\n"
+      "                             track after track; pauses and stops add nothing\n"
       "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
       "                 beside this program (%s)\n"
       "  -h, --help     show this help and exit\n"
@@ -66,8 +76,10 @@ void PrintHelp(const std::string& default_plugins) {
       "that is not a library, a library without the export, and a record whose\n"
       "version is not 0x%x are refused with a message on standard error and closed\n"
       "again. Each plug-in gets the player's main window and its library handle and\n"
-      "is then started (init). The player writes no files of its own; each plug-in\n"
-      "keeps its settings beside its library (gen_quelvar.dat for Quelvar).\n"
+      "is then started (init). The player writes no files of its own but the WAV\n"
+      "file of --output wav:FILE (GStreamer keeps its registry cache, usually in\n"
+      "~/.cache/gstreamer-1.0); each plug-in keeps its settings beside its library\n"
+      "(gen_quelvar.dat for Quelvar).\n"
       "\n"
       "Stopping: Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every plug-in, in reverse\n"
       "order (quit, which saves its settings), and the player exits with status 0.\n"
@@ -89,6 +101,7 @@ int UsageError(const std::string& message) {
 
 struct Arguments {
   std::string plugin_folder;
+  host::OutputChoice output;
   std::vector<std::string> paths;
   bool help = false;
 };
@@ -109,6 +122,12 @@ int ParseArguments(int argc, char** argv, Arguments* out) {
       out->plugin_folder = argv[++i];
     } else if (arg.rfind("--plugins=", 0) == 0) {
       out->plugin_folder = arg.substr(std::strlen("--plugins="));
+    } else if (arg == "--output" || arg.rfind("--output=", 0) == 0) {
+      if (arg == "--output" && i + 1 >= argc) return UsageError("--output needs auto, null or wav:FILE");
+      const std::string value = arg == "--output" ? argv[++i] : arg.substr(std::strlen("--output="));
+      const std::optional<host::OutputChoice> choice = host::ParseOutputChoice(value);
+      if (!choice) return UsageError("--output takes auto, null or wav:FILE, not '" + value + "'");
+      out->output = *choice;
     } else {
       return UsageError("unknown option '" + arg + "'");
     }
@@ -162,6 +181,10 @@ int main(int argc, char** argv) {
 
   platform::MessageLoop loop;
   host::PlayerOptions options;
+  host::MadeOutput output;
+  if (!host::MakeOutput(args.output, loop, &Note, &output)) return kExitFailure;
+  std::printf("%s: output: %s\n", kProgram, output.description.c_str());
+  options.output = std::move(output.output);
   options.on_close = [&loop] { loop.Quit(); };
   options.read_tags_ahead = true;
   host::Player player(loop, std::move(options));

@@ -10,7 +10,9 @@
 
 namespace host {
 
-TrackInfo ReadTrackInfo(const std::string& path) {
+namespace {
+
+TrackInfo ReadTags(const std::string& path) {
   TrackInfo info;
   // Streams are not files: asking TagLib would only look for a file with a
   // URL for a name. Folders and devices are no songs either.
@@ -33,6 +35,22 @@ TrackInfo ReadTrackInfo(const std::string& path) {
     info.length_ms = properties->lengthInMilliseconds();
   }
   return info;
+}
+
+}  // namespace
+
+TrackInfo ReadTrackInfo(const std::string& path) {
+  TrackInfo info = ReadTags(path);
+  if (info.title.empty()) info.title = TitleFromFileName(path);
+  return info;
+}
+
+std::string TitleFromFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return std::string(path);
+  const std::size_t dot = name.find_last_of('.');
+  return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
 }  // namespace host

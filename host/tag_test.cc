@@ -153,19 +153,53 @@ TEST_F(TagTest, FlacAndOggVorbisWithNonAsciiNamesAndTags) {
   ExpectEntry(MakeWithSox("takk \xC3\xA5.ogg", "1.5", ogg), ogg, 1);
 }
 
-TEST_F(TagTest, AFileWithoutTagsHasEmptyFieldsAndItsLength) {
-  ExpectEntry(MakeWav("plain.wav", 4000, nullptr), Tags{}, 4);
+// A song without a title tag is named after its file, so no row is blank.
+TEST_F(TagTest, AFileWithoutTagsIsTitledByItsNameAndHasItsLength) {
+  Tags untagged;
+  untagged.title = "plain";
+  ExpectEntry(MakeWav("plain.wav", 4000, nullptr), untagged, 4);
+  Tags artist_only{"Someone", "", "", "", "", 0, 0};
+  const std::string path = MakeWav("01 Intro.wav", 1000, &artist_only);
+  artist_only.title = "01 Intro";
+  ExpectEntry(path, artist_only, 1);
 }
 
-TEST_F(TagTest, FilesTagLibCannotReadStayEntriesWithoutTagsOrLength) {
+TEST_F(TagTest, FilesTagLibCannotReadStayEntriesWithTheirNameForATitleAndNoLength) {
   const std::string broken = scratch_ / "broken.mp3";
   ASSERT_TRUE(platform::WriteWholeFile(broken.c_str(), "this is no audio at all"));
-  for (const std::string& path :
-       {broken, scratch_ / "missing.flac", std::string("http://radio.example/x")}) {
-    SCOPED_TRACE(path);
-    ExpectEntry(path, Tags{}, -1);
+  struct Case {
+    std::string path;
+    const char* title;
+  };
+  const Case cases[] = {{broken, "broken"},
+                        {scratch_ / "missing.flac", "missing"},
+                        {"http://radio.example/x", "x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Tags tags;
+    tags.title = c.title;
+    ExpectEntry(c.path, tags, -1);
   }
   EXPECT_EQ(Length(hwnd()), 3);
+}
+
+TEST(TitleFromFileNameTest, IsTheNameWithoutFolderAndExtension) {
+  struct Case {
+    const char* path;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"/music/01 Intro.flac", "01 Intro"},
+      {"/music/a.b.mp3", "a.b"},             // only the last extension goes
+      {"/music/no extension", "no extension"},
+      {"/music/.intro", ".intro"},           // a hidden name is no extension
+      {"/music.d/song", "song"},             // a folder's dot is not the name's
+      {"relative.ogg", "relative"},
+      {"http://radio.example/live.mp3", "live"},
+      {"http://radio.example/", "http://radio.example/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.path), c.title) << c.path;
 }
 
 TEST_F(TagTest, EachFileIsReadOnceAndKept) {

@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Quelvar need,
-# and the npm packages of the browser tests. It does nothing when everything is
-# present, so every make target may call it.
+# Installs the Debian packages that building, running and testing Quelvar
+# need, and the npm packages of the browser tests. It does nothing when
+# everything is present, so every make target may call it.
 #
-#   scripts/install-deps.sh          build and test dependencies
-#   scripts/install-deps.sh --bench  also what the benchmarks need
+#   scripts/install-deps.sh --run    what building and running the player
+#                                    needs (make run)
+#   scripts/install-deps.sh          that, and what the tests need (make test)
+#   scripts/install-deps.sh --bench  that, and what the benchmarks need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+mode=${1:-test}
+case "$mode" in
+  --run) mode=run ;;
+  --bench) mode=bench ;;
+  test) ;;
+  *) echo "usage: $0 [--run|--bench]" >&2; exit 2 ;;
+esac
+
+# Building and running: the compiler and CMake, the player's and plug-in's
+# libraries, GStreamer with the decoders of the common formats (base: Ogg
+# Vorbis, Opus, WAV and the automatic audio sink; good: FLAC, MP3 and
+# PulseAudio), and sox for the demo library.
 packages=(cmake ninja-build g++ pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev
           libtag1-dev libsodium-dev
-          libxml2-utils sox chromium fonts-liberation nodejs npm)
-if [[ "${1:-}" == "--bench" ]]; then
+          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          sox)
+if [[ "$mode" != run ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             libxml2-utils chromium fonts-liberation nodejs npm)
+fi
+if [[ "$mode" == bench ]]; then
   packages+=(nginx-light wrk curl)
 fi
 
@@ -45,6 +64,8 @@ if ((${#missing[@]})); then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+[[ "$mode" == run ]] && exit 0
 
 # The browser tests drive Debian's chromium through playwright-core; no
 # browser is downloaded. npm ci installs exactly the locked version, again

@@ -8,8 +8,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +28,7 @@
 #include "plugin/server/server_test_support.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
-
-extern char** environ;
+#include "testing/sound_check.h"
 
 namespace e2e {
 
@@ -44,17 +41,7 @@ struct Song {
   std::string comment;
 };
 
-// Runs a program with arguments, no shell in between; true when it exits 0.
-inline bool RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testing_support::RunProgram;
 
 // A FLAC file of the given length with the song's tags.
 inline bool MakeSong(const std::string& path, int length_ms, const Song& song) {

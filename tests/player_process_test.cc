@@ -1,23 +1,18 @@
 // The real quelvar-player, started as its own process with the real plug-in:
 // it serves HTTP on 127.0.0.1, stops cleanly on SIGTERM with status 0, and the
 // plug-in's settings are saved by then.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/file_contents.h"
 #include "testing/loopback_client.h"
+#include "testing/player_process.h"
 #include "testing/temp_folder.h"
 
 #ifndef QUELVAR_PLUGIN_LIBRARY
@@ -27,14 +22,10 @@
 #error "QUELVAR_PLAYER_BINARY must name the built quelvar-player"
 #endif
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kStartTimeout = std::chrono::seconds(10);
-constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr int kAnswerTimeoutSeconds = 5;
 
 // A connected socket whose receives and sends wait at most
@@ -58,7 +49,6 @@ class PlayerProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(temp_.ok());
-    root_ = temp_.path();
     for (const char* folder : {"plugins", "music/sub", "home", "cwd"}) {
       fs::create_directories(root_ / folder);
     }
@@ -67,82 +57,21 @@ class PlayerProcessTest : public ::testing::Test {
     std::ofstream(root_ / "music" / "b.mp3") << "not really audio";
   }
 
-  void TearDown() override {
-    if (pid_ > 0) {  // a player still running after a failed check
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
   // Starts the player in the empty folder cwd/, with HOME at the empty home/
   // and its output in player.log.
   void StartPlayer(const std::vector<std::string>& args) {
-    std::vector<std::string> arguments = {"quelvar-player"};
-    arguments.insert(arguments.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : arguments) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {"HOME=" + (root_ / "home").string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string(*entry).rfind("HOME=", 0) != 0) environment.push_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const std::string cwd = (root_ / "cwd").string();
-    const std::string log = (root_ / "player.log").string();
-
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      execve(QUELVAR_PLAYER_BINARY, argv.data(), envp.data());
-      _exit(127);
-    }
+    ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string(), {"HOME=" + (root_ / "home").string()}));
   }
 
-  // A connection to the player once it listens; -1 if it did not in time or
-  // exited first.
   int ConnectWhenListening(int port) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int fd = Connect(port);
-      if (fd >= 0) return fd;
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+    return player_.ConnectWhenListening(port, kAnswerTimeoutSeconds * 1000);
   }
-
-  // Sends SIGTERM and waits for the exit; the wait status, or -1 when the
-  // player did not stop in time.
-  int StopPlayer() {
-    kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
-  std::string Log() const { return testing_support::ReadFile(root_ / "player.log"); }
+  int StopPlayer() { return player_.Stop(); }
+  std::string Log() const { return player_.Log(); }
 
   testing_support::TempFolder temp_{"quelvar-player"};
-  fs::path root_;  // temp_'s path
-  pid_t pid_ = -1;
+  fs::path root_ = temp_.path();
+  testing_support::PlayerProcess player_{QUELVAR_PLAYER_BINARY, (root_ / "player.log").string()};
 };
 
 TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings) {
@@ -150,7 +79,8 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   ASSERT_NE(port, 0);
   const fs::path settings = root_ / "plugins" / "gen_quelvar.dat";
   std::ofstream(settings) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port << "\n";
-  StartPlayer({"--plugins", (root_ / "plugins").string(), (root_ / "music").string()});
+  // Silent, so that no sound library keeps a cache in HOME either.
+  StartPlayer({"--output", "null", "--plugins", (root_ / "plugins").string(), (root_ / "music").string()});
 
   const int first = ConnectWhenListening(port);
   ASSERT_GE(first, 0) << "the player did not listen on " << port << ":\n" << Log();

@@ -1,0 +1,172 @@
+#include "host/gst_output.h"
+
+#include <gst/gst.h>
+#include <sys/epoll.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace host {
+namespace {
+
+// playbin's "flags": audio, with the volume applied to the samples, so that
+// a volume change shows in what reaches any sink, a WAV file included.
+constexpr int kPlayFlagAudio = 1 << 1;
+constexpr int kPlayFlagSoftVolume = 1 << 4;
+constexpr double kFullVolume = 255.0;
+
+std::string UriOf(const std::string& path) {
+  if (path.find("://") != std::string::npos) return path;
+  gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+  if (uri == nullptr) return std::string();
+  std::string text = uri;
+  g_free(uri);
+  return text;
+}
+
+}  // namespace
+
+bool GstOutput::Initialize(std::string* error) {
+  static std::once_flag once;
+  static bool started = false;
+  static std::string reason;
+  std::call_once(once, [] {
+    GError* failure = nullptr;
+    started = gst_init_check(nullptr, nullptr, &failure);
+    if (!started) reason = failure != nullptr ? failure->message : "GStreamer did not start";
+    if (failure != nullptr) g_error_free(failure);
+  });
+  if (!started && error != nullptr) *error = reason;
+  return started;
+}
+
+std::unique_ptr<GstOutput> GstOutput::Create(platform::MessageLoop& loop, GstElement* audio_sink,
+                                             Note note) {
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  if (playbin == nullptr) {
+    if (audio_sink != nullptr) gst_object_unref(gst_object_ref_sink(audio_sink));
+    note("GStreamer has no playbin (is gstreamer1.0-plugins-base installed?)");
+    return nullptr;
+  }
+  g_object_set(playbin, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
+  if (audio_sink != nullptr) g_object_set(playbin, "audio-sink", audio_sink, nullptr);
+  return std::unique_ptr<GstOutput>(new GstOutput(loop, playbin, std::move(note)));
+}
+
+GstOutput::GstOutput(platform::MessageLoop& loop, GstElement* playbin, Note note)
+    : loop_(loop), playbin_(playbin), bus_(gst_element_get_bus(playbin)), note_(std::move(note)) {
+  GPollFD poll_fd{};
+  gst_bus_get_pollfd(bus_, &poll_fd);
+  bus_fd_ = poll_fd.fd;
+  loop_.WatchFd(bus_fd_, EPOLLIN, [this](std::uint32_t) { OnBusReadable(); });
+}
+
+GstOutput::~GstOutput() {
+  Reset(GST_STATE_NULL);
+  loop_.UnwatchFd(bus_fd_);
+  gst_object_unref(bus_);
+  gst_object_unref(playbin_);
+}
+
+void GstOutput::Reset(int state) {
+  // Going down is synchronous: once this returns the pipeline's threads have
+  // stopped, so nothing more of the old track reaches the bus.
+  gst_element_set_state(playbin_, static_cast<GstState>(state));
+  while (GstMessage* message = gst_bus_pop(bus_)) gst_message_unref(message);
+  last_position_ms_ = 0;
+}
+
+void GstOutput::Play(const std::string& path, std::int64_t /*length_ms*/, EndCallback on_end) {
+  // READY, not NULL, between tracks: the audio device stays open.
+  Reset(GST_STATE_READY);
+  path_ = path;
+  on_end_ = std::move(on_end);
+  state_ = State::kPlaying;
+  const std::string uri = UriOf(path);
+  g_object_set(playbin_, "uri", uri.c_str(), nullptr);
+  if (uri.empty() || gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // A failure usually comes with an error message of its own; this one
+    // makes sure the track ends even when none does.
+    GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
+                                        "the pipeline would not start");
+    gst_bus_post(bus_, gst_message_new_error(GST_OBJECT(playbin_), error, nullptr));
+    g_error_free(error);
+  }
+}
+
+void GstOutput::Pause() {
+  if (state_ != State::kPlaying) return;
+  gst_element_set_state(playbin_, GST_STATE_PAUSED);
+  state_ = State::kPaused;
+}
+
+void GstOutput::Resume() {
+  if (state_ != State::kPaused) return;
+  gst_element_set_state(playbin_, GST_STATE_PLAYING);
+  state_ = State::kPlaying;
+}
+
+void GstOutput::Stop() {
+  Reset(GST_STATE_NULL);
+  state_ = State::kStopped;
+  on_end_ = nullptr;
+}
+
+std::int64_t GstOutput::PositionMs() const {
+  if (state_ == State::kStopped) return 0;
+  if (state_ == State::kEnded) return last_position_ms_;
+  gint64 position = 0;
+  if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0) {
+    last_position_ms_ = position / GST_MSECOND;
+  }
+  // Before the stream has started, and while it seeks, the pipeline cannot
+  // tell: the last position it told stands.
+  return last_position_ms_;
+}
+
+void GstOutput::SetVolume(int volume) {
+  g_object_set(playbin_, "volume", std::clamp(volume, 0, 255) / kFullVolume, nullptr);
+}
+
+GstOutput::EndCallback GstOutput::EndTrack() {
+  gint64 duration = 0;
+  if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration >= 0) {
+    last_position_ms_ = duration / GST_MSECOND;
+  } else {
+    PositionMs();
+  }
+  state_ = State::kEnded;
+  return std::move(on_end_);
+}
+
+void GstOutput::OnBusReadable() {
+  // One message a round: on_end may start the next track, which empties the
+  // bus, so nothing is read after it. The watch is level-triggered, so what
+  // is left is read in the next round.
+  GstMessage* message = gst_bus_pop(bus_);
+  if (message == nullptr) return;
+  EndCallback on_end;
+  const bool playing = state_ == State::kPlaying || state_ == State::kPaused;
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+      if (playing) on_end = EndTrack();
+      break;
+    case GST_MESSAGE_ERROR:
+      if (playing) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        note_(path_ + ": cannot be played (" + (error != nullptr ? error->message : "unknown error") +
+              "), skipped");
+        if (error != nullptr) g_error_free(error);
+        on_end = EndTrack();
+      }
+      break;
+    default:
+      break;
+  }
+  gst_message_unref(message);
+  if (on_end) on_end();
+}
+
+}  // namespace host
