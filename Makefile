@@ -3,6 +3,7 @@
 #   make            build everything
 #   make test       install what is missing, build, run every test
 #   make run        build and start the player with the plug-in serving
+#                   (OUTPUT=auto|null|wav:FILE, MUSIC=..., PORT=...)
 #   make bench      run the benchmarks side by side with reference servers
 #   make asan       build and test with AddressSanitizer and UBSan
 #   make fuzz       build the fuzz targets with clang and run each for a while
@@ -16,6 +17,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 JOBS      ?= $(shell nproc)
 MUSIC     ?=
 PORT      ?= 8080
+OUTPUT    ?= auto
 
 .PHONY: all deps configure build test run bench asan clean fuzz
 
@@ -27,7 +29,11 @@ deps:
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# A build folder first configured by make run, before the test libraries
+# were installed, is configured again so that it builds the tests.
 configure: deps $(BUILD_DIR)/CMakeCache.txt
+	@grep -q '^QUELVAR_TESTS_CONFIGURED:INTERNAL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -35,11 +41,13 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Builds only what the run folder needs, so a first start does not wait for
-# the tests.
-run: configure
+# Installs and builds only what running needs, so a first start waits for
+# neither the browser nor the tests.
+run:
+	@scripts/install-deps.sh --run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quelvar-player gen_quelvar
-	@scripts/run-player.sh "$(BUILD_DIR)" "$(PORT)" "$(MUSIC)"
+	@scripts/run-player.sh "$(BUILD_DIR)" "$(PORT)" "$(MUSIC)" "$(OUTPUT)"
 
 # Benchmarks build in a folder of their own (Release, no tests), so they do
 # not rebuild the test build with other flags.

@@ -75,12 +75,14 @@ void GstOutput::Reset(int state) {
   gst_element_set_state(playbin_, static_cast<GstState>(state));
   while (GstMessage* message = gst_bus_pop(bus_)) gst_message_unref(message);
   last_position_ms_ = 0;
+  pending_seek_ms_ = -1;
 }
 
-void GstOutput::Play(const std::string& path, std::int64_t /*length_ms*/, EndCallback on_end) {
+void GstOutput::Play(const std::string& path, std::int64_t length_ms, EndCallback on_end) {
   // READY, not NULL, between tracks: the audio device stays open.
   Reset(GST_STATE_READY);
   path_ = path;
+  given_length_ms_ = length_ms;
   on_end_ = std::move(on_end);
   state_ = State::kPlaying;
   const std::string uri = UriOf(path);
@@ -113,6 +115,36 @@ void GstOutput::Stop() {
   on_end_ = nullptr;
 }
 
+void GstOutput::Seek(std::int64_t position_ms) {
+  if (state_ != State::kPlaying && state_ != State::kPaused) return;
+  position_ms = std::max<std::int64_t>(0, position_ms);
+  const std::int64_t length_ms = LengthMs();
+  if (length_ms >= 0 && position_ms >= length_ms) {
+    // Ends as a track that played there: held, and the end told from the
+    // loop like any end of a stream.
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    last_position_ms_ = length_ms;
+    gst_bus_post(bus_, gst_message_new_eos(GST_OBJECT(playbin_)));
+    return;
+  }
+  last_position_ms_ = position_ms;
+  if (!SeekNow(position_ms)) pending_seek_ms_ = position_ms;
+}
+
+bool GstOutput::SeekNow(std::int64_t position_ms) {
+  return gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 position_ms * GST_MSECOND);
+}
+
+std::int64_t GstOutput::LengthMs() const {
+  gint64 duration = 0;
+  if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration >= 0) {
+    return duration / GST_MSECOND;
+  }
+  return given_length_ms_;
+}
+
 std::int64_t GstOutput::PositionMs() const {
   if (state_ == State::kStopped) return 0;
   if (state_ == State::kEnded) return last_position_ms_;
@@ -130,9 +162,9 @@ void GstOutput::SetVolume(int volume) {
 }
 
 GstOutput::EndCallback GstOutput::EndTrack() {
-  gint64 duration = 0;
-  if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration >= 0) {
-    last_position_ms_ = duration / GST_MSECOND;
+  const std::int64_t length_ms = LengthMs();
+  if (length_ms >= 0) {
+    last_position_ms_ = length_ms;
   } else {
     PositionMs();
   }
@@ -160,6 +192,15 @@ void GstOutput::OnBusReadable() {
               "), skipped");
         if (error != nullptr) g_error_free(error);
         on_end = EndTrack();
+      }
+      break;
+    case GST_MESSAGE_ASYNC_DONE:
+      // The stream has started (or finished a seek): a seek asked too early
+      // can be made now.
+      if (playing && pending_seek_ms_ >= 0 && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin_)) {
+        const std::int64_t position_ms = pending_seek_ms_;
+        pending_seek_ms_ = -1;
+        SeekNow(position_ms);
       }
       break;
     default:

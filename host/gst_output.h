@@ -48,12 +48,14 @@ class GstOutput final : public Output {
   GstOutput(const GstOutput&) = delete;
   GstOutput& operator=(const GstOutput&) = delete;
 
-  // Starts path (a file name or a URL); length_ms is not needed, the stream
-  // tells its own end.
+  // Starts path (a file name or a URL). The stream tells its own end;
+  // length_ms only stands in for the stream's length where it cannot tell.
   void Play(const std::string& path, std::int64_t length_ms, EndCallback on_end) override;
   void Pause() override;
   void Resume() override;
   void Stop() override;
+  // A seek asked before the stream has started is made once it has.
+  void Seek(std::int64_t position_ms) override;
   // The pipeline's position; after the end of a stream, the stream's length.
   std::int64_t PositionMs() const override;
   // Linear: 255 plays the stream as it is, 128 at about half its amplitude.
@@ -69,6 +71,10 @@ class GstOutput final : public Output {
   void OnBusReadable();
   // Ends the track (state kEnded) and gives back its on_end to call.
   EndCallback EndTrack();
+  // The stream's length, or the one Play was given; -1 when neither is known.
+  std::int64_t LengthMs() const;
+  // False when the pipeline cannot seek yet.
+  bool SeekNow(std::int64_t position_ms);
 
   platform::MessageLoop& loop_;
   _GstElement* playbin_;
@@ -78,6 +84,8 @@ class GstOutput final : public Output {
   State state_ = State::kStopped;
   std::string path_;
   EndCallback on_end_;
+  std::int64_t given_length_ms_ = -1;
+  std::int64_t pending_seek_ms_ = -1;  // -1: none
   mutable std::int64_t last_position_ms_ = 0;
 };
 

@@ -177,5 +177,28 @@ TEST_F(GstOutputTest, TheVolumeScalesTheSamples) {
   EXPECT_NEAR(half.rms / full.rms, 128.0 / 255.0, 0.02);
 }
 
+TEST_F(GstOutputTest, SeekMovesThePlayingTrackAndPastTheEndEndsIt) {
+  const std::string tone = Tone("tone.wav", 1.0, 440);
+  Play(tone);
+  output_->Seek(700);  // before the stream has started: made once it has
+  ASSERT_TRUE(RunUntil([this] { return ends_ > 0; }));
+  EXPECT_NEAR(MeasureSound(wav_).seconds, 0.3, kLengthSlack) << "the seek skipped 0.7 s";
+
+  ends_ = 0;
+  Play(tone);
+  RunFor(std::chrono::milliseconds(200));
+  output_->Pause();
+  output_->Seek(500);
+  RunFor(std::chrono::milliseconds(200));
+  EXPECT_NEAR(output_->PositionMs(), 500, 20) << "a paused track moves and stays paused";
+  output_->Seek(5000);
+  EXPECT_EQ(ends_, 0) << "on_end ran inside Seek";
+  ASSERT_TRUE(RunUntil([this] { return ends_ > 0; }));
+  EXPECT_EQ(output_->PositionMs(), 1000);
+  output_->Stop();
+  output_->Seek(100);
+  EXPECT_EQ(output_->PositionMs(), 0) << "a stopped output does not seek";
+}
+
 }  // namespace
 }  // namespace host

@@ -3,13 +3,16 @@
 # that looks like an installed player: the program and the platform library
 # side by side, the plug-in, its stylesheet and its settings file in Plugins/.
 #
-#   scripts/run-player.sh BUILD_DIR [PORT] [MUSIC]
+#   scripts/run-player.sh BUILD_DIR [PORT] [MUSIC] [OUTPUT]
 #
 # BUILD_DIR  the CMake build folder that holds quelvar-player and Plugins/
 # PORT       the port of a new settings file (default 8080); a settings file
 #            that exists already keeps its own port
 # MUSIC      a file, folder or playlist to play; empty: a demo library of
 #            tagged clips, made once in run/demo-music and reused
+# OUTPUT     where the sound goes: auto (default: the system's audio, or
+#            silent with a note when there is no audio device), null
+#            (silent), or wav:FILE (recorded in real time into FILE)
 #
 # The program files and the shipped stylesheet are copied anew on every start;
 # Plugins/gen_quelvar.dat is written only when there is none, so the settings
@@ -33,19 +36,33 @@ die() {
   exit 1
 }
 
-if [[ $# -lt 1 || $# -gt 3 || -z "$1" ]]; then
-  echo "usage: $0 BUILD_DIR [PORT] [MUSIC]" >&2
+if [[ $# -lt 1 || $# -gt 4 || -z "$1" ]]; then
+  echo "usage: $0 BUILD_DIR [PORT] [MUSIC] [OUTPUT]" >&2
   exit 2
 fi
 build=$1
 port=${2:-$default_port}
 music=${3:-}
+output=${4:-auto}
 [[ "$build" == /* ]] || build="$PWD/$build"
 
 if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
   die "PORT must be a number from 1 to 65535, not '$port'"
 fi
 port=$((10#$port))
+
+case "$output" in
+  auto) sound="the system's audio (auto; with no audio device the player plays silent and says so below)" ;;
+  null) sound="none: silent, the tracks run on the clock alone (OUTPUT=null)" ;;
+  wav:?*)
+    # Said and passed as a whole path, so the banner names the very file.
+    wav=${output#wav:}
+    [[ "$wav" == /* ]] || wav="$PWD/$wav"
+    output="wav:$wav"
+    sound="recorded in real time into $wav (OUTPUT=wav:FILE)"
+    ;;
+  *) die "OUTPUT must be auto, null or wav:FILE, not '$output'" ;;
+esac
 
 # --- the program files -------------------------------------------------------
 
@@ -159,6 +176,7 @@ lan=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+(\.[0-9]+){3}$' | 
 cat <<EOF
 
 Quelvar is starting in $run_dir, playing $music
+  Sound:               $sound
 
   Open in a browser:   $base/?action=playlist
 EOF
@@ -182,4 +200,4 @@ cat <<EOF
 
 EOF
 
-exec "$run_dir/quelvar-player" -- "$music"
+exec "$run_dir/quelvar-player" --output "$output" -- "$music"

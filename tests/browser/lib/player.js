@@ -137,7 +137,9 @@ class QuelvarPlayer {
 
     const log = fs.openSync(this.playerLog, 'w');
     this.exited = null;
-    this.process = childProcess.spawn(player, ['--', musicDir], {
+    // Silent: the pages are under test, not the sound, and a test run must
+    // not play out loud.
+    this.process = childProcess.spawn(player, ['--output', 'null', '--', musicDir], {
       cwd: path.join(this.root, 'cwd'),
       env: { ...process.env, HOME: path.join(this.root, 'home') },
       stdio: ['ignore', log, log],
