@@ -1,5 +1,7 @@
 #include "plugin/render/response_writer.h"
 
+#include <utility>
+
 #include "platform/file.h"
 #include "platform/text.h"
 #include "plugin/render/message_page.h"
@@ -9,6 +11,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_log.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/webapp/webapp_page.h"
 
 namespace {
 
@@ -50,12 +53,17 @@ std::optional<OutputFormat> ResponseWriter::ChooseFormat() const {
 }
 
 template <class Build>
+void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
+  PageBuilder page(owner_, request_, format);
+  build(page);
+  Send(page.text());
+}
+
+template <class Build>
 void ResponseWriter::SendPage(Build&& build) {
   std::optional<OutputFormat> format = ChooseFormat();
   if (!format) return;
-  PageBuilder page(owner_, request_, *format);
-  build(page);
-  Send(page.text());
+  SendPageAs(*format, std::forward<Build>(build));
 }
 
 void ResponseWriter::Send(std::string_view bytes) {
@@ -99,6 +107,13 @@ void ResponseWriter::SendPlaylistPage(int offset, int limit) {
 
 void ResponseWriter::SendSpecialResponsePage(int kind) {
   SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
+}
+
+void ResponseWriter::SendAppPage() {
+  SendPageAs(FORMAT_HTML, [](PageBuilder& page) {
+    page.AppendHeaders(PageStatus::kOk);
+    page.Append(WebAppPage());
+  });
 }
 
 void ResponseWriter::LogRequest() {

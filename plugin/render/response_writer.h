@@ -41,6 +41,9 @@ class ResponseWriter {
   // From offset, at most limit entries; limit 0 means to the end.
   void SendPlaylistPage(int offset, int limit);
   void SendSpecialResponsePage(int kind);
+  // The remote-control web app: the HTML headers and the page, whatever the
+  // output value and the format setting.
+  void SendAppPage();
 
   // Appends this request's record to the request log (the caller checks
   // bLogEnabled).
@@ -55,6 +58,9 @@ class ResponseWriter {
   // Chooses the format, lets build fill the page and sends it.
   template <class Build>
   void SendPage(Build&& build);
+  // Lets build fill a page of the given format and sends it.
+  template <class Build>
+  void SendPageAs(OutputFormat format, Build&& build);
   // Writes the response file with bytes, then hands them to the sink, which
   // copies what it keeps (the bytes are the page builder's reused buffer).
   void Send(std::string_view bytes);

@@ -15,14 +15,18 @@ namespace {
 
 constexpr std::string_view kActionMarker = "?action=";
 
-// True when the request line (the text before the first line break, after
-// any empty lines, which clients may send first) holds the action marker, in
-// any letter case.
-bool RequestLineHasAction(std::string_view raw) {
+// The request line: the text before the first line break, after any empty
+// lines, which clients may send first.
+std::string_view RequestLine(std::string_view raw) {
   const std::size_t start = raw.find_first_not_of("\r\n");
-  if (start == std::string_view::npos) return false;
+  if (start == std::string_view::npos) return std::string_view();
   const std::string_view rest = raw.substr(start);
-  const std::string_view line = rest.substr(0, rest.find_first_of("\r\n"));
+  return rest.substr(0, rest.find_first_of("\r\n"));
+}
+
+// True when the request line holds the action marker, in any letter case.
+bool RequestLineHasAction(std::string_view raw) {
+  const std::string_view line = RequestLine(raw);
   for (std::size_t i = 0; i + kActionMarker.size() <= line.size(); ++i) {
     if (platform::EqualsNoCase(line.substr(i, kActionMarker.size()), kActionMarker)) return true;
   }
@@ -40,6 +44,12 @@ std::string ExtractAction(std::string_view raw) {
   return ExtractBetween(raw, kActionMarker, " HTTP");
 }
 
+// The web app is the answer to the bare root and nothing else: "/" with any
+// query, "/index.html" and every other path keep the answers they always had.
+bool AsksForTheApp(std::string_view raw) {
+  return RequestLine(raw).starts_with("GET / HTTP/");
+}
+
 }  // namespace
 
 RequestDispatcher::RequestDispatcher() : RequestDispatcher(&MakeCommandHandler) {}
@@ -53,6 +63,8 @@ RequestDispatcher::~RequestDispatcher() {
 
 void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state) {
   state_ = &state;
+  writer_ = &writer;
+  serve_app_ = false;
   handler_.reset();
   error_ = std::make_unique<ErrorHandler>(request, writer);
 
@@ -72,6 +84,14 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
                  platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
     command_id_ = -1;
     error_->set_code(ERR_CROSS_SITE);
+    return;
+  }
+
+  // The app is open to every client of this origin: it is what shows the
+  // login form.
+  if (AsksForTheApp(request.szRaw)) {
+    command_id_ = -1;
+    serve_app_ = true;
     return;
   }
 
@@ -96,6 +116,10 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
 
 void RequestDispatcher::Run() {
   if (error_ == nullptr) return;  // not prepared
+  if (serve_app_) {
+    writer_->SendAppPage();
+    return;
+  }
   if (command_id_ < 0 || command_id_ >= CommandTable::kCommandCount) {
     if (error_->code() == ERR_NONE) error_->set_code(ERR_INVALID_COMMAND);
     error_->Execute(*state_);

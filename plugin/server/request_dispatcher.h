@@ -3,7 +3,8 @@
 // (before deciding anything, so refused requests are logged too), refuses a
 // request a page of another site sent (cross_site.h), applies the login rule
 // and then the command's enabled flag, and runs the command's handler or the
-// error handler.
+// error handler. The one request that names no command, "GET / HTTP/...", is
+// answered with the web app, whatever the login rule.
 //
 // One dispatcher per request, on the player's user-interface thread: Prepare,
 // Run, destroy.
@@ -39,20 +40,26 @@ class RequestDispatcher {
   // request, writer and state must outlive the dispatcher.
   void Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state);
 
-  // Runs the chosen handler when its command is enabled, else the error
-  // handler. REQUIRES: Prepare was called.
+  // Sends the web app, or runs the chosen handler when its command is
+  // enabled, else the error handler. REQUIRES: Prepare was called.
   void Run();
 
-  // The command that runs (0..21), or -1 when the error handler answers.
+  // The command that runs (0..21), or -1 when the error handler or the web
+  // app answers.
   int command_id() const { return command_id_; }
-  // The error code chosen so far (ERR_NONE when a handler is to run).
+  // True when the request is answered with the web app.
+  bool serves_app() const { return serve_app_; }
+  // The error code chosen so far (ERR_NONE when a handler or the app is to
+  // answer).
   int error_code() const { return error_ ? error_->code() : ERR_NONE; }
 
  private:
   HandlerFactory factory_;
   std::unique_ptr<CommandHandler> handler_;  // declared first: deleted last
   PluginState* state_ = nullptr;
+  ResponseWriter* writer_ = nullptr;
   std::unique_ptr<ErrorHandler> error_;
+  bool serve_app_ = false;
   int command_id_ = -1;
 };
 

@@ -10,6 +10,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_test_support.h"
+#include "plugin/webapp/webapp_page.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
 #include "testing/temp_folder.h"
@@ -186,6 +187,55 @@ TEST_F(DispatchTest, AccessDecision) {
   }
 }
 
+// The bare root answers the web app, to every client and in every format
+// setting; any other path, or the root with a query, answers as it always has.
+TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
+  struct RootCase {
+    const char* raw;
+    bool require_login;
+    int code;  // the error answered, or 0 for the app
+  };
+  const RootCase cases[] = {
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", false, 0},
+      {"GET / HTTP/1.0\r\n\r\n", false, 0},
+      {"\r\nGET / HTTP/1.1\r\n\r\n", false, 0},
+      {"GET / HTTP/1.1\r\n\r\n", true, 0},
+      {"GET /index.html HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /? HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /?output=xml HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /?output=xml HTTP/1.1\r\n\r\n", true, ERR_LOGIN_REQUIRED},
+      {"GET //  HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"HEAD / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"get / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /\r\n\r\n", false, ERR_INVALID_COMMAND},
+      // A header naming the root does not make another path the root.
+      {"GET /favicon.ico HTTP/1.1\r\nX: GET / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+  };
+  const std::string page(WebAppPage());
+  for (const RootCase& c : cases) {
+    SCOPED_TRACE(c.raw);
+    state_.bRequireLogin = c.require_login;
+    state_.nResponseFormat = FORMAT_XML;
+    std::string answer = Dispatch(c.raw);
+    EXPECT_TRUE(g_ran.empty());
+    if (c.code == 0) {
+      EXPECT_EQ(prepared_code_, ERR_NONE);
+      EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
+      EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"), std::string::npos);
+      const std::size_t body = answer.find("\n\n");
+      ASSERT_NE(body, std::string::npos);
+      EXPECT_EQ(answer.substr(body + 2), page);
+      EXPECT_NE(answer.find("\nContent-Length: " + std::to_string(page.size()) + "\n"),
+                std::string::npos);
+      EXPECT_EQ(testing_support::ReadFile(folder_.path() + ResponseWriter::kResponseFileName),
+                answer);
+    } else {
+      EXPECT_TRUE(HasMessage(answer, ErrorMessage(c.code))) << answer;
+    }
+  }
+}
+
 TEST_F(DispatchTest, OutputValueChoosesTheFormat) {
   EXPECT_NE(Dispatch("GET /?action=play&output=XML HTTP/1.1\r\n\r\n").find("<?xml"),
             std::string::npos);
@@ -206,13 +256,15 @@ TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
   Dispatch("GET /?action=play&output=xml HTTP/1.1\r\n\r\n"); // disabled
   Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");          // unmatched
   Dispatch("GET /?action=connect&username=admin&password=hush HTTP/1.1\r\n\r\n");
+  Dispatch("GET / HTTP/1.1\r\n\r\n");                    // the web app
 
   std::string log = LogText();
   const char* expected[] = {"\nUser: 192.168.0.5\nRequest: play\n\n",
                             "\nUser: 192.168.0.5\nRequest: \n\n",
                             "\nUser: 192.168.0.5\nRequest: play&output=xml\n\n",
                             "\nUser: 192.168.0.5\nRequest: nosuch\n\n",
-                            "\nUser: 192.168.0.5\nRequest: connect&username=admin&password=\n\n"};
+                            "\nUser: 192.168.0.5\nRequest: connect&username=admin&password=\n\n",
+                            "\nUser: 192.168.0.5\nRequest: \n\n"};
   std::size_t at = 0;
   for (const char* record : expected) {
     std::size_t found = log.find(record, at);

@@ -1,0 +1,147 @@
+// The player's commands, spoken through their XML answers on this origin.
+// Every answer ends with the diagnostics block (status, elapsed time,
+// shuffle, repeat, playlist length), so every answer, not only the poll,
+// brings the player's state.
+
+const kLoginRequired = 'Log In Is Required Prior to Requests';
+const kPositionInvalid = 'Position Parameter Is Invalid';
+
+class LoginRequiredError extends Error {
+  constructor() {
+    super(kLoginRequired);
+    this.name = 'LoginRequiredError';
+  }
+}
+
+function childNamed(node, name) {
+  for (const child of node.children) if (child.nodeName === name) return child;
+  return null;
+}
+
+// "m:ss" (or plain seconds, by the time-format setting) as seconds; null
+// when there is no such text.
+function parseClock(text) {
+  if (text == null || text === '') return null;
+  const parts = text.split(':');
+  const numbers = parts.map((part) => Number.parseInt(part, 10));
+  if (numbers.some((n) => Number.isNaN(n))) return null;
+  return numbers.length === 1 ? numbers[0] : numbers[0] * 60 + numbers[1];
+}
+
+function formatClock(seconds) {
+  if (seconds == null || seconds < 0) return '';
+  const s = Math.floor(seconds);
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+// One XML answer: the state of its diagnostics block, its message (the info
+// child, on message pages) and its songs, each a map of field name to text.
+function parseAnswer(text, httpStatus) {
+  const doc = new DOMParser().parseFromString(text, 'text/xml');
+  const root = doc.documentElement;
+  if (!root || root.nodeName !== 'response' || doc.getElementsByTagName('parsererror').length) {
+    throw new Error('The player sent an answer this page cannot read.');
+  }
+  const diagnostics = childNamed(root, 'diagnostics');
+  const value = (name) => {
+    const element = diagnostics && childNamed(diagnostics, name);
+    return element ? element.textContent : null;
+  };
+  const songs = [];
+  const list = childNamed(root, 'songlist');
+  if (list) {
+    for (const song of list.children) {
+      if (song.nodeName !== 'song') continue;
+      const fields = {};
+      // A field the extended format names twice is shown once.
+      for (const field of song.children) {
+        if (!(field.nodeName in fields)) fields[field.nodeName] = field.textContent;
+      }
+      songs.push(fields);
+    }
+  }
+  const length = Number.parseInt(value('pl_length'), 10);
+  return {
+    httpStatus,
+    info: value('info'),
+    status: value('status') || 'stop',
+    elapsed: parseClock(value('time_elapsed')),
+    shuffle: value('shuffle') === '1',
+    repeat: value('repeat') === '1',
+    length: Number.isNaN(length) ? 0 : length,
+    songs,
+  };
+}
+
+// The credentials of a Basic Authorization header: "user:password" in
+// UTF-8, in Base64.
+function basicToken(user, password) {
+  const bytes = new TextEncoder().encode(`${user}:${password}`);
+  let binary = '';
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+// A path as the load command reads it: the server turns "%20" back into a
+// space and nothing else, and a value ends at the next "&". So a space is
+// sent as "%20", and a path the server could not get back whole (one with
+// "&", "%20" of its own, or a character the browser must escape in an
+// address) is refused. Gives the text to send, or null.
+function loadPathParameter(path) {
+  if (/[&#"'<>\u0000-\u001f\u007f-\uffff]/.test(path) || path.includes('%20')) return null;
+  return path.replace(/ /g, '%20');
+}
+
+class Api {
+  constructor() {
+    this.listeners = [];
+    this.sent = 0;
+    this.applied = 0;
+  }
+
+  // listener(answer) is called for every answer, newest state last: an
+  // answer that arrives after a later request's answer is not passed on.
+  onAnswer(listener) { this.listeners.push(listener); }
+
+  // Sends a command and gives its answer. params: { name: text } in the
+  // order given, each text already fit for the query. options.info picks
+  // the song fields, options.auth a Basic token. Throws LoginRequiredError
+  // when the player wants a login first, and an Error when it cannot be
+  // reached or answers something else than XML.
+  async send(action, params = {}, { info, auth } = {}) {
+    let url = `/?action=${action}`;
+    for (const [name, text] of Object.entries(params)) url += `&${name}=${text}`;
+    if (info) url += `&info=${info}`;
+    url += '&output=xml';
+    const init = { cache: 'no-store', credentials: 'omit' };
+    // Credentials go in the header, never in the address: addresses end up
+    // in logs and in the browser's history.
+    if (auth) init.headers = { Authorization: `Basic ${auth}` };
+    const order = ++this.sent;
+    let response;
+    try {
+      response = await fetch(url, init);
+    } catch {
+      throw new Error('The player cannot be reached.');
+    }
+    const answer = parseAnswer(await response.text(), response.status);
+    if (order > this.applied) {
+      this.applied = order;
+      for (const listener of this.listeners) listener(answer);
+    }
+    if (answer.info === kLoginRequired) throw new LoginRequiredError();
+    return answer;
+  }
+
+  // Logs in with connect and the Basic header; true when accepted. The
+  // server reads the header only after it has sent its challenge, so the
+  // first refusal may be just that challenge: a second try settles it.
+  async logIn(user, password) {
+    const auth = basicToken(user, password);
+    for (let attempt = 0; attempt < 2; ++attempt) {
+      const answer = await this.send('connect', {}, { auth });
+      if (answer.httpStatus !== 401) return true;
+    }
+    return false;
+  }
+}

@@ -1,0 +1,198 @@
+// The views beside the playlist: the tabs that choose one on a phone, the
+// song queue and the block list with their remove buttons, the load form,
+// and the menu of one song.
+
+function makeElement(tag, className, text) {
+  const element = document.createElement(tag);
+  if (className) element.className = className;
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+// A song in the queue or the block list: its name, and one button.
+function smallListItem(entry, detail, buttonText, buttonLabel, onClick) {
+  const item = makeElement('li', 'small-item');
+  const text = makeElement('span', 'text');
+  text.append(makeElement('span', 'title', entry.title),
+              makeElement('span', 'sub', [entry.artist, detail].filter(Boolean).join(' \u00b7 ')));
+  const button = makeElement('button', 'text-button', buttonText);
+  button.type = 'button';
+  button.setAttribute('aria-label', buttonLabel);
+  button.addEventListener('click', async () => {
+    button.disabled = true;
+    try {
+      await onClick();
+    } finally {
+      button.disabled = false;
+    }
+  });
+  item.append(text, button);
+  return item;
+}
+
+class Panels {
+  constructor(app) {
+    this.app = app;
+    this.menuPosition = -1;
+    for (const tab of document.querySelectorAll('[role="tab"]')) {
+      tab.addEventListener('click', () => this.showTab(tab.dataset.tab));
+    }
+    $('load-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      this.load(event.submitter ? event.submitter.value : 'song');
+    });
+    const menu = $('menu');
+    menu.addEventListener('click', (event) => {
+      const item = event.target.closest('[data-do]');
+      if (item) this.menuAction(item.dataset.do);
+    });
+    menu.addEventListener('keydown', (event) => this.menuKey(event));
+    document.addEventListener('pointerdown', (event) => {
+      if (!menu.hidden && !menu.contains(event.target)) this.closeMenu(false);
+    });
+  }
+
+  showTab(name) {
+    $('app').dataset.tab = name;
+    for (const tab of document.querySelectorAll('[role="tab"]')) {
+      tab.setAttribute('aria-selected', String(tab.dataset.tab === name));
+    }
+    if (name === 'queue' || name === 'block') this.refresh();
+    if (name === 'playlist') this.app.list.schedule();
+  }
+
+  // Both lists again, after anything that may have changed them.
+  async refresh() {
+    await Promise.all([this.refreshQueue(), this.refreshBlock()]);
+  }
+
+  async refreshQueue() {
+    const answer = await this.app.quietly('show_queue', {}, { info: 'basic' });
+    if (!answer) return;
+    const list = $('queue-list');
+    const items = answer.songs.map((fields) => {
+      const entry = makeEntry(fields, -1);
+      return smallListItem(entry, `#${entry.position + 1}`, 'Remove', `Remove from the queue: ${entry.title}`,
+        async () => {
+          await this.app.command('remove_queue', { id: entry.position });
+          await this.refreshQueue();
+        });
+    });
+    list.replaceChildren(...items);
+    if (items.length === 0) list.append(makeElement('li', 'empty', 'Nothing queued. A song\u2019s menu can queue it.'));
+    $('queue-count').textContent = items.length ? String(items.length) : '';
+  }
+
+  async refreshBlock() {
+    // The block list knows its songs by file name; the names come with the
+    // filename fields, the tags with the basic ones, in the same order.
+    const [shown, names] = await Promise.all([
+      this.app.quietly('show_block', {}, { info: 'basic' }),
+      this.app.quietly('show_block', {}, { info: 'filename' }),
+    ]);
+    if (!shown || !names) return;
+    const list = $('block-list');
+    const items = names.songs.map((named, k) => {
+      const filename = named.song_filename;
+      const entry = makeEntry({ ...shown.songs[k], song_filename: filename }, -1);
+      return smallListItem(entry, baseName(filename), 'Unblock', `Unblock: ${entry.title}`,
+        () => this.unblockFile(filename, entry.title));
+    });
+    list.replaceChildren(...items);
+    if (items.length === 0) list.append(makeElement('li', 'empty', 'Nothing blocked.'));
+    $('block-count').textContent = items.length ? String(items.length) : '';
+  }
+
+  async unblockFile(filename, title) {
+    const position = await this.app.model.positionOf(filename).catch(() => -1);
+    if (position < 0) {
+      // The player unblocks a song through a playlist entry that holds it.
+      this.app.toast(`${title} is not in the playlist now, so it cannot be unblocked from here.`);
+      return;
+    }
+    await this.app.command('remove_block', { id: position });
+    await this.refreshBlock();
+  }
+
+  async load(type) {
+    const path = $('load-path').value.trim();
+    const result = $('load-result');
+    const parameter = loadPathParameter(path);
+    if (!path) return;
+    if (parameter === null) {
+      result.textContent = 'This path holds a character the player cannot take over the web '
+        + '(&, #, quotes, <, >, "%20", or a letter outside ASCII).';
+      return;
+    }
+    const answer = await this.app.command('load', { filename: parameter, type });
+    if (!answer) return;
+    result.textContent = answer.info || '';
+    if (/Loaded/.test(answer.info || '')) this.app.model.reset();
+  }
+
+  // The menu of the song at position, beside the button that opened it.
+  openMenu(position, button) {
+    const entry = this.app.model.entry(position);
+    const menu = $('menu');
+    this.menuPosition = position;
+    this.menuButton = button;
+    $('menu-title').textContent = entry ? entry.title : `Entry ${position + 1}`;
+    menu.hidden = false;
+    const box = button.getBoundingClientRect();
+    const width = menu.offsetWidth;
+    const height = menu.offsetHeight;
+    menu.style.left = `${Math.max(8, Math.min(box.right - width, innerWidth - width - 8))}px`;
+    const below = box.bottom + 4;
+    menu.style.top = `${below + height > innerHeight - 8 ? Math.max(8, box.top - height - 4) : below}px`;
+    button.setAttribute('aria-expanded', 'true');
+    menu.querySelector('[role="menuitem"]').focus();
+  }
+
+  closeMenu(giveFocusBack = true) {
+    const menu = $('menu');
+    if (menu.hidden) return;
+    menu.hidden = true;
+    if (this.menuButton) {
+      this.menuButton.setAttribute('aria-expanded', 'false');
+      if (giveFocusBack) this.menuButton.focus();
+    }
+  }
+
+  menuKey(event) {
+    const items = [...$('menu').querySelectorAll('[role="menuitem"]')];
+    const at = items.indexOf(document.activeElement);
+    if (event.key === 'Escape') {
+      this.closeMenu();
+    } else if (event.key === 'ArrowDown') {
+      items[(at + 1) % items.length].focus();
+    } else if (event.key === 'ArrowUp') {
+      items[(at + items.length - 1) % items.length].focus();
+    } else if (event.key === 'Tab') {
+      this.closeMenu(false);
+      return;
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  async menuAction(what) {
+    const position = this.menuPosition;
+    const title = $('menu-title').textContent;
+    this.closeMenu();
+    if (what === 'play') {
+      await this.app.playAt(position);
+    } else if (what === 'queue') {
+      const answer = await this.app.command('queue', { pos: position });
+      if (answer && !answer.info) this.app.toast(`Queued: ${title}`);
+      await this.refreshQueue();
+    } else if (what === 'block') {
+      const answer = await this.app.command('block', { pos: position });
+      if (answer && !answer.info) this.app.toast(`Blocked: ${title}`);
+      await this.refreshBlock();
+    } else if (what === 'unblock') {
+      await this.app.command('remove_block', { id: position });
+      await this.refreshBlock();
+    }
+  }
+}
