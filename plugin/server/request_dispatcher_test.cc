@@ -200,6 +200,11 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
       {"GET / HTTP/1.0\r\n\r\n", false, 0},
       {"\r\nGET / HTTP/1.1\r\n\r\n", false, 0},
       {"GET / HTTP/1.1\r\n\r\n", true, 0},
+      // The app's own page asks for it again on a reload; a page of another
+      // site, in a frame or a link, is refused like any request it sends.
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false, 0},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
+       ERR_CROSS_SITE},
       {"GET /index.html HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
       {"GET /? HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
