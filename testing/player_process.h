@@ -107,6 +107,8 @@ class PlayerProcess {
   }
 
   std::string Log() const { return ReadFile(log_); }
+  // The running player's process id; -1 when none runs.
+  pid_t pid() const { return pid_; }
 
  private:
   std::string binary_;

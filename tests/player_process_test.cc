@@ -111,4 +111,74 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   EXPECT_TRUE(IsEmptyFolder(root_ / "home"));
 }
 
+// The player's resident memory now and at its peak, in kB, from /proc.
+std::map<std::string, long> MemoryOf(pid_t pid) {
+  std::map<std::string, long> kb;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  std::string unit;
+  while (status >> key) {
+    if (key == "VmRSS:" || key == "VmHWM:") {
+      status >> value >> unit;
+      kb[key] = value;
+    }
+  }
+  return kb;
+}
+
+// Clients that ask for a large answer and never read it cost the player no
+// more than the cap on held answers: 200 of them, each asking for a 6 MB
+// page, leave its resident memory below the cap plus 64 MB, and other
+// clients are served all the while.
+TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
+  constexpr int kStalled = 200;
+  constexpr long kCapKb = 64 * 1024;  // server_limits::kMaxPendingAnswerBytes
+  constexpr long kAllowanceKb = 64 * 1024;
+  const int port = testing_support::FreePort();
+  ASSERT_NE(port, 0);
+  // A 6 MB stylesheet makes every HTML page 6 MB; XML pages carry none.
+  const fs::path css = root_ / "plugins" / "big.css";
+  {
+    std::ofstream out(css);
+    for (int i = 0; out.tellp() < 6 * 1024 * 1024; ++i) out << "p.rule" << i << " { margin: 0; }\n";
+  }
+  std::ofstream(root_ / "plugins" / "gen_quelvar.dat")
+      << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port << "\nSTYLESHEET=" << css.string()
+      << "\n";
+  StartPlayer({"--plugins", (root_ / "plugins").string()});
+  const int first = ConnectWhenListening(port);
+  ASSERT_GE(first, 0) << "the player did not listen on " << port << ":\n" << Log();
+  const std::string page = Exchange(first, "/?action=nosuch&output=html");
+  ASSERT_GT(page.size(), 6u * 1024 * 1024) << page.substr(0, 300);
+
+  std::vector<int> stalled;
+  int served = 0;
+  for (int i = 0; i < kStalled; ++i) {
+    const int fd = testing_support::Connect(port, {.timeout_ms = 5000, .receive_buffer = 4096});
+    ASSERT_GE(fd, 0) << i;
+    stalled.push_back(fd);
+    ASSERT_TRUE(testing_support::SendAll(fd, "GET /?action=nosuch&output=html HTTP/1.1\r\n\r\n"));
+    if (i % 20 == 19) {
+      const int other = Connect(port);
+      ASSERT_GE(other, 0);
+      served += Exchange(other, "/?action=nosuch&output=xml").find(
+                    "<info>Request Command Is Invalid</info>") != std::string::npos;
+    }
+  }
+  // One more answer after the last stalled request: all of them are served.
+  const int last = Connect(port);
+  ASSERT_GE(last, 0);
+  served += Exchange(last, "/?action=nosuch&output=xml").find("<info>Request Command Is Invalid</info>") !=
+            std::string::npos;
+  const std::map<std::string, long> memory = MemoryOf(player_.pid());
+  EXPECT_EQ(served, kStalled / 20 + 1);
+  ASSERT_GT(memory.count("VmHWM:"), 0u);
+  EXPECT_LT(memory.at("VmHWM:"), kCapKb + kAllowanceKb)
+      << "resident now " << memory.at("VmRSS:") << " kB";
+  for (int fd : stalled) close(fd);
+  const int status = StopPlayer();
+  ASSERT_NE(status, -1) << Log();
+}
+
 }  // namespace

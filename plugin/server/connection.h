@@ -73,6 +73,12 @@ class Connection final : public ResponseSink {
   // meet and report. Otherwise as Deliver.
   void DeliverCopy(std::string_view bytes) override;
   bool has_answer() const { return has_answer_; }
+  // Bytes of the answer held here for the client: all of the kept copy
+  // while sending (its memory goes only once every byte is out), else 0.
+  std::size_t held_bytes() const { return phase_ == Phase::kSending ? answer_.size() : 0; }
+  // When the answer was handed over or the client last took a piece of it;
+  // the ConnectionTable keeps it.
+  std::int64_t last_progress_ms = 0;
 
   // Enters the sending phase (from reading).
   void BeginSending();

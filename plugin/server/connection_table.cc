@@ -93,7 +93,7 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
       // What the client sends meanwhile waits for the drain.
       if (event == platform::FD_WRITE) {
         bool progressed = false;
-        Connection::Progress progress = connection.Send(&progressed);
+        Connection::Progress progress = Send(connection, &progressed);
         AfterSend(it, progress, progressed);
       }
       return;
@@ -128,6 +128,9 @@ void ConnectionTable::Serve(List::iterator it) {
     if (serve_) serve_(request);
   }
   if (connection.phase() == Connection::Phase::kClosed) return;  // closed meanwhile
+  // What the socket did not take at once is held here now.
+  pending_bytes_ += connection.held_bytes();
+  connection.last_progress_ms = NowMs();
   if (!connection.has_answer()) {
     // Nothing to send (no page for this request): close all the same.
     connection.BeginDraining();
@@ -137,8 +140,31 @@ void ConnectionTable::Serve(List::iterator it) {
   }
   ArmTimer(connection, limits_.send_timeout_ms);
   bool progressed = false;
-  Connection::Progress progress = connection.Send(&progressed);
+  Connection::Progress progress = Send(connection, &progressed);
   AfterSend(it, progress, progressed);
+  if (progress == Connection::Progress::kPending) DropStalledOver(it);
+}
+
+Connection::Progress ConnectionTable::Send(Connection& connection, bool* progressed) {
+  const std::size_t before = connection.held_bytes();
+  const Connection::Progress progress = connection.Send(progressed);
+  pending_bytes_ -= before - connection.held_bytes();
+  if (*progressed) connection.last_progress_ms = NowMs();
+  return progress;
+}
+
+void ConnectionTable::DropStalledOver(List::iterator keep) {
+  while (pending_bytes_ > limits_.max_pending_bytes) {
+    auto stalled = open_.end();
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if (it == keep || (*it)->held_bytes() == 0) continue;
+      if (stalled == open_.end() || (*it)->last_progress_ms < (*stalled)->last_progress_ms) {
+        stalled = it;
+      }
+    }
+    if (stalled == open_.end()) return;
+    Close(stalled);
+  }
 }
 
 void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress, bool progressed) {
@@ -184,6 +210,7 @@ void ConnectionTable::Close(List::iterator it) {
   if (connection.phase() == Connection::Phase::kClosed) return;
   by_socket_.erase(connection.sock());
   CancelTimer(connection);
+  pending_bytes_ -= connection.held_bytes();
   connection.Close();
   closed_.splice(closed_.end(), open_, it);
 }

@@ -6,7 +6,9 @@
 // served as soon as its own request is whole, whatever the others do. Limits
 // (server_limits.h): the header timeout from accept, the send timeout without
 // progress, the drain time after the answer, and a cap on open connections
-// (at the cap the oldest idle one still reading goes first, see kIdleMs).
+// (at the cap the oldest idle one still reading goes first, see kIdleMs),
+// and a cap on the bytes of answers held for clients that have not taken
+// them (past it, the one that has taken nothing for the longest goes).
 //
 // A connection is never freed while one of its own calls may be on the
 // stack: closing takes it out of the table at once and frees it when the
@@ -71,6 +73,8 @@ class ConnectionTable {
 
   // Open connections (closed ones waiting to be freed not counted).
   std::size_t size() const { return by_socket_.size(); }
+  // Bytes of answers held for open connections (Connection::held_bytes).
+  std::size_t pending_bytes() const { return pending_bytes_; }
 
  private:
   using List = std::list<std::unique_ptr<Connection>>;
@@ -81,7 +85,12 @@ class ConnectionTable {
   // it when it failed before anything came.
   void Read(List::iterator it);
   void Serve(List::iterator it);
+  // Sends what the connection's socket takes now, keeping pending_bytes_.
+  Connection::Progress Send(Connection& connection, bool* progressed);
   void AfterSend(List::iterator it, Connection::Progress progress, bool progressed);
+  // While more than limits_.max_pending_bytes are held, drops the sending
+  // connection other than keep whose client has taken nothing the longest.
+  void DropStalledOver(List::iterator keep);
   void Drain(List::iterator it);
   // Closes the connection and moves it to closed_.
   void Close(List::iterator it);
@@ -103,5 +112,6 @@ class ConnectionTable {
   List closed_;  // closed, to be freed at the next safe point
   std::unordered_map<SOCKET, List::iterator> by_socket_;
   std::uint64_t next_serial_ = 1;
+  std::size_t pending_bytes_ = 0;
   int depth_ = 0;
 };

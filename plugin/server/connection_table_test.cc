@@ -450,6 +450,48 @@ TEST_F(ConnectionTableTest, ClientThatNeverReadsDoesNotStopTheServer) {
   EXPECT_TRUE(server_.RunUntilNoConnections());
 }
 
+// Answers held for clients that take nothing are capped: past the cap the
+// one that has taken nothing the longest is dropped, and the newest answers
+// stay whole; a client that reads is served throughout.
+TEST_F(ConnectionTableTest, AnswersHeldForClientsThatNeverReadAreCapped) {
+  constexpr std::size_t kAnswer = 4 * 1024 * 1024;
+  constexpr std::size_t kCap = 2 * kAnswer;
+  constexpr int kStalled = 6;
+  const std::string big(kAnswer, 'b');
+  SetAnswer([&](HttpRequest& request) {
+    request.sink->Deliver(request.szRaw.find("big") != std::string::npos ? big
+                                                                         : Echo(request.szRaw));
+  });
+  ServerLimits limits;
+  limits.max_pending_bytes = kCap;
+  server_.connections().SetLimits(limits);
+  std::vector<int> stalled;
+  std::size_t held_after_all = 0;
+  Run([&](int port) {
+    for (int i = 0; i < kStalled; ++i) {
+      stalled.push_back(Connect(port, {.receive_buffer = 4096}));
+      ASSERT_GE(stalled.back(), 0);
+      ASSERT_TRUE(SendAll(stalled.back(), "GET /big HTTP/1.1\r\n\r\n"));
+      // Served in this order, each after the one before.
+      EXPECT_EQ(Exchange(port, kRequestB).bytes, Echo(kRequestB)) << i;
+    }
+  });
+  held_after_all = server_.connections().pending_bytes();
+  EXPECT_LE(held_after_all, kCap);
+  EXPECT_GT(held_after_all, kAnswer);  // the newest are held, not dropped
+  Run([&](int) {
+    // The oldest stalled clients were dropped: their answers end short.
+    const Reply first = ReadToEnd(stalled.front());
+    EXPECT_LT(first.bytes.size(), big.size());
+    // The newest one's answer is still whole for it to take.
+    const Reply last = ReadToEnd(stalled.back());
+    EXPECT_EQ(last.bytes.size(), big.size());
+    for (int fd : stalled) close(fd);
+  });
+  EXPECT_TRUE(server_.RunUntilNoConnections());
+  EXPECT_EQ(server_.connections().pending_bytes(), 0u);
+}
+
 // A full table of connections that are all being answered takes no newcomer:
 // answers in progress are not cut for it.
 TEST_F(ConnectionTableTest, FullTableOfAnswersInProgressRefusesANewcomer) {

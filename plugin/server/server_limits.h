@@ -65,6 +65,13 @@ constexpr std::int64_t kSendTimeoutMs = 30000;
 constexpr std::int64_t kDrainTimeoutMs = 2000;
 constexpr std::size_t kMaxDrainBytes = 256 * 1024;
 
+// Bytes held in memory at once for answers their clients have not taken yet
+// (what the kernel took is not counted: it is the kernel's). Past it the
+// connection whose client has taken nothing for the longest is dropped,
+// again until the answers held fit, so clients that never read cannot make
+// the player grow without end. The newest answer is always kept whole.
+constexpr std::size_t kMaxPendingAnswerBytes = 64 * 1024 * 1024;
+
 // When accepting fails for want of descriptors and no connection can be
 // closed to make room, accept events rest this long, so the failure does not
 // repeat without end.
@@ -80,4 +87,5 @@ struct ServerLimits {
   std::int64_t send_timeout_ms = server_limits::kSendTimeoutMs;
   std::int64_t drain_timeout_ms = server_limits::kDrainTimeoutMs;
   std::size_t max_drain_bytes = server_limits::kMaxDrainBytes;
+  std::size_t max_pending_bytes = server_limits::kMaxPendingAnswerBytes;
 };
