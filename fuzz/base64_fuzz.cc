@@ -37,6 +37,29 @@ std::string Encode(std::string_view bytes) {
   return out;
 }
 
+// The bytes the complete groups of value stand for, bit by bit, less one
+// byte for each "=" (up to three) that ends the last group; false for a
+// character outside the alphabet and "=".
+bool ReferenceBytes(std::string_view value, std::string* bytes) {
+  const std::size_t counted = value.size() / kGroup * kGroup;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (std::size_t i = 0; i < counted; ++i) {
+    const std::size_t sextet = value[i] == '=' ? 0 : kAlphabet.find(value[i]);
+    if (sextet == std::string_view::npos) return false;
+    bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes->push_back(static_cast<char>((bits >> held) & 0xFF));
+    }
+  }
+  std::size_t padding = 0;
+  while (padding < counted && padding < 3 && value[counted - 1 - padding] == '=') ++padding;
+  bytes->resize(bytes->size() - padding);
+  return true;
+}
+
 bool Decode(std::string_view value, std::string* out) {
   *out = "left over from before";
   const bool ok = DecodeBase64Credentials(value, out);
@@ -50,19 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view value(reinterpret_cast<const char*>(data), size);
 
   // Only characters of complete groups count; one outside the alphabet and
-  // "=" fails the whole value.
+  // "=" fails the whole value, and so does a zero byte among the data.
   const std::size_t counted = size / kGroup * kGroup;
-  bool should_fail = false;
-  for (std::size_t i = 0; i < counted; ++i) {
-    should_fail = should_fail || (value[i] != '=' && kAlphabet.find(value[i]) == std::string_view::npos);
-  }
+  std::string expected;
+  const bool should_fail =
+      !ReferenceBytes(value, &expected) || expected.find('\0') != std::string::npos;
 
   std::string out;
   const bool ok = Decode(value, &out);
-  if (ok == should_fail) Fail(ok ? "accepted a character outside the alphabet" : "refused a valid value", value, out);
+  if (ok == should_fail) Fail(ok ? "accepted a bad character or a zero byte" : "refused a valid value", value, out);
   if (ok) {
-    if (out.size() > counted / kGroup * 3) Fail("more bytes than the groups hold", value, out);
-    if (out.find('\0') != std::string::npos) Fail("the text runs past a zero byte", value, out);
+    if (out != expected) Fail("not the bytes the groups stand for", value, out);
     // The header line's carriage return, or any short tail, changes nothing.
     std::string with_tail;
     if (!Decode(std::string(value.substr(0, counted)) + "\r", &with_tail) || with_tail != out) {
@@ -77,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The input as credentials, encoded as a browser does: they come back whole
-  // (up to a zero byte, which ends a text).
+  // (up to a zero byte: credentials with one are refused).
   const std::string_view credentials = value.substr(0, value.find('\0'));
   const std::string encoded = Encode(credentials);
   std::string decoded;

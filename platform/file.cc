@@ -278,6 +278,23 @@ long FileReader::Read(char* buffer, std::size_t len) {
   }
 }
 
+std::string FileReader::OpenedName() const {
+  if (fd_ < 0) return std::string();
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  char name[PATH_MAX];
+  const ssize_t n = readlink(link.c_str(), name, sizeof name);
+  // A full buffer may be a cut name; a deleted file's name is no name.
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof name || name[0] != '/') return std::string();
+  std::string result(name, static_cast<std::size_t>(n));
+  if (result.ends_with(" (deleted)")) return std::string();
+  return result;
+}
+
+bool FileReader::IsRegularFile() const {
+  struct stat info{};
+  return fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void FileReader::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -85,6 +85,12 @@ class FileReader {
   bool is_open() const { return fd_ >= 0; }
   // Reads up to len bytes: the count, 0 at the end, -1 on error or not open.
   long Read(char* buffer, std::size_t len);
+  // The absolute name of the file that is open, links resolved, as the
+  // kernel knows it now (so a link swapped after the open does not change
+  // it); empty when nothing is open or the name cannot be had.
+  std::string OpenedName() const;
+  // Whether the file that is open is a regular file.
+  bool IsRegularFile() const;
   void Close();
 
  private:

@@ -36,9 +36,13 @@ bool DecodeBase64Credentials(std::string_view value, std::string* out) {
     bytes.push_back(static_cast<char>((group >> 8) & 0xFF));
     bytes.push_back(static_cast<char>(group & 0xFF));
   }
-  // Padding decodes to zero bits, so a final "=" or "==" ends the text here.
-  std::size_t end = bytes.find('\0');
-  if (end != std::string::npos) bytes.resize(end);
+  // The "=" that end the last group are padding: each stands for a byte
+  // that is not there. Any other zero byte is part of the credentials.
+  const std::size_t used = value.size() / kGroupChars * kGroupChars;
+  std::size_t padding = 0;
+  while (padding < used && padding < 3 && value[used - 1 - padding] == '=') ++padding;
+  bytes.resize(bytes.size() - padding);
+  if (bytes.find('\0') != std::string::npos) return false;
   *out = std::move(bytes);
   return true;
 }

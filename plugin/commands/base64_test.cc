@@ -17,10 +17,20 @@ TEST(DecodeBase64Credentials, FollowsTheCredentialsRules) {
       {"YWRtaW46U1dJVENIaXQ=\r", true, "admin:SWITCHit"},
       // Unpadded: the last three characters are left over and ignored.
       {"YWRtaW46U1dJVENIaXQ", true, "admin:SWITCH"},
-      // "=" is zero wherever it stands; inside a group it does not end it.
+      // "=" is zero wherever it stands.
       {"Q=FB", true, "@\x01" "A"},
-      // A zero byte ends the text, even with groups after it.
-      {"UQ==UQ==", true, "Q"},
+      // A zero byte among the data fails the value, whether padding ("="
+      // in the middle) or an encoded NUL made it; only the padding at the
+      // end of the last group is no data.
+      {"UQ==UQ==", false, ""},
+      {"UQ=A", false, ""},
+      {"UQBR", false, ""},
+      {"AFFR", false, ""},
+      {"UVEA", false, ""},
+      {"UQ==", true, "Q"},
+      {"UVE=", true, "QQ"},
+      {"UVFR", true, "QQQ"},
+      {"====", true, ""},
       {"/w==", true, "\xFF"},
       {"", true, ""},
       {"\r", true, ""},

@@ -49,8 +49,12 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
       {"header without a colon", true, "connect", BasicAuthorization("adminSWITCHit"), false, true},
       {"header with a bad character", true, "connect", "Authorization: Basic YW-taW46\r\n", false,
        true},
-      {"text ends at a zero byte", true, "connect",
-       BasicAuthorization(std::string("admin:SWITCHit\0tail", 19)), true, false},
+      // Credentials holding a zero byte are refused, not cut there: a
+      // comparison that stops at the NUL would take them.
+      {"a zero byte and more after the password", true, "connect",
+       BasicAuthorization(std::string("admin:SWITCHit\0tail", 19)), false, true},
+      {"a zero byte after the password", true, "connect",
+       BasicAuthorization(std::string("admin:SWITCHit\0", 15)), false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

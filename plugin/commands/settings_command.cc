@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/render/song_fields.h"
+#include "plugin/render/web_paths.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
@@ -42,34 +43,10 @@ std::string DecodedPath(const std::string& text) {
   return path;
 }
 
-// The names a web path may resolve to, by the setting it is for.
-constexpr std::string_view kStylesheetSuffixes[] = {".css"};
-constexpr std::string_view kLogSuffixes[] = {".log", ".txt"};
-
-// Whether the last part of path is a name (more than the suffix alone)
-// ending in one of suffixes, in any case.
-template <std::size_t N>
-bool EndsWithOneOf(std::string_view path, const std::string_view (&suffixes)[N]) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  for (std::string_view suffix : suffixes) {
-    if (name.size() > suffix.size() &&
-        platform::EqualsNoCase(name.substr(name.size() - suffix.size()), suffix)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Whether a web path may replace a path setting: an empty one gives the
-// default, any other must resolve inside the plug-in's folder to a name of
-// the setting's kind.
 template <std::size_t N>
 bool WebPathAllowed(const std::string& path, const PluginState& state,
                     const std::string_view (&suffixes)[N]) {
-  if (path.empty()) return true;
-  const std::string resolved = ResolvedInsideFolder(path, state.Directory());
-  return !resolved.empty() && EndsWithOneOf(resolved, suffixes);
+  return path.empty() || WebPathNamesKind(path, state.Directory(), suffixes);
 }
 
 }  // namespace
@@ -79,20 +56,6 @@ bool IsAllDigits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-std::string ResolvedInsideFolder(const std::string& path, const std::string& folder) {
-  if (path.empty() || folder.empty()) return std::string();
-  std::string resolved = platform::ResolvePath(path.c_str());
-  std::string base = platform::ResolvePath(folder.c_str());
-  if (resolved.empty() || base.empty()) return std::string();
-  if (base.back() != '/') base.push_back('/');
-  const bool inside = resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0;
-  return inside ? resolved : std::string();
-}
-
-bool PathIsInsideFolder(const std::string& path, const std::string& folder) {
-  return !ResolvedInsideFolder(path, folder).empty();
 }
 
 void SettingsCommand::Execute(PluginState& state) {
@@ -115,7 +78,7 @@ void SettingsCommand::ApplyFields(PluginState& state) {
     state.nResponseFormat = number;
   }
   std::string stylesheet = DecodedPath(Field(request_, "szStylesheet"));
-  if (WebPathAllowed(stylesheet, state, kStylesheetSuffixes)) state.SetStylesheet(stylesheet);
+  if (WebPathAllowed(stylesheet, state, kStylesheetSuffixes)) state.SetStylesheetFromWeb(stylesheet);
   state.bRequireLogin = IsOn(Field(request_, "bRequireLogin"));
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     char name[kMarkerCapacity];

@@ -22,13 +22,9 @@
 //
 // A path sent over the web (stylesheet, log file) is taken only when it
 // resolves inside the plug-in's folder and names the kind of file its setting
-// is for, judged by the name it resolves to: a stylesheet a ".css" file, the
-// log a ".log" or ".txt" file (any case). The stylesheet is copied into every
-// page and the log file is appended to, and the folder also holds the
-// settings file (password hash, saved logins), the plug-in itself and other
-// plug-ins' files: any other path would let a client read those through the
-// pages, or write into them, or into the stylesheet through the log. An empty
-// path still gives the default.
+// is for, judged by the name it resolves to (web_paths.h): a stylesheet a
+// ".css" file, the log a ".log" or ".txt" file. An empty path still gives the
+// default. A stylesheet set so is held to its rule at every read as well.
 class SettingsCommand : public CommandHandler {
  public:
   using CommandHandler::CommandHandler;
@@ -41,11 +37,3 @@ class SettingsCommand : public CommandHandler {
 // True when every character of text is a decimal digit (the empty text too).
 bool IsAllDigits(std::string_view text);
 
-// True when path, as the file functions would open it, lies inside folder
-// (the plug-in's folder, with or without its trailing '/'), symbolic links
-// and ".." resolved. The folder itself is not inside.
-bool PathIsInsideFolder(const std::string& path, const std::string& folder);
-
-// The resolved form of path (see platform::ResolvePath) when it lies inside
-// folder as PathIsInsideFolder says; empty otherwise.
-std::string ResolvedInsideFolder(const std::string& path, const std::string& folder);

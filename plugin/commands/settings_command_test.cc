@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/commands/command_test_support.h"
 #include "testing/temp_folder.h"
@@ -214,6 +215,38 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
   }
 }
 
+// A stylesheet set over the web is checked again whenever it is read: a
+// link put in its place afterwards, leading out of the folder, shows nothing,
+// and the rule stays with the path through a restart. One set here (the
+// dialog's way) may lead anywhere.
+TEST_F(SettingsCommandTest, WebStylesheetIsCheckedAtEveryRead) {
+  const std::string secret = "secret-of-the-outside-file";
+  ASSERT_TRUE(platform::WriteWholeFile(outside_.c_str(), "p { content: \"" + secret + "\"; }"));
+  const std::string css = folder.path() + "Quelvar_HTML/web.css";
+  ASSERT_TRUE(platform::WriteWholeFile(css.c_str(), "p { color: green; }"));
+  const std::string page_query = "settings&output=html";
+  EXPECT_EQ(Run("settings&edit=Edit&szStylesheet=" + FormEncode(css)).message, kChanged);
+  EXPECT_TRUE(state.bStylesheetFromWeb);
+  Run(page_query);
+  EXPECT_NE(last_answer.find("p { color: green; }"), std::string::npos);
+
+  std::filesystem::remove(css);
+  std::filesystem::create_symlink(outside_, css);
+  Run(page_query);
+  EXPECT_EQ(last_answer.find(secret), std::string::npos) << last_answer;
+
+  state.LoadAll();  // as at the next start
+  EXPECT_TRUE(state.bStylesheetFromWeb);
+  Run(page_query);
+  EXPECT_EQ(last_answer.find(secret), std::string::npos);
+
+  state.SetStylesheet(css);
+  EXPECT_FALSE(state.bStylesheetFromWeb);
+  Run(page_query);
+  EXPECT_NE(last_answer.find(secret), std::string::npos);
+  std::filesystem::remove(outside_);
+}
+
 TEST_F(SettingsCommandTest, EditValueDecidesBetweenPageAndChange) {
   const struct {
     const char* query;
@@ -252,22 +285,6 @@ TEST_F(SettingsCommandTest, ConfirmationComesInTheNewFormat) {
   Page page = Run("settings&edit=Edit&nResponseFormat=1");
   EXPECT_EQ(page.kind, "xml");
   EXPECT_EQ(page.message, kChanged);
-}
-
-TEST(PathIsInsideFolder, ResolvesBeforeComparing) {
-  testing_support::TempFolder folder;
-  ASSERT_TRUE(folder.ok());
-  const std::string dir = folder.path();
-  std::filesystem::create_directory(dir + "sub");
-  EXPECT_TRUE(PathIsInsideFolder(dir + "a.css", dir));
-  EXPECT_TRUE(PathIsInsideFolder(dir + "sub/../a.css", dir));
-  EXPECT_TRUE(PathIsInsideFolder(dir + "a.css", dir.substr(0, dir.size() - 1)));
-  EXPECT_FALSE(PathIsInsideFolder(dir, dir));
-  EXPECT_FALSE(PathIsInsideFolder(dir + "../a.css", dir));
-  // A sibling whose name starts with the folder's name is not inside it.
-  EXPECT_FALSE(PathIsInsideFolder(dir.substr(0, dir.size() - 1) + "x/a.css", dir));
-  EXPECT_FALSE(PathIsInsideFolder("/etc/passwd", dir));
-  EXPECT_FALSE(PathIsInsideFolder(dir + "a.css", ""));
 }
 
 }  // namespace

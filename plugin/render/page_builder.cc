@@ -110,8 +110,11 @@ void PageBuilder::AppendXmlEnd(bool songlist, std::optional<std::string_view> in
 
 void PageBuilder::AppendStylesheet(const char* path) {
   // The user may edit the stylesheet while the player runs; the cache sees
-  // the edit, so the next page shows it.
-  Append(owner_.renderCache.stylesheet.Contents(path));
+  // the edit, so the next page shows it. A path set over the web is held to
+  // its rule at every read, on the file it then names.
+  const std::string_view confined_to =
+      owner_.bStylesheetFromWeb ? std::string_view(owner_.Directory()) : std::string_view();
+  Append(owner_.renderCache.stylesheet.Contents(path, confined_to));
 }
 
 std::string_view PageBuilder::HtmlText(std::string_view text) {

@@ -11,7 +11,13 @@ std::string_view UpToNul(std::string_view text) { return text.substr(0, text.fin
 
 }  // namespace
 
+void ResponseSettings::SetStylesheetFromWeb(std::string_view text) {
+  SetStylesheet(text);
+  bStylesheetFromWeb = true;
+}
+
 void ResponseSettings::SetStylesheet(std::string_view text) {
+  bStylesheetFromWeb = false;
   text = UpToNul(text);
   if (text.empty()) {
     platform::CopyCut(szStylesheet, kPathCapacity, Directory() + kDefaultStylesheet);
@@ -43,6 +49,7 @@ void ResponseSettings::Load() {
   nResponseFormat = ReadInt("OUTPUT_FORMAT");
   nTimeFormat = ReadInt("TIME_FORMAT");
   SetStylesheet(ReadString("STYLESHEET", kPathCapacity + 1));
+  bStylesheetFromWeb = ReadInt("STYLESHEET_FROM_WEB") != 0;
   SetLogFile(ReadString("LOGFILE", kPathCapacity + 1));
   SetExtendedFormat(ReadString("EXTENDED_FORMAT", kExtendedFormatCapacity + 1));
 }
@@ -52,6 +59,7 @@ void ResponseSettings::Save() const {
   WriteInt("OUTPUT_FORMAT", nResponseFormat);
   WriteInt("TIME_FORMAT", nTimeFormat);
   WriteString("STYLESHEET", szStylesheet);
+  WriteInt("STYLESHEET_FROM_WEB", bStylesheetFromWeb ? 1 : 0);
   WriteString("LOGFILE", szLogFile);
   WriteString("EXTENDED_FORMAT", szExtendedFormat);
 }

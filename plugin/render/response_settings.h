@@ -24,19 +24,27 @@ class ResponseSettings : public virtual IniStore {
   int nResponseFormat = 0;
   int nTimeFormat = 0;
   char szStylesheet[kPathCapacity + 1] = {};
+  // Whether szStylesheet was set over the web, and so must name a ".css"
+  // file inside the plug-in's folder each time it is read (web_paths.h).
+  // Saved as STYLESHEET_FROM_WEB, so the rule outlives a restart.
+  bool bStylesheetFromWeb = false;
   char szLogFile[kPathCapacity + 1] = {};
   char szExtendedFormat[kExtendedFormatCapacity + 1] = {};
   RenderCache renderCache;  // not a setting: see render_cache.h
 
   // Store text cut to 260 characters; an empty text stores the module
-  // directory followed by the default name.
+  // directory followed by the default name. SetStylesheet is for a path the
+  // user chose here (any path), SetStylesheetFromWeb for one a web client
+  // sent, which is then held to the web rule whenever it is read.
   void SetStylesheet(std::string_view text);
+  void SetStylesheetFromWeb(std::string_view text);
   void SetLogFile(std::string_view text);
   // Applies a new extended format (the default for an empty text): rebuilds
   // the extended field list and stores the normalised text.
   void SetExtendedFormat(std::string_view text);
 
-  // ENABLE_LOG, OUTPUT_FORMAT, TIME_FORMAT, STYLESHEET, LOGFILE, EXTENDED_FORMAT.
+  // ENABLE_LOG, OUTPUT_FORMAT, TIME_FORMAT, STYLESHEET, STYLESHEET_FROM_WEB,
+  // LOGFILE, EXTENDED_FORMAT.
   void Load();
   void Save() const;
 

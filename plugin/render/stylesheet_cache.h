@@ -20,15 +20,22 @@ class StylesheetCache {
 
   // The copy of the file at path: its chunks of kChunk bytes, each cut at its
   // first NUL. A missing or unreadable file gives nothing. The copy is read
-  // anew unless the one kept is of the same path and the file's stamp (device,
-  // inode, size, mtime, ctime) is unchanged and had settled when it was read;
-  // files other than regular ones are read every time. The view stays valid
-  // until the next call. REQUIRES: path is a terminated text (or null).
-  std::string_view Contents(const char* path);
+  // anew unless the one kept is of the same path and rule and the file's
+  // stamp (device, inode, size, mtime, ctime) is unchanged and had settled
+  // when it was read; files other than regular ones are read every time. The
+  // view stays valid until the next call. REQUIRES: path is a terminated text
+  // (or null).
+  //
+  // With a confining folder (a path set over the web), the file is read only
+  // when the file opened is a regular one whose name, links resolved at the
+  // time of the read, lies inside that folder and ends in ".css"; any other
+  // gives nothing. So a link put in the path's place later leads nowhere.
+  std::string_view Contents(const char* path, std::string_view confined_to = {});
 
  private:
   bool kept_ = false;  // bytes_ may be given again while the stamp holds
   std::string path_;
+  std::string confined_to_;
   platform::FileStamp stamp_;
   std::string bytes_;
 };

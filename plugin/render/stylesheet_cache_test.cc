@@ -82,4 +82,38 @@ TEST_F(StylesheetCacheTest, AnotherPathGivesThatFile) {
   EXPECT_EQ(Contents("a.css"), "a { color: red; }\n");
 }
 
+// Confined to a folder (a path set over the web), the file opened must be a
+// regular ".css" file inside it, judged at each read on the file's resolved
+// name: a link swapped in, whether to a file outside or to another kind of
+// file inside, gives nothing, and swapping back gives the file again.
+TEST_F(StylesheetCacheTest, ConfinedReadsFollowTheFileTheLinkNamesNow) {
+  testing_support::TempFolder outside{"quelvar-stylesheet-outside"};
+  const std::string secret = outside.path() + "secret.css";
+  ASSERT_TRUE(testing_support::WriteFile(secret, "secret"));
+  fs::last_write_time(secret, fs::file_time_type::clock::now() - 1h);
+  WriteSettled("real.css", "p { margin: 0; }\n");
+  WriteSettled("notes.txt", "notes");
+  const std::string folder = folder_.path();
+  const auto confined = [&](const char* name) {
+    return std::string(cache_.Contents(Path(name).c_str(), folder));
+  };
+
+  fs::create_symlink(Path("real.css"), Path("style.css"));
+  EXPECT_EQ(confined("style.css"), "p { margin: 0; }\n");
+  EXPECT_EQ(confined("style.css"), "p { margin: 0; }\n");  // kept
+  fs::remove(Path("style.css"));
+  fs::create_symlink(secret, Path("style.css"));
+  EXPECT_EQ(confined("style.css"), "");
+  EXPECT_EQ(Contents("style.css"), "secret");  // unconfined: the dialog's path
+  EXPECT_EQ(confined("style.css"), "");
+  fs::remove(Path("style.css"));
+  fs::create_symlink(Path("notes.txt"), Path("style.css"));
+  EXPECT_EQ(confined("style.css"), "");
+  fs::remove(Path("style.css"));
+  fs::create_symlink(Path("real.css"), Path("style.css"));
+  EXPECT_EQ(confined("style.css"), "p { margin: 0; }\n");
+  // A folder of another name holds nothing of this one.
+  EXPECT_EQ(std::string(cache_.Contents(Path("real.css").c_str(), outside.path())), "");
+}
+
 }  // namespace

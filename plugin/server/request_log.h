@@ -8,7 +8,10 @@
 #include "platform/clock.h"
 
 // "Date: <date>\nUser: <w.x.y.z>\nRequest: <action>\n\n", the action cut at its
-// first line break and every "&password=" value left out.
+// first line break, every "&password=" value left out, and each other
+// control byte but tab written as "\xNN" (two upper-case hex digits): the
+// C0 controls, DEL, and the C1 controls, as UTF-8 or as a byte 0x80..0x9F
+// outside any UTF-8 character.
 std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer_address,
                             std::string_view action);
 

@@ -38,6 +38,16 @@ TEST(RequestLogTest, RecordOfEachRequestText) {
       {"play\nHost: x", "play"},
       {"connect&password=se\rcret&output=xml", "connect&password="},
       {"\r\nplay", ""},
+      // Other control bytes are written out; tab and text of any script stay.
+      {"play\x0b\x0c\x1b[2J\x7f\x01", "play\\x0B\\x0C\\x1B[2J\\x7F\\x01"},
+      {"a\tb", "a\tb"},
+      {"next\xc2\x85line", "next\\xC2\\x85line"},  // NEL, U+0085
+      {"csi\x9b" "2J", "csi\\x9B" "2J"},             // a lone C1 byte
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0",
+       "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0"},
+      {"latin \xe9 \xff", "latin \xe9 \xff"},        // not UTF-8, not controls
+      {"cut \xe2\x82", "cut \xe2\\x82"},             // a broken character
+      {"connect&password=\x0b&x=\x0b", "connect&password=&x=\\x0B"},
   };
   for (const RecordCase& c : cases) {
     EXPECT_EQ(FormatLogRecord(kNewYear2006, Ipv4("192.168.0.5"), c.action),

@@ -92,7 +92,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
       "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
   for (int id = 0; id < 22; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
   for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
-                          "STYLESHEET", "LOGFILE", "EXTENDED_FORMAT"}) {
+                          "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "EXTENDED_FORMAT"}) {
     expected.push_back(key);
   }
   const std::string text = FileText();
@@ -133,7 +133,7 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
     state.bLogEnabled = true;
     state.nResponseFormat = FORMAT_XML;
     state.nTimeFormat = 1;
-    state.SetStylesheet("/srv/s.css");
+    state.SetStylesheetFromWeb("/srv/s.css");
     state.SetLogFile("/srv/l.txt");
     state.SetExtendedFormat("$song_year$");
     state.SaveAll();
@@ -160,6 +160,7 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
   EXPECT_EQ(state.nResponseFormat, FORMAT_XML);
   EXPECT_EQ(state.nTimeFormat, 1);
   EXPECT_STREQ(state.szStylesheet, "/srv/s.css");
+  EXPECT_TRUE(state.bStylesheetFromWeb);  // and so still held to the web rule
   EXPECT_STREQ(state.szLogFile, "/srv/l.txt");
   EXPECT_STREQ(state.szExtendedFormat, "$song_year$");
 }
