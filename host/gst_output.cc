@@ -192,6 +192,9 @@ void GstOutput::OnBusReadable() {
               "), skipped");
         if (error != nullptr) g_error_free(error);
         on_end = EndTrack();
+        // A pipeline that failed is taken all the way down: from READY the
+        // next track would find what is left of this one's stream.
+        gst_element_set_state(playbin_, GST_STATE_NULL);
       }
       break;
     case GST_MESSAGE_ASYNC_DONE:
