@@ -65,18 +65,18 @@ class World {
                                          std::chrono::hours(1));
 
     state_ = std::make_unique<PluginState>();
-    state_->SetDirectory(folder_.path());
+    state_->file.SetDirectory(folder_.path());
     state_->hwndWinamp = player_.main_window();
     state_->SetStylesheet(folder_ / "style.css");
     state_->SetLogFile(folder_ / "log.txt");
-    state_->SetExtendedFormat(
+    state_->response.SetExtendedFormat(
         "$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_track$$song_year$"
         "$song_genre$");
     for (int i = 0; i < kSpecialEntries; ++i) {
-      state_->songQueue.Enqueue(i * 7);
+      state_->lists.songQueue.Enqueue(i * 7);
       // Appended to path(): here the folder's operator/ trips gcc 12's false
       // -Wrestrict at -O3.
-      state_->blockList.Add(folder_.path() + "music/blocked " + std::to_string(i) + ".mp3");
+      state_->lists.blockList.Add(folder_.path() + "music/blocked " + std::to_string(i) + ".mp3");
     }
   }
   PluginState& state() { return *state_; }

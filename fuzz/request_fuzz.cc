@@ -138,7 +138,7 @@ void CheckXmlEntities(std::string_view request, const std::string& answer) {
 bool StylesheetIsOurs(const PluginState& state) {
   const std::string path = g.folder + "Quelvar_HTML/stylesheet.css";
   std::string contents;
-  return state.szStylesheet == path && platform::ReadWholeFile(path.c_str(), &contents) &&
+  return state.response.szStylesheet == path && platform::ReadWholeFile(path.c_str(), &contents) &&
          contents == g.stylesheet;
 }
 
@@ -171,7 +171,7 @@ void Serve(PluginState& state, std::string_view raw) {
   const std::size_t body = answer.find("\n\n");
   if (body == std::string::npos) Fail("the answer has no end of headers", raw, answer);
   std::string file;
-  platform::ReadWholeFile((state.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
+  platform::ReadWholeFile((state.file.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
   if (file != answer) Fail("the response file differs from the answer sent", raw, answer);
   const std::string headers = answer.substr(0, body + 1);
   if (headers.find("\nContent-Type: text/xml\n") != std::string::npos) {
@@ -208,22 +208,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FakePlayer player(kPlaylistLengths[flags >> 6]);
   PluginState state;
   state.hwndWinamp = player.main();
-  state.SetDirectory(g.folder);
+  state.file.SetDirectory(g.folder);
   state.LoadAll();
-  state.bRequireLogin = (flags & 0x01) != 0;
-  if (flags & 0x02) state.loginList.Add(kPeerAddress);
-  state.bLogEnabled = (flags & 0x04) != 0;
-  state.nResponseFormat = (flags & 0x08) ? FORMAT_XML : FORMAT_HTML;
-  state.nTimeFormat = (flags & 0x10) ? 1 : 0;
-  state.bPermBlock = (flags & 0x20) != 0;
+  state.access.bRequireLogin = (flags & 0x01) != 0;
+  if (flags & 0x02) state.lists.loginList.Add(kPeerAddress);
+  state.response.bLogEnabled = (flags & 0x04) != 0;
+  state.response.nResponseFormat = (flags & 0x08) ? FORMAT_XML : FORMAT_HTML;
+  state.response.nTimeFormat = (flags & 0x10) ? 1 : 0;
+  state.lists.bPermBlock = (flags & 0x20) != 0;
 
   // Started the way init starts it, but with the plug-in switched off for
   // the start, so no listener is opened: only the hook is installed.
-  state.bIsPluginEnabled = false;
+  state.access.bIsPluginEnabled = false;
   ServerControl control(state);
   ServerControl::SetGlobal(&control);
   if (!control.Start()) std::abort();
-  state.bIsPluginEnabled = true;
+  state.access.bIsPluginEnabled = true;
 
   for (int step = 0; step < kMaxSteps && !rest.empty(); ++step) {
     const std::size_t end = rest.find('\0');

@@ -52,15 +52,15 @@ struct Loaded {
 };
 
 Loaded Capture(const PluginState& s) {
-  Loaded l{s.bIsPluginEnabled, s.bRequireLogin, s.bClearQueue, s.bClearBlock, s.bPermBlock,
-           s.bLoginSaved,      s.bLogEnabled,   s.szUserName,  s.PasswordHash(), s.szStylesheet,
-           s.szLogFile,        s.szExtendedFormat, s.nPortNum, s.nTabPos, s.nResponseFormat,
-           s.nTimeFormat,      {}, {}, {}, {}, {}};
-  l.blocks.assign(s.blockList.begin(), s.blockList.end());
-  l.users.assign(s.loginList.begin(), s.loginList.end());
-  l.queue.assign(s.songQueue.begin(), s.songQueue.end());
+  Loaded l{s.access.bIsPluginEnabled, s.access.bRequireLogin, s.lists.bClearQueue, s.lists.bClearBlock, s.lists.bPermBlock,
+           s.lists.bLoginSaved,      s.response.bLogEnabled,   s.access.szUserName,  s.access.PasswordHash(), s.response.szStylesheet,
+           s.response.szLogFile,        s.response.szExtendedFormat, s.server.nPortNum, s.dialog.nTabPos, s.response.nResponseFormat,
+           s.response.nTimeFormat,      {}, {}, {}, {}, {}};
+  l.blocks.assign(s.lists.blockList.begin(), s.lists.blockList.end());
+  l.users.assign(s.lists.loginList.begin(), s.lists.loginList.end());
+  l.queue.assign(s.lists.songQueue.begin(), s.lists.songQueue.end());
   for (const CommandEntry& c : s.commands) l.commands.push_back(c.enabled);
-  for (SongField f : s.fieldLists.List(INFO_EXTENDED)) l.extended_fields.push_back(f);
+  for (SongField f : s.response.fieldLists.List(INFO_EXTENDED)) l.extended_fields.push_back(f);
   return l;
 }
 
@@ -82,7 +82,7 @@ std::string Describe(const Loaded& l) {
 
 Loaded LoadFrom(const std::string& folder) {
   PluginState state;
-  state.SetDirectory(folder);
+  state.file.SetDirectory(folder);
   state.LoadAll();
   state.SaveAll();
   return Capture(state);

@@ -160,13 +160,13 @@ void CheckExtendedFormat(std::string_view text) {
   // The stored setting rebuilds the same list at the next load (an empty
   // one excepted: it loads as the default, by rule).
   static PluginState* state = new PluginState();
-  state->SetExtendedFormat(text);
-  const std::string stored = state->szExtendedFormat;
+  state->response.SetExtendedFormat(text);
+  const std::string stored = state->response.szExtendedFormat;
   if (stored.size() > ResponseSettings::kExtendedFormatCapacity) Fail("stored text too long", text, stored);
   if (!stored.empty()) {
     SongFieldLists loaded;
     loaded.ParseExtendedFormat(stored);
-    if (loaded.List(INFO_EXTENDED) != state->fieldLists.List(INFO_EXTENDED)) {
+    if (loaded.List(INFO_EXTENDED) != state->response.fieldLists.List(INFO_EXTENDED)) {
       Fail("the stored extended format loads as another list", text, stored);
     }
   }

@@ -29,7 +29,7 @@ packages=(cmake ninja-build g++ pkg-config
           sox)
 if [[ "$mode" != run ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-             libxml2-utils chromium fonts-liberation nodejs npm)
+             libxml2-utils strace chromium fonts-liberation nodejs npm)
 fi
 if [[ "$mode" == bench ]]; then
   packages+=(nginx-light wrk curl)

@@ -183,7 +183,7 @@ TEST_F(CommandsE2eTest, BlockFollowsTheFileNameAcrossPositionsAndLetterCase) {
 TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields) {
   EXPECT_EQ(server.GetPage(e2e::SettingsEdit("%24%24song_title%24")).message,
             "The Settings Have Successfully Been Changed");
-  EXPECT_STREQ(server.state.szExtendedFormat, "");
+  EXPECT_STREQ(server.state.response.szExtendedFormat, "");
   server.GetPage("current&info=extended");
   EXPECT_NE(server.last_answer.find("<table id=\"song_table\">\n\t\t<tr>\n\t\t</tr>\n\t\t<tr>\n\t\t</tr>\n"),
             std::string::npos)
@@ -193,7 +193,7 @@ TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields)
       << xml;
   // A format with tokens again, given form-encoded.
   server.GetPage(e2e::SettingsEdit("%24song_title%24+by+%24SONG_ARTIST%24"));
-  EXPECT_STREQ(server.state.szExtendedFormat, "$song_title$$song_artist$");
+  EXPECT_STREQ(server.state.response.szExtendedFormat, "$song_title$$song_artist$");
   server.GetPage("current&info=extended");
   EXPECT_NE(server.last_answer.find("<p id=\"song_title\">Title 0</p>"), std::string::npos);
   EXPECT_NE(server.last_answer.find("<p id=\"song_artist\">Artist 0</p>"), std::string::npos);
@@ -204,7 +204,7 @@ constexpr const char* kLoginRequired = "Log In Is Required Prior to Requests";
 constexpr const char* kRejected = "Username and/or Password not accepted.";
 
 TEST_F(CommandsE2eTest, BasicLoginAfterTheChallengeThenLogoutTwice) {
-  server.state.bRequireLogin = true;
+  server.state.access.bRequireLogin = true;
   const std::string good = BasicAuthorization("admin:SWITCHit");
   const struct {
     std::string query;
@@ -242,8 +242,8 @@ TEST_F(CommandsE2eTest, BasicLoginAfterTheChallengeThenLogoutTwice) {
 }
 
 TEST_F(CommandsE2eTest, BasicPasswordMayHoldColons) {
-  server.state.bRequireLogin = true;
-  server.state.SetPassword("se:cr:et");
+  server.state.access.bRequireLogin = true;
+  server.state.access.SetPassword("se:cr:et");
   server.GetPage("connect");  // the challenge
   EXPECT_EQ(server.GetPage("connect", BasicAuthorization("admin:se:cr")).status, 401);
   EXPECT_EQ(server.GetPage("connect", BasicAuthorization("Admin:se:cr:et")).message,
@@ -267,7 +267,7 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
               "\xC3\x9Cn\xC3\xAF > code", "50% & more"};
   PlayerServer server(songs);
   ASSERT_TRUE(server.started);
-  server.state.SetExtendedFormat(
+  server.state.response.SetExtendedFormat(
       "$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$"
       "$song_track$$song_year$$song_comments$$song_genre$");
   server.state.SetStylesheet(server.folder.path() + "a&b <c>.css");
@@ -303,7 +303,7 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
     }
   }
   // The 401 pages too, once login is required.
-  server.state.bRequireLogin = true;
+  server.state.access.bRequireLogin = true;
   for (const char* query : {"connect&output=xml", "connect&output=xml", "play&output=xml"}) {
     std::string answer = server.Get(query);
     EXPECT_TRUE(WellFormed(server.folder.path(), answer)) << answer;

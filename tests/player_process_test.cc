@@ -1,13 +1,20 @@
 // The real quelvar-player, started as its own process with the real plug-in:
 // it serves HTTP on 127.0.0.1, stops cleanly on SIGTERM with status 0, and the
 // plug-in's settings are saved by then.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/file_contents.h"
@@ -20,6 +27,9 @@
 #endif
 #ifndef QUELVAR_PLAYER_BINARY
 #error "QUELVAR_PLAYER_BINARY must name the built quelvar-player"
+#endif
+#ifndef QUELVAR_STRACE
+#error "QUELVAR_STRACE must name strace"
 #endif
 
 namespace fs = std::filesystem;
@@ -69,21 +79,69 @@ class PlayerProcessTest : public ::testing::Test {
   int StopPlayer() { return player_.Stop(); }
   std::string Log() const { return player_.Log(); }
 
+  void TearDown() override {
+    if (tracer_ > 0) {  // a tracer still running after a failed check
+      kill(tracer_, SIGKILL);
+      waitpid(tracer_, nullptr, 0);
+    }
+  }
+
+  fs::path SettingsPath() const { return root_ / "plugins" / "gen_quelvar.dat"; }
+
+  // Writes a settings file that enables the plug-in on a free port (port_),
+  // starts the player, silent, on music/ and returns a connection once it
+  // listens, or -1 when it did not.
+  int StartServingPlayer() {
+    port_ = testing_support::FreePort();
+    if (port_ == 0) return -1;
+    std::ofstream(SettingsPath()) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port_ << "\n";
+    // Silent, so that no sound library keeps a cache in HOME either.
+    StartPlayer({"--output", "null", "--plugins", (root_ / "plugins").string(),
+                 (root_ / "music").string()});
+    return ConnectWhenListening(port_);
+  }
+
+  // Attaches strace to the running player, writing the calls of the given
+  // class (strace's -e trace=) to trace; true once it traces the player.
+  bool TracePlayer(const std::string& calls, const std::string& trace) {
+    const std::string pid = std::to_string(player_.pid());
+    const std::string filter = "trace=" + calls;
+    tracer_ = fork();
+    if (tracer_ < 0) return false;
+    if (tracer_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      execl(QUELVAR_STRACE, "strace", "-f", "-qq", "-e", filter.c_str(), "-o", trace.c_str(), "-p",
+            pid.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string status = testing_support::ReadFile("/proc/" + pid + "/status");
+      const std::size_t at = status.find("TracerPid:");
+      if (at != std::string::npos && std::atoi(status.c_str() + at + 10) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Waits for the tracer, which ends with the player.
+  void WaitForTracer() {
+    if (tracer_ <= 0) return;
+    waitpid(tracer_, nullptr, 0);
+    tracer_ = -1;
+  }
+
   testing_support::TempFolder temp_{"quelvar-player"};
   fs::path root_ = temp_.path();
   testing_support::PlayerProcess player_{QUELVAR_PLAYER_BINARY, (root_ / "player.log").string()};
+  pid_t tracer_ = -1;
+  int port_ = 0;  // StartServingPlayer's
 };
 
 TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings) {
-  const int port = testing_support::FreePort();
-  ASSERT_NE(port, 0);
-  const fs::path settings = root_ / "plugins" / "gen_quelvar.dat";
-  std::ofstream(settings) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port << "\n";
-  // Silent, so that no sound library keeps a cache in HOME either.
-  StartPlayer({"--output", "null", "--plugins", (root_ / "plugins").string(), (root_ / "music").string()});
-
-  const int first = ConnectWhenListening(port);
-  ASSERT_GE(first, 0) << "the player did not listen on " << port << ":\n" << Log();
+  const int first = StartServingPlayer();
+  ASSERT_GE(first, 0) << "the player did not listen on " << port_ << ":\n" << Log();
   // The folder was added recursively, sorted by path.
   const std::string playlist = Exchange(first, "/?action=playlist&output=xml&info=filename");
   EXPECT_EQ(playlist.rfind("HTTP/1.", 0), 0u) << playlist;
@@ -93,7 +151,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   ASSERT_NE(a, std::string::npos) << playlist;
   EXPECT_LT(b, a);
   // Something only a save at the stop can put in the file.
-  const int second = Connect(port);
+  const int second = Connect(port_);
   ASSERT_GE(second, 0);
   EXPECT_EQ(Exchange(second, "/?action=queue&pos=1").rfind("HTTP/1.", 0), 0u);
 
@@ -102,7 +160,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ":\n" << Log();
   EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
 
-  auto keys = testing_support::SettingsByKey(testing_support::ReadFile(settings));
+  auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
   EXPECT_EQ(keys["COMMAND_NUM"], "22");
@@ -179,6 +237,38 @@ TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
   for (int fd : stalled) close(fd);
   const int status = StopPlayer();
   ASSERT_NE(status, -1) << Log();
+}
+
+// One web edit that changes many command flags replaces the settings file
+// once, and the save at the stop, which has nothing new to write, not again.
+TEST_F(PlayerProcessTest, OneSettingsEditReplacesTheSettingsFileOnce) {
+  const int fd = StartServingPlayer();
+  ASSERT_GE(fd, 0) << "the player did not listen on " << port_ << ":\n" << Log();
+  const std::string trace = (root_ / "renames.txt").string();
+  ASSERT_TRUE(TracePlayer("rename,renameat,renameat2", trace)) << "strace did not attach";
+  std::string edit = "/?action=settings&edit=Edit&nPortNum=" + std::to_string(port_);
+  for (int id = 0; id < 22; ++id) {
+    edit += "&nCmd" + std::to_string(id) + (id % 2 == 0 ? "=enabled" : "=disabled");
+  }
+  EXPECT_NE(Exchange(fd, edit).find("The Settings Have Successfully Been Changed"),
+            std::string::npos);
+  const int status = StopPlayer();
+  ASSERT_NE(status, -1) << "the player did not stop on SIGTERM:\n" << Log();
+  WaitForTracer();
+
+  int replacements = 0;
+  std::istringstream lines(testing_support::ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("gen_quelvar.dat\"") != std::string::npos &&
+        line.find(" = 0") != std::string::npos) {
+      ++replacements;
+    }
+  }
+  EXPECT_EQ(replacements, 1) << testing_support::ReadFile(trace);
+  auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
+  EXPECT_EQ(keys["COMMAND0_ACTIVE"], "1");
+  EXPECT_EQ(keys["COMMAND1_ACTIVE"], "0");
+  EXPECT_EQ(keys["COMMAND21_ACTIVE"], "0");
 }
 
 }  // namespace

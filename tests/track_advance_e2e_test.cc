@@ -26,7 +26,7 @@ constexpr std::int64_t kPastTheEnd = PlayerServer::kSongMs + 10;
 class TrackAdvanceE2eTest : public ::testing::Test {
  protected:
   std::vector<int> Queue() const {
-    return std::vector<int>(server.state.songQueue.begin(), server.state.songQueue.end());
+    return std::vector<int>(server.state.lists.songQueue.begin(), server.state.lists.songQueue.end());
   }
   void PlayAt(int position) {
     EXPECT_THAT(server.GetPage("play&pos=" + std::to_string(position)).ids,
@@ -60,7 +60,7 @@ TEST_F(TrackAdvanceE2eTest, WebNextPlaysTheQueueBeforeTheBlockList) {
   PlayAt(0);
   EXPECT_THAT(server.GetPage("next").ids, ElementsAre("7"));
   EXPECT_THAT(server.tap.seen, ElementsAre("pos 7", "play"));
-  EXPECT_EQ(server.state.blockList.Size(), 1u);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 1u);
 }
 
 TEST_F(TrackAdvanceE2eTest, OneTimeBlocksAreSkippedOnce) {
@@ -72,14 +72,14 @@ TEST_F(TrackAdvanceE2eTest, OneTimeBlocksAreSkippedOnce) {
   // next goes to the player as it is. One play per pass through the list.
   EXPECT_THAT(server.tap.seen, ElementsAre("next", "next", "next", "play", "play"));
   EXPECT_EQ(server.Position(), 5);
-  EXPECT_EQ(server.state.blockList.Size(), 0u);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 0u);
   PlayAt(2);
   server.AdvanceClock(kPastTheEnd);
   EXPECT_EQ(server.Position(), 3);
 }
 
 TEST_F(TrackAdvanceE2eTest, PermanentBlocksAreSkippedEveryTime) {
-  server.state.bPermBlock = true;
+  server.state.lists.bPermBlock = true;
   server.GetPage("block&pos=3");
   PlayAt(2);
   EXPECT_THAT(server.GetPage("next").ids, ElementsAre("4"));
@@ -88,11 +88,11 @@ TEST_F(TrackAdvanceE2eTest, PermanentBlocksAreSkippedEveryTime) {
   server.AdvanceClock(kPastTheEnd);
   EXPECT_THAT(server.tap.seen, ElementsAre("next", "next", "play", "play"));
   EXPECT_EQ(server.Position(), 4);
-  EXPECT_EQ(server.state.blockList.Size(), 1u);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 1u);
 }
 
 TEST_F(TrackAdvanceE2eTest, FullyBlockedPlaylistComesToAnEnd) {
-  server.state.bPermBlock = true;
+  server.state.lists.bPermBlock = true;
   for (int i = 0; i < 10; ++i) server.GetPage("block&pos=" + std::to_string(i));
   PlayAt(0);
   // Twenty skips, two for each entry, then what was reached plays:
@@ -107,14 +107,14 @@ TEST_F(TrackAdvanceE2eTest, FullyBlockedPlaylistComesToAnEnd) {
   EXPECT_EQ(server.tap.Count("next"), 21);
   EXPECT_EQ(server.tap.Count("play"), 21);
   EXPECT_EQ(server.tap.Count("eof"), 0);
-  EXPECT_EQ(server.state.blockList.Size(), 10u);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 10u);
 }
 
 // With shuffle and repeat, a run of blocked entries can cross from one
 // shuffled round into the next and be longer than the playlist; a permanent
 // block must still never play while an entry is not blocked.
 TEST_F(TrackAdvanceE2eTest, PermanentBlocksNeverPlayWhileAnEntryIsFree) {
-  server.state.bPermBlock = true;
+  server.state.lists.bPermBlock = true;
   const std::set<int> blocked = {0, 1, 2, 3, 4, 5, 6, 7};  // 8 and 9 stay playable
   for (int i : blocked) server.GetPage("block&pos=" + std::to_string(i));
   PlayAt(8);
@@ -131,7 +131,7 @@ TEST_F(TrackAdvanceE2eTest, TurningThePlugInOffHandsTheAdvanceBack) {
   server.GetPage("queue&pos=5");
   EXPECT_EQ(server.GetPage(e2e::SettingsEdit("", false)).message,
             "The Settings Have Successfully Been Changed");
-  EXPECT_FALSE(server.state.bIsPluginEnabled);
+  EXPECT_FALSE(server.state.access.bIsPluginEnabled);
   PlayAt(1);
   server.AdvanceClock(kPastTheEnd);
   EXPECT_THAT(server.tap.seen, ElementsAre("eof"));

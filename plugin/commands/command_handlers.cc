@@ -1,7 +1,7 @@
 #include "plugin/commands/command_handlers.h"
 
 #include "platform/messages.h"
-#include "plugin/commands/command_table.h"
+#include "plugin/settings/command_table.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"

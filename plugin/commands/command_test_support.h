@@ -236,9 +236,9 @@ class CommandTest : public ::testing::Test {
  protected:
   CommandTest() {
     EXPECT_TRUE(folder.ok()) << "no temporary folder for the settings";
-    state.SetDirectory(folder.path());
+    state.file.SetDirectory(folder.path());
     state.LoadAll();
-    state.bIsPluginEnabled = true;
+    state.access.bIsPluginEnabled = true;
     state.hwndWinamp = player.main();
   }
 
@@ -265,7 +265,7 @@ class CommandTest : public ::testing::Test {
     CaptureSink sink;
     request.sink = &sink;
     ResponseWriter writer(state, request);
-    int id = state.FindCommand(ExtractBetween(request.szAction, "", "&"));
+    int id = state.commands.FindCommand(ExtractBetween(request.szAction, "", "&"));
     std::unique_ptr<CommandHandler> handler = MakeCommandHandler(id, request, writer);
     if (handler == nullptr) {
       ADD_FAILURE() << "no handler for " << query;

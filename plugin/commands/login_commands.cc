@@ -37,8 +37,8 @@ void SplitCredentials(std::string_view credentials, std::string* user_name,
 void ConnectCommand::Execute(PluginState& state) {
   request_.szParam1 = ExtractBetween(request_.szAction, "&username=", "&");
   request_.szParam2 = ExtractBetween(request_.szAction, "&password=", "&");
-  if (CredentialsMatch(state, request_.szParam1, request_.szParam2)) {
-    state.loginList.Add(request_.nPeerAddr);
+  if (CredentialsMatch(state.access, request_.szParam1, request_.szParam2)) {
+    state.lists.loginList.Add(request_.nPeerAddr);
     writer_.SendMessagePage(kAccepted);
     return;
   }
@@ -55,9 +55,9 @@ void ConnectCommand::Execute(PluginState& state) {
   std::string password;
   if (DecodeBase64Credentials(request_.szParam3, &credentials)) {
     SplitCredentials(credentials, &user_name, &password);
-    if (CredentialsMatch(state, user_name, password)) {
+    if (CredentialsMatch(state.access, user_name, password)) {
       state.basicChallengeSent = false;
-      state.loginList.Add(request_.nPeerAddr);
+      state.lists.loginList.Add(request_.nPeerAddr);
       writer_.SendMessagePage(kAccepted);
       return;
     }
@@ -66,6 +66,6 @@ void ConnectCommand::Execute(PluginState& state) {
 }
 
 void LogoutCommand::Execute(PluginState& state) {
-  bool removed = state.loginList.Remove(request_.nPeerAddr);
+  bool removed = state.lists.loginList.Remove(request_.nPeerAddr);
   writer_.SendMessagePage(removed ? kLoggedOut : kCannotLogOut);
 }

@@ -58,7 +58,7 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state.loginList.Clear();
+    state.lists.loginList.Clear();
     state.basicChallengeSent = c.challenge_before;
     Page page = Run(c.query, c.headers);
     if (c.accepted) {
@@ -71,7 +71,7 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
       EXPECT_EQ(page.message, kRejected);
       EXPECT_NE(last_answer.find("WWW-Authenticate: Basic realm=\"Quelvar\"\n"), std::string::npos);
     }
-    EXPECT_EQ(state.loginList.Contains(kPeer), c.accepted);
+    EXPECT_EQ(state.lists.loginList.Contains(kPeer), c.accepted);
     EXPECT_EQ(state.basicChallengeSent, c.challenge_after);
   }
 }
@@ -91,18 +91,18 @@ TEST_F(LoginTest, BasicPasswordIsEverythingAfterTheFirstColon) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.credentials);
-    state.SetPassword(c.password);
-    state.loginList.Clear();
+    state.access.SetPassword(c.password);
+    state.lists.loginList.Clear();
     state.basicChallengeSent = true;
     Page page = Run("connect", BasicAuthorization(c.credentials));
     EXPECT_EQ(page.status, c.accepted ? 200 : 401);
-    EXPECT_EQ(state.loginList.Contains(kPeer), c.accepted);
+    EXPECT_EQ(state.lists.loginList.Contains(kPeer), c.accepted);
   }
 }
 
 TEST_F(LoginTest, ShortCredentialsAreCheckedLikeAnyOther) {
-  state.SetUserName("a");
-  state.SetPassword("b");
+  state.access.SetUserName("a");
+  state.access.SetPassword("b");
   state.basicChallengeSent = true;
   EXPECT_EQ(Run("connect", BasicAuthorization("a:c")).status, 401);
   EXPECT_EQ(Run("connect", BasicAuthorization("a:")).status, 401);
@@ -110,18 +110,18 @@ TEST_F(LoginTest, ShortCredentialsAreCheckedLikeAnyOther) {
 }
 
 TEST_F(LoginTest, LogoutTwice) {
-  state.loginList.Add(kPeer);
+  state.lists.loginList.Add(kPeer);
   EXPECT_EQ(Run("logout").message, "User Has Successfully Logged Out");
-  EXPECT_FALSE(state.loginList.Contains(kPeer));
+  EXPECT_FALSE(state.lists.loginList.Contains(kPeer));
   EXPECT_EQ(Run("logout").message, "User Cannot Log Out");
 }
 
 TEST_F(LoginTest, LogoutLeavesOtherAddressesListed) {
   const std::uint32_t other = 0x0500A8C0;  // 192.168.0.5
-  state.loginList.Add(kPeer);
-  state.loginList.Add(other);
+  state.lists.loginList.Add(kPeer);
+  state.lists.loginList.Add(other);
   Run("logout");
-  EXPECT_TRUE(state.loginList.Contains(other));
+  EXPECT_TRUE(state.lists.loginList.Contains(other));
 }
 
 TEST(SplitCredentials, UserNameBeforeTheFirstColonPasswordAfterIt) {

@@ -69,12 +69,12 @@ TEST_F(PlaylistTest, RemoveDeletesThatEntryAndNoOther) {
 
 TEST_F(PlaylistTest, ClearPlaylistLeavesTheQueueAndTheBlockList) {
   SetPlaylist(5);
-  state.songQueue.Enqueue(3);
-  state.blockList.Add("/music/song2.mp3");
+  state.lists.songQueue.Enqueue(3);
+  state.lists.blockList.Add("/music/song2.mp3");
   Run("clear_playlist");
   EXPECT_TRUE(player.files.empty());
-  EXPECT_EQ(state.songQueue.Size(), 1u);
-  EXPECT_TRUE(state.blockList.Contains("/music/song2.mp3"));
+  EXPECT_EQ(state.lists.songQueue.Size(), 1u);
+  EXPECT_TRUE(state.lists.blockList.Contains("/music/song2.mp3"));
 }
 
 class LoadTest : public CommandTest {

@@ -22,7 +22,7 @@ constexpr const char* kBlockNotFound = "Song was not in Block List";
 void QueueCommand::Execute(PluginState& state) {
   const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
   if (!position) return;
-  state.songQueue.Enqueue(*position);
+  state.lists.songQueue.Enqueue(*position);
   writer_.SendIndexedSongPage(*position);
 }
 
@@ -34,7 +34,7 @@ void RemoveQueueCommand::Execute(PluginState& state) {
     writer_.SendMessagePage(kIdMissing);
     return;
   }
-  bool removed = state.songQueue.Remove(ReadNumber(request_.szParam1));
+  bool removed = state.lists.songQueue.Remove(ReadNumber(request_.szParam1));
   writer_.SendMessagePage(removed ? kQueueRemoved : kQueueNotFound);
 }
 
@@ -48,11 +48,11 @@ void BlockCommand::Execute(PluginState& state) {
     writer_.SendMessagePage(kOutsidePlaylistText);
     return;
   }
-  if (state.blockList.Contains(name)) {
+  if (state.lists.blockList.Contains(name)) {
     writer_.SendMessagePage(kAlreadyBlocked);
     return;
   }
-  state.blockList.Add(name);
+  state.lists.blockList.Add(name);
   writer_.SendIndexedSongPage(*position);
 }
 
@@ -65,6 +65,6 @@ void RemoveBlockCommand::Execute(PluginState& state) {
     return;
   }
   const char* name = PlayerFileName(state.hwndWinamp, ReadNumber(request_.szParam1));
-  bool removed = name != nullptr && state.blockList.Remove(name);
+  bool removed = name != nullptr && state.lists.blockList.Remove(name);
   writer_.SendMessagePage(removed ? kBlockRemoved : kBlockNotFound);
 }

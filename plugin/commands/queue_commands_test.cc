@@ -16,10 +16,10 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 std::vector<int> QueueOf(const PluginState& state) {
-  return std::vector<int>(state.songQueue.begin(), state.songQueue.end());
+  return std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end());
 }
 std::vector<std::string> BlockedOf(const PluginState& state) {
-  return std::vector<std::string>(state.blockList.begin(), state.blockList.end());
+  return std::vector<std::string>(state.lists.blockList.begin(), state.lists.blockList.end());
 }
 
 class QueueCommandsTest : public CommandTest {
@@ -57,8 +57,8 @@ TEST_F(QueueCommandsTest, QueueAndRemoveQueue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
-    state.songQueue.Clear();
-    for (int p : c.before) state.songQueue.Enqueue(p);
+    state.lists.songQueue.Clear();
+    for (int p : c.before) state.lists.songQueue.Enqueue(p);
     Page page = Run(c.query);
     EXPECT_EQ(page.kind, c.kind);
     EXPECT_EQ(page.message, c.message);
@@ -101,8 +101,8 @@ TEST_F(QueueCommandsTest, BlockAndRemoveBlock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
-    state.blockList.Clear();
-    for (const std::string& name : c.before) state.blockList.Add(name);
+    state.lists.blockList.Clear();
+    for (const std::string& name : c.before) state.lists.blockList.Add(name);
     Page page = Run(c.query);
     EXPECT_EQ(page.kind, c.kind);
     EXPECT_EQ(page.message, c.message);
@@ -120,11 +120,11 @@ TEST_F(QueueCommandsTest, BlockFollowsTheFileAcrossPositions) {
   player.files = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "shared.mp3"};
   EXPECT_EQ(Run("remove_block&id=2").message, "Song was not in Block List");
   EXPECT_EQ(Run("remove_block&id=6").message, "Song removed from Block List");
-  EXPECT_EQ(state.blockList.Size(), 0u);
+  EXPECT_EQ(state.lists.blockList.Size(), 0u);
 }
 
 TEST_F(QueueCommandsTest, ShowBlockListsTheStoredNamesInOrder) {
-  for (const char* name : {"beta.mp3", "Alpha.mp3", "gamma.mp3"}) state.blockList.Add(name);
+  for (const char* name : {"beta.mp3", "Alpha.mp3", "gamma.mp3"}) state.lists.blockList.Add(name);
   Run("show_block&info=filename");
   std::size_t alpha = last_answer.find(">Alpha.mp3<");
   std::size_t beta = last_answer.find(">beta.mp3<");

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/commands/command_test_support.h"
+#include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -43,30 +46,30 @@ class SettingsCommandTest : public CommandTest {
     std::filesystem::create_directory(folder.path() + "Quelvar_HTML");
     std::filesystem::create_symlink(std::filesystem::temp_directory_path(), folder.path() + "link");
     // A stylesheet name that leads to the settings file.
-    std::filesystem::create_symlink(state.FilePath(), folder.path() + "settings.css");
+    std::filesystem::create_symlink(state.file.FilePath(), folder.path() + "settings.css");
   }
 
   // Every setting away from what an edit with no fields gives, so each case
   // shows what its request changed.
   void SetAwayFromDefaults() {
-    state.bIsPluginEnabled = false;
-    state.SetPort(1234);
-    state.nResponseFormat = 1;
-    state.nTimeFormat = 1;
+    state.access.bIsPluginEnabled = false;
+    state.server.SetPort(1234);
+    state.response.nResponseFormat = 1;
+    state.response.nTimeFormat = 1;
     state.SetStylesheet(folder.path() + "old.css");
     state.SetLogFile(folder.path() + "old.log");
-    state.SetExtendedFormat("$song_title$");
-    state.bRequireLogin = true;
-    state.bLogEnabled = true;
-    state.bLoginSaved = true;
-    state.bClearQueue = true;
-    state.bClearBlock = true;
-    state.bPermBlock = true;
+    state.response.SetExtendedFormat("$song_title$");
+    state.access.bRequireLogin = true;
+    state.response.bLogEnabled = true;
+    state.lists.bLoginSaved = true;
+    state.lists.bClearQueue = true;
+    state.lists.bClearBlock = true;
+    state.lists.bPermBlock = true;
     for (CommandEntry& entry : state.commands) entry.enabled = true;
   }
 
   int FileInt(const char* key) {
-    return platform::GetPrivateProfileInt(IniStore::kSection, key, -99, state.FilePath().c_str());
+    return platform::GetPrivateProfileInt(IniStore::kSection, key, -99, state.file.FilePath().c_str());
   }
 
   std::string outside_;
@@ -74,30 +77,30 @@ class SettingsCommandTest : public CommandTest {
 
 TEST_F(SettingsCommandTest, EditWithOnlyTheEditFieldAppliesEveryEmptyField) {
   SetAwayFromDefaults();
-  state.songQueue.Enqueue(4);
-  state.blockList.Add("/music/song1.mp3");
+  state.lists.songQueue.Enqueue(4);
+  state.lists.blockList.Add("/music/song1.mp3");
   Page page = Run("settings&edit=Edit");
   EXPECT_EQ(page.kind, "message");  // the new format, HTML, already applies
   EXPECT_EQ(page.message, kChanged);
 
-  EXPECT_TRUE(state.bIsPluginEnabled);
-  EXPECT_EQ(state.nPortNum, 0);
-  EXPECT_EQ(state.addrListen.sin_port, 0);
-  EXPECT_EQ(state.nResponseFormat, 0);
-  EXPECT_EQ(state.nTimeFormat, 0);
-  EXPECT_EQ(std::string(state.szStylesheet), folder.path() + "Quelvar_HTML/stylesheet.css");
-  EXPECT_EQ(std::string(state.szLogFile), folder.path() + "Quelvar_Logfile.txt");
-  EXPECT_STREQ(state.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
-  EXPECT_FALSE(state.bRequireLogin);
-  EXPECT_FALSE(state.bLogEnabled);
-  EXPECT_FALSE(state.bLoginSaved);
-  EXPECT_FALSE(state.bClearQueue);
-  EXPECT_FALSE(state.bClearBlock);
-  EXPECT_FALSE(state.bPermBlock);
+  EXPECT_TRUE(state.access.bIsPluginEnabled);
+  EXPECT_EQ(state.server.nPortNum, 0);
+  EXPECT_EQ(state.server.addrListen.sin_port, 0);
+  EXPECT_EQ(state.response.nResponseFormat, 0);
+  EXPECT_EQ(state.response.nTimeFormat, 0);
+  EXPECT_EQ(std::string(state.response.szStylesheet), folder.path() + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(state.response.szLogFile), folder.path() + "Quelvar_Logfile.txt");
+  EXPECT_STREQ(state.response.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_FALSE(state.access.bRequireLogin);
+  EXPECT_FALSE(state.response.bLogEnabled);
+  EXPECT_FALSE(state.lists.bLoginSaved);
+  EXPECT_FALSE(state.lists.bClearQueue);
+  EXPECT_FALSE(state.lists.bClearBlock);
+  EXPECT_FALSE(state.lists.bPermBlock);
   for (const CommandEntry& entry : state.commands) EXPECT_FALSE(entry.enabled) << entry.name;
   // The lists are only flagged, never emptied here.
-  EXPECT_EQ(state.songQueue.Size(), 1u);
-  EXPECT_EQ(state.blockList.Size(), 1u);
+  EXPECT_EQ(state.lists.songQueue.Size(), 1u);
+  EXPECT_EQ(state.lists.blockList.Size(), 1u);
 
   // Everything is in the file.
   EXPECT_EQ(FileInt("ENABLED"), 1);
@@ -118,37 +121,37 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
     std::function<std::string(const PluginState&)> read;
     std::string expected;
   } cases[] = {
-      {"&bIsPluginEnabled=NO", "enabled", [](auto& s) { return std::to_string(s.bIsPluginEnabled); }, "0"},
-      {"&bIsPluginEnabled=no", "enabled", [](auto& s) { return std::to_string(s.bIsPluginEnabled); }, "0"},
-      {"&bIsPluginEnabled=yes", "enabled", [](auto& s) { return std::to_string(s.bIsPluginEnabled); }, "1"},
-      {"&bIsPluginEnabled=off", "enabled", [](auto& s) { return std::to_string(s.bIsPluginEnabled); }, "1"},
-      {"", "enabled", [](auto& s) { return std::to_string(s.bIsPluginEnabled); }, "1"},
-      {"&bRequireLogin=ON", "login", [](auto& s) { return std::to_string(s.bRequireLogin); }, "1"},
-      {"&bRequireLogin=yes", "login", [](auto& s) { return std::to_string(s.bRequireLogin); }, "0"},
-      {"&bRequireLogin=true", "login", [](auto& s) { return std::to_string(s.bRequireLogin); }, "0"},
-      {"&bPermBlock=on", "perm", [](auto& s) { return std::to_string(s.bPermBlock); }, "1"},
+      {"&bIsPluginEnabled=NO", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
+      {"&bIsPluginEnabled=no", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
+      {"&bIsPluginEnabled=yes", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
+      {"&bIsPluginEnabled=off", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
+      {"", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
+      {"&bRequireLogin=ON", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "1"},
+      {"&bRequireLogin=yes", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
+      {"&bRequireLogin=true", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
+      {"&bPermBlock=on", "perm", [](auto& s) { return std::to_string(s.lists.bPermBlock); }, "1"},
       {"&bLogEnabled=on&bLoginSaved=on&bClearQueue=on&bClearBlock=on", "flags",
        [](auto& s) {
-         return std::to_string(s.bLogEnabled) + std::to_string(s.bLoginSaved) +
-                std::to_string(s.bClearQueue) + std::to_string(s.bClearBlock) +
-                std::to_string(s.bPermBlock);
+         return std::to_string(s.response.bLogEnabled) + std::to_string(s.lists.bLoginSaved) +
+                std::to_string(s.lists.bClearQueue) + std::to_string(s.lists.bClearBlock) +
+                std::to_string(s.lists.bPermBlock);
        },
        "11110"},
-      {"&nPortNum=8080", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "8080"},
-      {"&nPortNum=80a", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "1234"},
-      {"&nPortNum=-1", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "1234"},
-      {"&nPortNum=+80", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "1234"},
-      {"&nPortNum=%2080", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "1234"},
-      {"&nPortNum=99999", "port", [](auto& s) { return std::to_string(s.nPortNum); }, "99999"},
-      {"&nPortNum=99999", "socket port", [](auto& s) { return std::to_string(ntohs(s.addrListen.sin_port)); }, "34463"},
-      {"&nResponseFormat=1", "format", [](auto& s) { return std::to_string(s.nResponseFormat); }, "1"},
-      {"&nResponseFormat=2", "format", [](auto& s) { return std::to_string(s.nResponseFormat); }, "1"},
-      {"&nResponseFormat=-1", "format", [](auto& s) { return std::to_string(s.nResponseFormat); }, "1"},
-      {"&nResponseFormat=01", "format", [](auto& s) { return std::to_string(s.nResponseFormat); }, "1"},
-      {"&nResponseFormat=0", "format", [](auto& s) { return std::to_string(s.nResponseFormat); }, "0"},
-      {"&nTimeFormat=1", "time", [](auto& s) { return std::to_string(s.nTimeFormat); }, "1"},
-      {"&nTimeFormat=2", "time", [](auto& s) { return std::to_string(s.nTimeFormat); }, "1"},
-      {"&nTimeFormat=x", "time", [](auto& s) { return std::to_string(s.nTimeFormat); }, "1"},
+      {"&nPortNum=8080", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "8080"},
+      {"&nPortNum=80a", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
+      {"&nPortNum=-1", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
+      {"&nPortNum=+80", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
+      {"&nPortNum=%2080", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
+      {"&nPortNum=99999", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "99999"},
+      {"&nPortNum=99999", "socket port", [](auto& s) { return std::to_string(ntohs(s.server.addrListen.sin_port)); }, "34463"},
+      {"&nResponseFormat=1", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=2", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=-1", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=01", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=0", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "0"},
+      {"&nTimeFormat=1", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
+      {"&nTimeFormat=2", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
+      {"&nTimeFormat=x", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
       {"&nCmd3=ENABLED", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "1"},
       {"&nCmd3=on", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "0"},
       {"&nCmd3=disabled", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "0"},
@@ -156,52 +159,52 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
       {"&nCmd10=enabled&nCmd21=enabled", "stop", [](auto& s) { return std::to_string(s.commands[1].enabled); }, "0"},
       {"&nCmd10=enabled&nCmd21=enabled", "connect", [](auto& s) { return std::to_string(s.commands[10].enabled); }, "1"},
       {"&szExtendedFormat=%24SONG_TITLE%24+by+%24song_artist%24", "format text",
-       [](auto& s) { return std::string(s.szExtendedFormat); }, "$song_title$$song_artist$"},
+       [](auto& s) { return std::string(s.response.szExtendedFormat); }, "$song_title$$song_artist$"},
       {"&szStylesheet=" + FormEncode(inside), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, inside},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, inside},
       {"&szStylesheet=" + FormEncode(folder.path()) + "Quelvar_HTML%2Fmy+style.css", "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "Quelvar_HTML/my style.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "Quelvar_HTML/my style.css"},
       {"&szStylesheet=" + FormEncode(outside_), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "../quelvar-outside.css"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "link/quelvar-outside.css"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=D%3A%5Cweb%5Cstyle.css", "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path()), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
-      {"&szStylesheet=", "stylesheet", [](auto& s) { return std::string(s.szStylesheet); },
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
+      {"&szStylesheet=", "stylesheet", [](auto& s) { return std::string(s.response.szStylesheet); },
        folder.path() + "Quelvar_HTML/stylesheet.css"},
       // Inside the folder, only a name of the setting's kind: not the
       // settings file (its password hash would be copied into pages), not
       // the log or the stylesheet in each other's place (a request line
       // would be written into every page), not a library.
       {"&szStylesheet=" + FormEncode(folder.path() + "Quelvar_HTML/LIGHT.CSS"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "Quelvar_HTML/LIGHT.CSS"},
-      {"&szStylesheet=" + FormEncode(state.FilePath()), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "Quelvar_HTML/LIGHT.CSS"},
+      {"&szStylesheet=" + FormEncode(state.file.FilePath()), "stylesheet",
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "settings.css"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "old.log"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + ".css"), "stylesheet",
-       [](auto& s) { return std::string(s.szStylesheet); }, folder.path() + "old.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szLogFile=" + FormEncode(folder.path() + "requests.log"), "log file",
-       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "requests.log"},
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "requests.log"},
       {"&szLogFile=" + FormEncode(folder.path() + "Requests.TXT"), "log file",
-       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "Requests.TXT"},
-      {"&szLogFile=" + FormEncode(state.FilePath()), "log file",
-       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "Requests.TXT"},
+      {"&szLogFile=" + FormEncode(state.file.FilePath()), "log file",
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
       {"&szLogFile=" + FormEncode(folder.path() + "old.css"), "log file",
-       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
       {"&szLogFile=" + FormEncode(folder.path() + "gen_quelvar.so"), "log file",
-       [](auto& s) { return std::string(s.szLogFile); }, folder.path() + "old.log"},
-      {"&szLogFile=%2Fetc%2Fquelvar.log", "log file", [](auto& s) { return std::string(s.szLogFile); },
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
+      {"&szLogFile=%2Fetc%2Fquelvar.log", "log file", [](auto& s) { return std::string(s.response.szLogFile); },
        folder.path() + "old.log"},
       // Neither the account nor the listener is a field of this command.
       {"&szUserName=mallory&szPassword=x&username=mallory", "account",
-       [](auto& s) { return std::string(s.szUserName) + (s.CheckPassword("SWITCHit") ? "+" : "-"); },
+       [](auto& s) { return std::string(s.access.szUserName) + (s.access.CheckPassword("SWITCHit") ? "+" : "-"); },
        "admin+"},
       {"&nPortNum=8080", "listener", [](auto& s) { return std::to_string(s.sockListen); },
        std::to_string(INVALID_SOCKET)},
@@ -226,7 +229,7 @@ TEST_F(SettingsCommandTest, WebStylesheetIsCheckedAtEveryRead) {
   ASSERT_TRUE(platform::WriteWholeFile(css.c_str(), "p { color: green; }"));
   const std::string page_query = "settings&output=html";
   EXPECT_EQ(Run("settings&edit=Edit&szStylesheet=" + FormEncode(css)).message, kChanged);
-  EXPECT_TRUE(state.bStylesheetFromWeb);
+  EXPECT_TRUE(state.response.bStylesheetFromWeb);
   Run(page_query);
   EXPECT_NE(last_answer.find("p { color: green; }"), std::string::npos);
 
@@ -236,12 +239,12 @@ TEST_F(SettingsCommandTest, WebStylesheetIsCheckedAtEveryRead) {
   EXPECT_EQ(last_answer.find(secret), std::string::npos) << last_answer;
 
   state.LoadAll();  // as at the next start
-  EXPECT_TRUE(state.bStylesheetFromWeb);
+  EXPECT_TRUE(state.response.bStylesheetFromWeb);
   Run(page_query);
   EXPECT_EQ(last_answer.find(secret), std::string::npos);
 
   state.SetStylesheet(css);
-  EXPECT_FALSE(state.bStylesheetFromWeb);
+  EXPECT_FALSE(state.response.bStylesheetFromWeb);
   Run(page_query);
   EXPECT_NE(last_answer.find(secret), std::string::npos);
   std::filesystem::remove(outside_);
@@ -262,15 +265,15 @@ TEST_F(SettingsCommandTest, EditValueDecidesBetweenPageAndChange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     SetAwayFromDefaults();
-    state.nResponseFormat = 0;
+    state.response.nResponseFormat = 0;
     Page page = Run(c.query);
     if (c.applies) {
       EXPECT_EQ(page.message, kChanged);
-      EXPECT_EQ(state.nPortNum, 8080);
+      EXPECT_EQ(state.server.nPortNum, 8080);
     } else {
       EXPECT_EQ(page.kind, "settings");
-      EXPECT_EQ(state.nPortNum, 1234);
-      EXPECT_TRUE(state.bRequireLogin);
+      EXPECT_EQ(state.server.nPortNum, 1234);
+      EXPECT_TRUE(state.access.bRequireLogin);
     }
   }
 }
@@ -281,10 +284,107 @@ TEST_F(SettingsCommandTest, PageFormTargetsTheHostTheClientUsed) {
 }
 
 TEST_F(SettingsCommandTest, ConfirmationComesInTheNewFormat) {
-  state.nResponseFormat = 0;
+  state.response.nResponseFormat = 0;
   Page page = Run("settings&edit=Edit&nResponseFormat=1");
   EXPECT_EQ(page.kind, "xml");
   EXPECT_EQ(page.message, kChanged);
+}
+
+// A file the plug-in wrote itself (every key in place, another section and a
+// foreign key kept), and one edit that toggles many command flags: the file
+// after the edit, byte for byte, as it was before the flags joined the one
+// save of the edit. "<DIR>" stands for the settings folder.
+TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
+  const auto with_folder = [&](std::string text) {
+    for (std::size_t at; (at = text.find("<DIR>")) != std::string::npos;) {
+      text.replace(at, 5, folder.path());
+    }
+    return text;
+  };
+  const std::string after =
+      "; kept comment\n"
+      "[Other]\n"
+      "A=1\n"
+      "[Winamp Quelvar]\n"
+      "ENABLED=1\n"
+      "PORT_NUMBER=8080\n"
+      "COMMAND3_ACTIVE=0\n"
+      "COMMAND_NUM=22\n"
+      "EXTRA=x\n"
+      "REQUIRE_LOGIN=1\n"
+      "USERNAME=admin\n"
+      "PASSWORD=$argon2id$v=19$m=4096,t=3,p=1$fpnOTlGBAFkvXxC7vFG5iA$4uZS4PdZxRtSzH2mWIxne1ayniRwGFueuUMRSJDy/sM\n"
+      "TAB_POS=0\n"
+      "CLEAR_SONG_QUEUE=0\n"
+      "CLEAR_BLOCK_LIST=0\n"
+      "PERMANENT_BLOCK_LIST=1\n"
+      "SAVE_LOGIN=0\n"
+      "BLOCK_LEN=1\n"
+      "BLOCK0=/m/a.mp3\n"
+      "QUEUE_LEN=1\n"
+      "QUEUE0=3\n"
+      "COMMAND0_ACTIVE=1\n"
+      "COMMAND1_ACTIVE=0\n"
+      "COMMAND2_ACTIVE=1\n"
+      "COMMAND4_ACTIVE=0\n"
+      "COMMAND5_ACTIVE=1\n"
+      "COMMAND6_ACTIVE=0\n"
+      "COMMAND7_ACTIVE=1\n"
+      "COMMAND8_ACTIVE=0\n"
+      "COMMAND9_ACTIVE=0\n"
+      "COMMAND10_ACTIVE=0\n"
+      "COMMAND11_ACTIVE=0\n"
+      "COMMAND12_ACTIVE=0\n"
+      "COMMAND13_ACTIVE=0\n"
+      "COMMAND14_ACTIVE=0\n"
+      "COMMAND15_ACTIVE=0\n"
+      "COMMAND16_ACTIVE=0\n"
+      "COMMAND17_ACTIVE=0\n"
+      "COMMAND18_ACTIVE=0\n"
+      "COMMAND19_ACTIVE=0\n"
+      "COMMAND20_ACTIVE=0\n"
+      "COMMAND21_ACTIVE=1\n"
+      "ENABLE_LOG=1\n"
+      "OUTPUT_FORMAT=0\n"
+      "TIME_FORMAT=1\n"
+      "STYLESHEET=<DIR>Quelvar_HTML/stylesheet.css\n"
+      "STYLESHEET_FROM_WEB=1\n"
+      "LOGFILE=<DIR>Quelvar_Logfile.txt\n"
+      "EXTENDED_FORMAT=$song_title$\n";
+  // What the edit changes; every other line is as it was.
+  const std::pair<const char*, const char*> changed_lines[] = {
+      {"ENABLED=1", "ENABLED=0"},
+      {"PORT_NUMBER=8080", "PORT_NUMBER=80"},
+      {"COMMAND3_ACTIVE=0", "COMMAND3_ACTIVE=1"},
+      {"REQUIRE_LOGIN=1", "REQUIRE_LOGIN=0"},
+      {"COMMAND0_ACTIVE=1", "COMMAND0_ACTIVE=0"},
+      {"COMMAND2_ACTIVE=1", "COMMAND2_ACTIVE=0"},
+      {"COMMAND5_ACTIVE=1", "COMMAND5_ACTIVE=0"},
+      {"COMMAND7_ACTIVE=1", "COMMAND7_ACTIVE=0"},
+      {"COMMAND21_ACTIVE=1", "COMMAND21_ACTIVE=0"},
+      {"ENABLE_LOG=1", "ENABLE_LOG=0"},
+      {"TIME_FORMAT=1", "TIME_FORMAT=0"},
+      {"STYLESHEET_FROM_WEB=1", "STYLESHEET_FROM_WEB=0"},
+      {"EXTENDED_FORMAT=$song_title$",
+       "EXTENDED_FORMAT=$playlist_id$$song_artist$$song_title$$song_album$"},
+  };
+  std::string before = after;
+  for (const auto& [now, was] : changed_lines) {
+    const std::size_t at = before.find(std::string(now) + "\n");
+    ASSERT_NE(at, std::string::npos) << now;
+    before.replace(at, std::strlen(now), was);
+  }
+  ASSERT_TRUE(testing_support::WriteFile(state.file.FilePath(), with_folder(before)));
+  state.lists.songQueue.Clear();
+  state.lists.blockList.Clear();
+  state.LoadAll();
+  Page page = Run(
+      "settings&edit=Edit&bIsPluginEnabled=yes&nPortNum=8080&nResponseFormat=0&szStylesheet="
+      "&bRequireLogin=on&nCmd0=enabled&nCmd1=disabled&nCmd2=enabled&nCmd3=disabled&nCmd5=enabled"
+      "&nCmd7=enabled&nCmd21=enabled&szExtendedFormat=%24song_title%24&nTimeFormat=1"
+      "&bLogEnabled=on&szLogFile=&bPermBlock=on");
+  EXPECT_EQ(page.message, kChanged);
+  EXPECT_EQ(testing_support::ReadFile(state.file.FilePath()), with_folder(after));
 }
 
 }  // namespace

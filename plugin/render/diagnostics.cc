@@ -77,7 +77,7 @@ void AppendDiagnosticsHtml(PageBuilder& page) {
       "\t\t<tr>\n");
   AppendCell(out, "Status", state.status);
   out.append(kCellOpen).append("Time Elapsed").append(kCellMiddle);
-  AppendElapsed(out, state.elapsed_ms, page.owner().nTimeFormat);
+  AppendElapsed(out, state.elapsed_ms, page.owner().response.nTimeFormat);
   out.append(kCellClose);
   AppendCell(out, "Shuffle", state.shuffle);
   AppendCell(out, "Repeat", state.repeat);
@@ -98,7 +98,7 @@ void AppendDiagnosticsXml(PageBuilder& page, std::optional<std::string_view> inf
   }
   out.append("\t\t<status>").append(state.status).append("</status>\n");
   out.append("\t\t<time_elapsed>");
-  AppendElapsed(out, state.elapsed_ms, page.owner().nTimeFormat);
+  AppendElapsed(out, state.elapsed_ms, page.owner().response.nTimeFormat);
   out.append("</time_elapsed>\n");
   AppendNumberElement(out, "shuffle", state.shuffle);
   AppendNumberElement(out, "repeat", state.repeat);

@@ -39,7 +39,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
     player().shuffle = c.shuffle;
     player().repeat = c.repeat;
     player().playlist.assign(static_cast<std::size_t>(c.length), FakePlayer::Song{});
-    state().nTimeFormat = c.time_format;
+    state().response.nTimeFormat = c.time_format;
     int shuffle = c.shuffle != 0 ? 1 : 0;
     int repeat = c.repeat != 0 ? 1 : 0;
 

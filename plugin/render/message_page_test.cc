@@ -55,7 +55,7 @@ TEST_F(MessagePageTest, XmlAuthFailurePageWhole) {
   player().playing = 3;
   player().elapsed_ms = 999;
   player().repeat = 5;
-  state().nTimeFormat = 1;
+  state().response.nTimeFormat = 1;
   std::string page = Answer("xml", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); });
   EXPECT_EQ(page,
             "HTTP/1.1 401 Unauthorized\n"

@@ -35,7 +35,7 @@ PageBuilder::PageBuilder(PluginState& owner, const HttpRequest& request, OutputF
     : owner_(owner),
       request_(request),
       format_(format),
-      fields_(owner.fieldLists.FieldListFor(request.szInfo)) {
+      fields_(owner.response.fieldLists.FieldListFor(request.szInfo)) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
   out_.swap(owner_.renderCache.answer);
@@ -91,7 +91,7 @@ std::string_view PageBuilder::text() {
 
 void PageBuilder::AppendHtmlHead(std::string_view title) {
   Format("<html>\n<head>\n\t<title>%s</title>\n\t<style type=\"text/css\">\n", {title});
-  AppendStylesheet(owner_.szStylesheet);
+  AppendStylesheet(owner_.response.szStylesheet);
   Append("\t</style>\n</head>\n");
 }
 
@@ -113,7 +113,7 @@ void PageBuilder::AppendStylesheet(const char* path) {
   // the edit, so the next page shows it. A path set over the web is held to
   // its rule at every read, on the file it then names.
   const std::string_view confined_to =
-      owner_.bStylesheetFromWeb ? std::string_view(owner_.Directory()) : std::string_view();
+      owner_.response.bStylesheetFromWeb ? std::string_view(owner_.file.Directory()) : std::string_view();
   Append(owner_.renderCache.stylesheet.Contents(path, confined_to));
 }
 

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "plugin/render/response_settings.h"
+#include "plugin/settings/response_settings.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
 

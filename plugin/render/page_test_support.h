@@ -40,12 +40,12 @@ class PageTest : public ::testing::Test {
   PageTest() {
     EXPECT_TRUE(folder_.ok()) << "no temporary folder for the pages";
     state_ = std::make_unique<PluginState>();
-    state_->SetDirectory(folder_.path());
+    state_->file.SetDirectory(folder_.path());
     state_->hwndWinamp = player_.hwnd();
     EXPECT_TRUE(testing_support::WriteFile(folder_ / "style.css", kTestCss));
     state_->SetStylesheet(folder_ / "style.css");
     state_->SetLogFile(folder_ / "log.txt");
-    state_->SetExtendedFormat("");
+    state_->response.SetExtendedFormat("");
     request_.sink = &sink_;
   }
 

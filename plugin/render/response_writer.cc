@@ -47,8 +47,8 @@ ResponseWriter::ResponseWriter(PluginState& owner, HttpRequest& request)
 
 std::optional<OutputFormat> ResponseWriter::ChooseFormat() const {
   if (auto format = ParseOutputFormat(request_.szOutput)) return format;
-  if (owner_.nResponseFormat == FORMAT_HTML) return FORMAT_HTML;
-  if (owner_.nResponseFormat == FORMAT_XML) return FORMAT_XML;
+  if (owner_.response.nResponseFormat == FORMAT_HTML) return FORMAT_HTML;
+  if (owner_.response.nResponseFormat == FORMAT_XML) return FORMAT_XML;
   return std::nullopt;
 }
 
@@ -73,7 +73,7 @@ void ResponseWriter::Send(std::string_view bytes) {
   // make every answer wait for the disk. A file that cannot be written does
   // not keep the client from its answer.
   RenderCache& cache = owner_.renderCache;
-  cache.responsePath.assign(owner_.Directory()).append(kResponseFileName);
+  cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   cache.responseFile.Write(cache.responsePath.c_str(), bytes);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
@@ -117,6 +117,6 @@ void ResponseWriter::SendAppPage() {
 }
 
 void ResponseWriter::LogRequest() {
-  AppendLogRecord(owner_.szLogFile, platform::GetSystemTimeUtc(), request_.nPeerAddr,
+  AppendLogRecord(owner_.response.szLogFile, platform::GetSystemTimeUtc(), request_.nPeerAddr,
                   request_.szAction);
 }

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "plugin/render/response_settings.h"
+#include "plugin/settings/response_settings.h"
 
 class PluginState;
 struct HttpRequest;

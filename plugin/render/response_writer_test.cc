@@ -51,7 +51,7 @@ TEST_F(ResponseWriterTest, RequestChoosesTheFormatElseTheSettingDoes) {
       {"html", -1, kHtml}, {"", 2, nullptr},       {"json", -1, nullptr},
   };
   for (const Case& c : cases) {
-    state().nResponseFormat = c.setting;
+    state().response.nResponseFormat = c.setting;
     bool answered = false;
     std::string bytes = Answer(c.output, "", [&](ResponseWriter& writer) {
       writer.SendMessagePage("Playlist Cleared");
@@ -70,7 +70,7 @@ TEST_F(ResponseWriterTest, RequestChoosesTheFormatElseTheSettingDoes) {
 }
 
 TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
-  state().nResponseFormat = FORMAT_HTML;
+  state().response.nResponseFormat = FORMAT_HTML;
   player().playlist = {{"/music/a.mp3", {{"artist", "A"}}, true, 61}};
   Answer("", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   const std::string first = sink().bytes;
@@ -82,7 +82,7 @@ TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
 
   // A page that sends nothing leaves the last answer's record alone.
-  state().nResponseFormat = 2;
+  state().response.nResponseFormat = 2;
   EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); }), "");
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
 }

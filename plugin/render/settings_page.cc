@@ -6,17 +6,10 @@
 
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/settings/settings_fields.h"
 
 namespace {
 
-constexpr int kPortMaxLength = 5;
-constexpr int kPortSize = 5;
-constexpr int kPathMaxLength = static_cast<int>(ResponseSettings::kPathCapacity);
-constexpr int kPathSize = 75;
-constexpr int kExtendedFormatMaxLength = static_cast<int>(ResponseSettings::kExtendedFormatCapacity);
-constexpr int kExtendedFormatSize = 100;
-constexpr int kTimeFormatMinutes = 0;
-constexpr int kTimeFormatSeconds = 1;
 constexpr std::size_t kCommandNameCapacity = sizeof(CommandEntry{}.name);
 
 const char* Checked(bool on) { return on ? " checked" : ""; }
@@ -24,6 +17,65 @@ const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 std::string_view EntryName(const CommandEntry& entry) {
   return std::string_view(entry.name, strnlen(entry.name, kCommandNameCapacity));
+}
+
+// The choice a select shows first: the current one, or the default for a
+// value outside the choices (only a hand-edited file holds one), so the next
+// submit stores a valid value.
+int ShownChoice(const SettingsField& field, int value) {
+  return (value >= 0 && value < field.capacity) ? value : field.default_number;
+}
+
+// The control text of a row's cell (the label, ": " and the control), into
+// control.
+void AppendControl(PageBuilder& page, const SettingsField& field, std::string& control) {
+  const Settings& owner = page.owner();
+  control.clear();
+  switch (field.kind) {
+    case FieldKind::kSwitch: {
+      // The current option first; the select is left open, as it always was.
+      const bool on = field.get_flag(owner);
+      const char* first_value = on ? "yes" : "no";
+      const char* second_value = on ? "no" : "yes";
+      AppendFormat(control,
+                   "%s: <select name=\"%s\"><option value=\"%s\">%s</option>"
+                   "\t\t\t<option value=\"%s\">%s</option>",
+                   {field.label, field.form_name, first_value, field.choice_labels[on ? 0 : 1],
+                    second_value, field.choice_labels[on ? 1 : 0]});
+      break;
+    }
+    case FieldKind::kChoice: {
+      const int first = ShownChoice(field, field.get_number(owner));
+      AppendFormat(control, "%s: <select name=\"%s\">", {field.label, field.form_name});
+      for (int value : {first, 1 - first}) {
+        AppendFormat(control, "\t\t\t\t\t\t\t\t<option value=\"%d\">%s</option>",
+                     {value, field.choice_labels[value]});
+      }
+      break;
+    }
+    case FieldKind::kNumber:
+      AppendFormat(control,
+                   "%s: <input type=\"text\" name=\"%s\" value=\"%d\""
+                   "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
+                   {field.label, field.form_name, field.get_number(owner), field.capacity,
+                    field.input_size});
+      break;
+    case FieldKind::kText:
+    case FieldKind::kPath:
+      AppendFormat(control,
+                   "%s: <input type=\"text\" name=\"%s\" value=\"%s\""
+                   "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
+                   {field.label, field.form_name, page.HtmlText(field.get_text(owner)),
+                    field.capacity, field.input_size});
+      break;
+    case FieldKind::kCheckbox:
+      AppendFormat(control, "%s: <input type=\"checkbox\" name=\"%s\"%s>",
+                   {field.label, field.form_name, Checked(field.get_flag(owner))});
+      break;
+    case FieldKind::kCommandFlags:
+    case FieldKind::kPassword:
+    case FieldKind::kLists: break;
+  }
 }
 
 void BuildSettingsHtml(PageBuilder& page) {
@@ -44,83 +96,26 @@ void BuildSettingsHtml(PageBuilder& page) {
     page.Format("\t\t\t<td id=\"FormField\"><p id=\"%s\">%s</p></td>\n", {id, text});
     page.Append("\t\t</tr>\n");
   };
-  auto formatted_row = [&](const char* id, std::string_view format,
-                           std::initializer_list<FormatArg> args) {
-    control.clear();
-    AppendFormat(control, format, args);
-    row(id, control);
-  };
 
-  row("formQuelvar",
-      owner.bIsPluginEnabled
-          ? "Quelvar: <select name=\"bIsPluginEnabled\"><option value=\"yes\">Enabled</option>"
-            "\t\t\t<option value=\"no\">Disabled</option>"
-          : "Quelvar: <select name=\"bIsPluginEnabled\"><option value=\"no\">Disabled</option>"
-            "\t\t\t<option value=\"yes\">Enabled</option>");
-  formatted_row("formPort",
-                "Port Number: <input type=\"text\" name=\"nPortNum\" value=\"%d\""
-                "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
-                {owner.nPortNum, kPortMaxLength, kPortSize});
-  if (owner.nResponseFormat == FORMAT_XML) {
-    formatted_row("formResponseFormat",
-                  "Response Format: <select name=\"nResponseFormat\">\t\t\t\t\t\t\t\t"
-                  "<option value=\"%d\">XML</option>\t\t\t\t\t\t\t\t<option value=\"%d\">HTML</option>",
-                  {FORMAT_XML, FORMAT_HTML});
-  } else {
-    formatted_row("formResponseFormat",
-                  "Response Format: <select name=\"nResponseFormat\">\t\t\t\t\t\t\t\t"
-                  "<option value=\"%d\">HTML</option>\t\t\t\t\t\t\t\t<option value=\"%d\">XML</option>",
-                  {FORMAT_HTML, FORMAT_XML});
+  for (const SettingsField* field : FormFields()) {
+    if (field->kind != FieldKind::kCommandFlags) {
+      AppendControl(page, *field, control);
+      row(field->cell_id, control);
+      continue;
+    }
+    // A title row, then one row of two radio buttons per command, in id order.
+    row("formCommandTitle", field->label);
+    for (int i = 0; i < CommandTable::kCommandCount; ++i) {
+      const CommandEntry& entry = owner.commands[static_cast<std::size_t>(i)];
+      control.clear();
+      AppendFormat(control,
+                   "%s: <input type=\"radio\" name=\"%s%d\" value=\"enabled\"%s> enabled "
+                   "\t\t\t\t\t\t\t<input type=\"radio\" name=\"%s%d\" value=\"disabled\"%s> disabled",
+                   {EntryName(entry), field->form_name, i, Checked(entry.enabled), field->form_name,
+                    i, Checked(!entry.enabled)});
+      row(field->cell_id, control);
+    }
   }
-  formatted_row("formStylesheet",
-                "Stylesheet: <input type=\"text\" name=\"szStylesheet\" value=\"%s\""
-                "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
-                {page.HtmlText(owner.szStylesheet), kPathMaxLength, kPathSize});
-  formatted_row("formRequireLogin",
-                "Require Users to Log In: <input type=\"checkbox\" name=\"bRequireLogin\"%s>",
-                {Checked(owner.bRequireLogin)});
-  row("formCommandTitle", "Commands");
-  for (int i = 0; i < CommandTable::kCommandCount; ++i) {
-    const CommandEntry& entry = owner.commands[static_cast<std::size_t>(i)];
-    formatted_row("formCommand",
-                  "%s: <input type=\"radio\" name=\"nCmd%d\" value=\"enabled\"%s> enabled "
-                  "\t\t\t\t\t\t\t<input type=\"radio\" name=\"nCmd%d\" value=\"disabled\"%s> disabled",
-                  {EntryName(entry), i, Checked(entry.enabled), i, Checked(!entry.enabled)});
-  }
-  formatted_row("formExtendedFormat",
-                "Extended Info Response: <input type=\"text\" name=\"szExtendedFormat\" value=\"%s\""
-                "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
-                {page.HtmlText(owner.szExtendedFormat), kExtendedFormatMaxLength,
-                 kExtendedFormatSize});
-  if (owner.nTimeFormat == kTimeFormatSeconds) {
-    formatted_row("formTimeFormat",
-                  "Time Format: <select name=\"nTimeFormat\">\t\t\t\t\t\t\t\t"
-                  "<option value=\"%d\">sec</option>\t\t\t\t\t\t\t\t<option value=\"%d\">min : sec</option>",
-                  {kTimeFormatSeconds, kTimeFormatMinutes});
-  } else {
-    formatted_row("formTimeFormat",
-                  "Time Format: <select name=\"nTimeFormat\">\t\t\t\t\t\t\t\t"
-                  "<option value=\"%d\">min : sec</option>\t\t\t\t\t\t\t\t<option value=\"%d\">sec</option>",
-                  {kTimeFormatMinutes, kTimeFormatSeconds});
-  }
-  formatted_row("formLogRequests", "Log Requests: <input type=\"checkbox\" name=\"bLogEnabled\"%s>",
-                {Checked(owner.bLogEnabled)});
-  formatted_row("formLogFile",
-                "Log File: <input type=\"text\" name=\"szLogFile\" value=\"%s\""
-                "\t\t\t\t\t\tmaxlength=\"%d\" size=\"%d\">",
-                {page.HtmlText(owner.szLogFile), kPathMaxLength, kPathSize});
-  formatted_row("formSaveLogin",
-                "Save User Login List On Exit: <input type=\"checkbox\" name=\"bLoginSaved\"%s>",
-                {Checked(owner.bLoginSaved)});
-  formatted_row("formClearQueue",
-                "Clear Song Queue When Disabled: <input type=\"checkbox\" name=\"bClearQueue\"%s>",
-                {Checked(owner.bClearQueue)});
-  formatted_row("formClearBlock",
-                "Clear Block List When Disabled: <input type=\"checkbox\" name=\"bClearBlock\"%s>",
-                {Checked(owner.bClearBlock)});
-  formatted_row("formPermBlock",
-                "Use Permanent Block List: <input type=\"checkbox\" name=\"bPermBlock\"%s>",
-                {Checked(owner.bPermBlock)});
   row("formEditField", "<input type=\"submit\" name=\"edit\" value=\"Edit\" id=\"formEdit\">");
   page.Append("\t</table>\n\t</form>\n");
   page.AppendHtmlEnd();
@@ -130,30 +125,31 @@ void BuildSettingsXml(PageBuilder& page) {
   const PluginState& owner = page.owner();
   constexpr const char* kText = "\t\t<%s>%s</%s>\n";
   constexpr const char* kNumber = "\t\t<%s>%d</%s>\n";
-  auto text = [&](const char* name, std::string_view value) {
-    page.Format(kText, {name, value, name});
-  };
-  auto number = [&](const char* name, int value) { page.Format(kNumber, {name, value, name}); };
 
   page.AppendXmlStart(false);
   page.Append("\t<settings>\n");
-  text("bIsPluginEnabled", owner.bIsPluginEnabled ? "yes" : "no");
-  number("nPortNum", owner.nPortNum);
-  number("nResponseFormat", owner.nResponseFormat);
-  text("szStylesheet", page.XmlText(owner.szStylesheet));
-  text("bRequireLogin", OnOff(owner.bRequireLogin));
-  for (int i = 0; i < CommandTable::kCommandCount; ++i) {
-    bool enabled = owner.commands[static_cast<std::size_t>(i)].enabled;
-    page.Format("\t\t<%s%d>%s</%s%d>\n", {"nCmd", i, enabled ? "enabled" : "disabled", "nCmd", i});
+  for (const SettingsField* field : FormFields()) {
+    const char* name = field->form_name;
+    switch (field->kind) {
+      case FieldKind::kSwitch:
+        page.Format(kText, {name, field->get_flag(owner) ? "yes" : "no", name});
+        break;
+      case FieldKind::kCheckbox: page.Format(kText, {name, OnOff(field->get_flag(owner)), name}); break;
+      // The stored number as it is, in range or not.
+      case FieldKind::kNumber:
+      case FieldKind::kChoice: page.Format(kNumber, {name, field->get_number(owner), name}); break;
+      case FieldKind::kText:
+      case FieldKind::kPath: page.Format(kText, {name, page.XmlText(field->get_text(owner)), name}); break;
+      case FieldKind::kCommandFlags:
+        for (int i = 0; i < CommandTable::kCommandCount; ++i) {
+          const bool enabled = owner.commands[static_cast<std::size_t>(i)].enabled;
+          page.Format("\t\t<%s%d>%s</%s%d>\n", {name, i, enabled ? "enabled" : "disabled", name, i});
+        }
+        break;
+      case FieldKind::kPassword:
+      case FieldKind::kLists: break;
+    }
   }
-  text("szExtendedFormat", page.XmlText(owner.szExtendedFormat));
-  number("nTimeFormat", owner.nTimeFormat);
-  text("bLogEnabled", OnOff(owner.bLogEnabled));
-  text("szLogFile", page.XmlText(owner.szLogFile));
-  text("bLoginSaved", OnOff(owner.bLoginSaved));
-  text("bClearQueue", OnOff(owner.bClearQueue));
-  text("bClearBlock", OnOff(owner.bClearBlock));
-  text("bPermBlock", OnOff(owner.bPermBlock));
   page.Append("\t</settings>\n");
   page.AppendXmlEnd(false, std::nullopt);
 }

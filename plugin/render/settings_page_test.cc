@@ -160,20 +160,20 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
   for (const Case& c : cases) {
     const State& s = c.state;
     SCOPED_TRACE(s.host);
-    state().bIsPluginEnabled = s.enabled;
-    state().SetPort(s.port);
-    state().nResponseFormat = s.response_format;
+    state().access.bIsPluginEnabled = s.enabled;
+    state().server.SetPort(s.port);
+    state().response.nResponseFormat = s.response_format;
     state().SetStylesheet(s.stylesheet);
-    state().bRequireLogin = s.require_login;
+    state().access.bRequireLogin = s.require_login;
     for (int i = 0; i < 22; ++i) state().commands[static_cast<std::size_t>(i)].enabled = s.commands[i];
-    state().SetExtendedFormat(s.extended);
-    state().nTimeFormat = s.time_format;
-    state().bLogEnabled = s.log;
+    state().response.SetExtendedFormat(s.extended);
+    state().response.nTimeFormat = s.time_format;
+    state().response.bLogEnabled = s.log;
     state().SetLogFile(s.log_file);
-    state().bLoginSaved = s.save_login;
-    state().bClearQueue = s.clear_queue;
-    state().bClearBlock = s.clear_block;
-    state().bPermBlock = s.perm_block;
+    state().lists.bLoginSaved = s.save_login;
+    state().lists.bClearQueue = s.clear_queue;
+    state().lists.bClearBlock = s.clear_block;
+    state().lists.bPermBlock = s.perm_block;
     request().szParam2 = s.host;
     std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
     EXPECT_EQ(html, ExpectedHtml(s, c.host_html, c.stylesheet_html, c.extended_html, c.log_html));
@@ -191,8 +191,8 @@ TEST_F(SettingsPageTest, HostCannotAddMarkupToTheForm) {
 }
 
 TEST_F(SettingsPageTest, HandEditedFormatsShowTheDefaultFirst) {
-  state().nResponseFormat = 7;
-  state().nTimeFormat = -2;
+  state().response.nResponseFormat = 7;
+  state().response.nTimeFormat = -2;
   std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
   EXPECT_NE(html.find("<select name=\"nResponseFormat\">\t\t\t\t\t\t\t\t<option value=\"0\">HTML</option>"),
             std::string::npos);
@@ -208,8 +208,8 @@ TEST_F(SettingsPageTest, HandEditedFormatsShowTheDefaultFirst) {
 TEST_F(SettingsPageTest, LongExtendedFormatIsWrittenWhole) {
   std::string format;
   while (format.size() + 15 <= 1023) format += "$song_filename$";
-  state().SetExtendedFormat(format);
-  ASSERT_EQ(std::string(state().szExtendedFormat), format);
+  state().response.SetExtendedFormat(format);
+  ASSERT_EQ(std::string(state().response.szExtendedFormat), format);
   std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
   EXPECT_NE(html.find("value=\"" + format + "\"\t\t\t\t\t\tmaxlength=\"1023\""), std::string::npos);
   std::string xml = Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); });

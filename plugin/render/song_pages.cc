@@ -78,9 +78,9 @@ void BuildSpecialResponsePage(PageBuilder& page, int kind) {
   BuildSongPage(page, "Quelvar: Special Response", [&](SongWriter& songs) {
     const PluginState& owner = page.owner();
     if (kind == LIST_BLOCK) {
-      for (const std::string& name : owner.blockList) songs.Write(kBlockListPosition, name.c_str());
+      for (const std::string& name : owner.lists.blockList) songs.Write(kBlockListPosition, name.c_str());
     } else if (kind == LIST_QUEUE) {
-      for (int position : owner.songQueue) {
+      for (int position : owner.lists.songQueue) {
         songs.Write(position, PlayerFileName(page.player(), position));
       }
     }

@@ -128,7 +128,7 @@ TEST_F(SongPagesTest, CurrentSongPageWhole) {
 }
 
 TEST_F(SongPagesTest, InfoValueChoosesTheFieldsOnEverySongPage) {
-  state().SetExtendedFormat(
+  state().response.SetExtendedFormat(
       "$song_title$ $song_length$$song_track$$song_year$$song_comments$$song_genre$$song_artist$"
       "$song_filename$$playlist_id$");
   const std::string file = "/music/4 Track.mp3";
@@ -208,9 +208,9 @@ TEST_F(SongPagesTest, SpecialPagesListTheBlockListAndTheQueue) {
   FakePlayer::Song gone = MakeSong(42);
   gone.file = "/old/Gone.mp3";
   player().library.push_back(gone);
-  state().blockList.Add("/music/7 Track.mp3");
-  state().blockList.Add("/old/Gone.mp3");
-  state().blockList.Add("/MUSIC/1 Track.mp3");
+  state().lists.blockList.Add("/music/7 Track.mp3");
+  state().lists.blockList.Add("/old/Gone.mp3");
+  state().lists.blockList.Add("/MUSIC/1 Track.mp3");
   std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); });
   const Fields header = {{"playlist_id", ""}, {"song_artist", ""}, {"song_title", ""}, {"song_album", ""}};
   EXPECT_EQ(html, HtmlPage("Quelvar: Special Response", header,
@@ -224,13 +224,13 @@ TEST_F(SongPagesTest, SpecialPagesListTheBlockListAndTheQueue) {
 
   // Queue: front to back with repeats; a position past the playlist's end is
   // skipped without a trace.
-  for (int position : {3, 12, 3, 0}) state().songQueue.Enqueue(position);
+  for (int position : {3, 12, 3, 0}) state().lists.songQueue.Enqueue(position);
   std::string xml = Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); });
   EXPECT_EQ(xml, XmlPage(SongElement({{"playlist_id", "3"}}) + SongElement({{"playlist_id", "3"}}) +
                          SongElement({{"playlist_id", "0"}})));
   // Neither list changes.
-  EXPECT_EQ(state().songQueue.Size(), 4u);
-  EXPECT_EQ(state().blockList.Size(), 3u);
+  EXPECT_EQ(state().lists.songQueue.Size(), 4u);
+  EXPECT_EQ(state().lists.blockList.Size(), 3u);
 
   EXPECT_EQ(Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(5); }), XmlPage(""));
 }
@@ -257,7 +257,7 @@ TEST_F(SongPagesTest, EmptyListsAndSongsWithoutAFile) {
 }
 
 TEST_F(SongPagesTest, ExtendedFormatWithoutFieldsGivesEmptyRows) {
-  state().SetExtendedFormat("$$song_title$");
+  state().response.SetExtendedFormat("$$song_title$");
   EXPECT_EQ(Answer("html", "extended", [](ResponseWriter& w) { w.SendIndexedSongPage(2); }),
             HtmlPage("Quelvar: Indexed Song", {}, "\t\t<tr>\n\t\t</tr>\n"));
   EXPECT_EQ(Answer("xml", "extended", [](ResponseWriter& w) { w.SendIndexedSongPage(2); }),
@@ -277,7 +277,7 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
   player().playlist[6] = untold;
   player().playlist[7].length_seconds = 0;
   player().playlist[8].length_seconds = 600;
-  state().SetExtendedFormat("$song_artist$$song_album$$song_title$$song_length$$song_filename$");
+  state().response.SetExtendedFormat("$song_artist$$song_album$$song_title$$song_length$$song_filename$");
 
   // The player fills at most its told capacity of 255 less the terminator.
   // Escaped, the title grows four-fold and is still written whole.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin/render/web_paths.h"
+#include "plugin/settings/web_paths.h"
 
 namespace {
 

@@ -47,11 +47,11 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
     player().playlist.push_back(song);
   }
   player().playing = 1;
-  state().blockList.Add(player().playlist[1].file);
-  state().blockList.Add("/gone/" + nasty);
-  state().songQueue.Enqueue(2);
-  state().songQueue.Enqueue(9);
-  state().SetExtendedFormat(
+  state().lists.blockList.Add(player().playlist[1].file);
+  state().lists.blockList.Add("/gone/" + nasty);
+  state().lists.songQueue.Enqueue(2);
+  state().lists.songQueue.Enqueue(9);
+  state().response.SetExtendedFormat(
       "$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$$song_track$"
       "$song_year$$song_comments$$song_genre$");
   state().SetStylesheet(dir() + "Rock & Roll <'\">.css");

@@ -69,11 +69,11 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   error_ = std::make_unique<ErrorHandler>(request, writer);
 
   request.szAction = ExtractAction(request.szRaw);
-  command_id_ = state.FindCommand(ExtractBetween(request.szAction, "", "&"));
+  command_id_ = state.commands.FindCommand(ExtractBetween(request.szAction, "", "&"));
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
 
-  if (state.bLogEnabled) writer.LogRequest();
+  if (state.response.bLogEnabled) writer.LogRequest();
 
   // A page of another site may make the user's browser send any command:
   // such a request runs nothing, whoever is logged in at its address. The
@@ -95,7 +95,7 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
     return;
   }
 
-  if (state.bRequireLogin && !state.loginList.Contains(request.nPeerAddr)) {
+  if (state.access.bRequireLogin && !state.lists.loginList.Contains(request.nPeerAddr)) {
     // Only the login command is open to a client that has not logged in;
     // every other name, unmatched ones included, is told to log in first.
     if (command_id_ != CMD_CONNECT) {

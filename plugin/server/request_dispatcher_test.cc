@@ -55,7 +55,7 @@ class DispatchTest : public ::testing::Test {
   DispatchTest() {
     EXPECT_TRUE(folder_.ok());
     state_.hwndWinamp = player_.hwnd();
-    state_.SetDirectory(folder_.path());
+    state_.file.SetDirectory(folder_.path());
     state_.SetLogFile("");
     state_.SetStylesheet("");
     g_ran.clear();
@@ -78,7 +78,7 @@ class DispatchTest : public ::testing::Test {
     return sink_.answer;
   }
 
-  std::string LogText() const { return testing_support::ReadFile(state_.szLogFile); }
+  std::string LogText() const { return testing_support::ReadFile(state_.response.szLogFile); }
 
   platform::MessageLoop loop_;
   testing_support::TempFolder folder_;
@@ -170,9 +170,9 @@ TEST_F(DispatchTest, AccessDecision) {
   };
   for (const AccessCase& c : cases) {
     SCOPED_TRACE(c.raw);
-    state_.bRequireLogin = c.require_login;
-    state_.loginList.Clear();
-    if (c.listed) state_.loginList.Add(Ipv4("192.168.0.5"));
+    state_.access.bRequireLogin = c.require_login;
+    state_.lists.loginList.Clear();
+    if (c.listed) state_.lists.loginList.Add(Ipv4("192.168.0.5"));
     for (CommandEntry& entry : state_.commands) entry.enabled = entry.id != c.disabled;
     g_ran.clear();
 
@@ -220,8 +220,8 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
   const std::string page(WebAppPage());
   for (const RootCase& c : cases) {
     SCOPED_TRACE(c.raw);
-    state_.bRequireLogin = c.require_login;
-    state_.nResponseFormat = FORMAT_XML;
+    state_.access.bRequireLogin = c.require_login;
+    state_.response.nResponseFormat = FORMAT_XML;
     std::string answer = Dispatch(c.raw);
     EXPECT_TRUE(g_ran.empty());
     if (c.code == 0) {
@@ -252,12 +252,12 @@ TEST_F(DispatchTest, OutputValueChoosesTheFormat) {
 }
 
 TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
-  state_.bLogEnabled = true;
-  state_.bRequireLogin = true;
+  state_.response.bLogEnabled = true;
+  state_.access.bRequireLogin = true;
   state_.commands[CMD_PLAY].enabled = false;
   Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");            // login required
   Dispatch("GET /favicon.ico HTTP/1.1\r\n\r\n");             // no action
-  state_.bRequireLogin = false;
+  state_.access.bRequireLogin = false;
   Dispatch("GET /?action=play&output=xml HTTP/1.1\r\n\r\n"); // disabled
   Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");          // unmatched
   Dispatch("GET /?action=connect&username=admin&password=hush HTTP/1.1\r\n\r\n");
@@ -283,7 +283,7 @@ TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
 // Refused as cross-site: logged like any request, answered in the format the
 // request asks for, judged on the whole header block the connection read.
 TEST_F(DispatchTest, CrossSiteRefusalIsLoggedAndAnsweredInTheRequestedFormat) {
-  state_.bLogEnabled = true;
+  state_.response.bLogEnabled = true;
   const std::string xml = Dispatch(
       "GET /?action=play&output=xml HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n");
   EXPECT_NE(xml.find("<?xml"), std::string::npos);
@@ -311,14 +311,14 @@ TEST_F(DispatchTest, CrossSiteRefusalIsLoggedAndAnsweredInTheRequestedFormat) {
 }
 
 TEST_F(DispatchTest, LoggingOffNeverTouchesTheLogFile) {
-  state_.bLogEnabled = false;
+  state_.response.bLogEnabled = false;
   Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
   Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");
-  EXPECT_FALSE(platform::FileOrFolderExists(state_.szLogFile));
+  EXPECT_FALSE(platform::FileOrFolderExists(state_.response.szLogFile));
 }
 
 TEST_F(DispatchTest, UnwritableLogCostsOnlyTheRecord) {
-  state_.bLogEnabled = true;
+  state_.response.bLogEnabled = true;
   state_.SetLogFile(folder_.path() + "missing/folder/log.txt");
   std::string answer = Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(HasMessage(answer, "ran play"));

@@ -50,7 +50,7 @@ ServerControl::~ServerControl() {
 }
 
 bool ServerControl::Start() {
-  if (state_.bIsPluginEnabled && !OpenListener()) return false;
+  if (state_.access.bIsPluginEnabled && !OpenListener()) return false;
   if (state_.pfnOldWndProc == nullptr) {
     state_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
   }
@@ -66,7 +66,7 @@ bool ServerControl::OpenListener() {
                          platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
-  if (platform::Bind(s, state_.addrListen) != 0) {
+  if (platform::Bind(s, state_.server.addrListen) != 0) {
     platform::CloseSocket(s);
     platform::MessageBox(state_.hwndWinamp, "Socket Binding Error!", "ERROR",
                          platform::MB_OK | platform::MB_ICONERROR);

@@ -12,7 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/message_box.h"
-#include "plugin/commands/command_table.h"
+#include "plugin/settings/command_table.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/server_test_support.h"
 #include "testing/http_answer.h"
@@ -102,7 +102,7 @@ std::string ErrorCodeCaption(int error) { return "Error Code: " + std::to_string
 TEST_F(ServerControlTest, PortTakenByAnotherProgram) {
   int taken = 0;
   int other = ListenElsewhere(&taken);
-  server_.state.SetPort(taken);
+  server_.state.server.SetPort(taken);
   BoxCapture capture;
   EXPECT_FALSE(server_.control->OpenListener());
   EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
@@ -149,8 +149,8 @@ TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
 TEST_F(ServerControlTest, PortAboveTheRangeListensOnItsLow16Bits) {
   int port = testing_support::FreePort();
   ASSERT_NE(port, 0);
-  server_.state.SetPort(port + 65536);
-  EXPECT_EQ(server_.state.nPortNum, port + 65536);
+  server_.state.server.SetPort(port + 65536);
+  EXPECT_EQ(server_.state.server.nPortNum, port + 65536);
   ASSERT_TRUE(server_.control->OpenListener());
   EXPECT_EQ(platform::LocalPort(server_.state.sockListen), port);
 }
@@ -160,7 +160,7 @@ TEST_F(ServerControlTest, ReopeningMovesToTheCurrentPort) {
   int first = platform::LocalPort(server_.state.sockListen);
   int second = testing_support::FreePort();
   ASSERT_NE(second, 0);
-  server_.state.SetPort(second);
+  server_.state.server.SetPort(second);
   EXPECT_EQ(platform::LocalPort(server_.state.sockListen), first) << "SetPort moved it";
   ASSERT_TRUE(server_.control->OpenListener());
   EXPECT_EQ(platform::LocalPort(server_.state.sockListen), second);
@@ -169,7 +169,7 @@ TEST_F(ServerControlTest, ReopeningMovesToTheCurrentPort) {
 }
 
 TEST_F(ServerControlTest, HookRoutesMessages) {
-  server_.state.bIsPluginEnabled = false;
+  server_.state.access.bIsPluginEnabled = false;
   HWND player = server_.player.hwnd();
   ASSERT_TRUE(server_.control->Start());
   EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
@@ -268,7 +268,7 @@ TEST_F(ServerControlTest, EmptyHalfClosedConnectionGetsTheRefusalOfItsCase) {
   ASSERT_NE(port, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    server_.state.bRequireLogin = c.require_login;
+    server_.state.access.bRequireLogin = c.require_login;
     Reply reply;
     server_.Run(port, [&](int p) {
       int fd = Connect(p);
@@ -379,7 +379,7 @@ TEST_F(ServerControlTest, SlowReaderOfALargeAnswerGetsItsOwnBytes) {
 }
 
 TEST_F(ServerControlTest, LoginRequiredRefusesEveryNameButConnect) {
-  server_.state.bRequireLogin = true;
+  server_.state.access.bRequireLogin = true;
   int port = server_.Start();
   ASSERT_NE(port, 0);
   std::vector<std::string> targets = {"/favicon.ico", "/?action=nosuch", "/?action=PLAY"};

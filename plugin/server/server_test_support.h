@@ -64,12 +64,12 @@ class Server {
   Server() {
     EXPECT_TRUE(folder.ok()) << "no temporary folder for the settings";
     state.hwndWinamp = player.hwnd();
-    state.SetDirectory(folder.path());
+    state.file.SetDirectory(folder.path());
     state.SetLogFile("");
     state.SetStylesheet("");
-    state.SetExtendedFormat("");
-    state.SetPort(0);  // the system picks a free port
-    state.bIsPluginEnabled = true;
+    state.response.SetExtendedFormat("");
+    state.server.SetPort(0);  // the system picks a free port
+    state.access.bIsPluginEnabled = true;
     control = std::make_unique<ServerControl>(state);
     ServerControl::SetGlobal(control.get());
   }

@@ -33,23 +33,10 @@ bool AccessSettings::CheckPassword(std::string_view candidate) const {
   return VerifyPassword(password_hash_, UpToNul(candidate));
 }
 
-void AccessSettings::Load() {
-  bIsPluginEnabled = ReadInt("ENABLED") != 0;
-  bRequireLogin = ReadInt("REQUIRE_LOGIN") != 0;
-  SetUserName(ReadString("USERNAME", kUserNameCapacity + 1));
-  // Read room for a whole hash string; a legacy plain value keeps its first
-  // 30 characters, as the plain password always did.
-  const std::string stored = ReadString("PASSWORD", kStoredPasswordCapacity + 1);
+void AccessSettings::SetStoredPassword(std::string_view stored) {
   if (IsPasswordHash(stored)) {
-    password_hash_ = stored;
+    password_hash_.assign(stored);
   } else {
     SetPassword(stored);
   }
-}
-
-void AccessSettings::Save() const {
-  WriteInt("ENABLED", bIsPluginEnabled ? 1 : 0);
-  WriteInt("REQUIRE_LOGIN", bRequireLogin ? 1 : 0);
-  WriteString("USERNAME", szUserName);
-  if (!password_hash_.empty()) WriteString("PASSWORD", password_hash_);
 }

@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/settings/ini_store.h"
-
 #ifndef QUELVAR_DEFAULT_PASSWORD
 #error "QUELVAR_DEFAULT_PASSWORD is a build setting (CMake cache entry of the same name)"
 #endif
 
-class AccessSettings : public virtual IniStore {
- public:
+// A plain record: the settings table (settings_fields.h) loads and saves it.
+struct AccessSettings {
   static constexpr std::size_t kUserNameCapacity = 30;
   static constexpr std::size_t kPasswordCapacity = 30;
   // PASSWORD as read: room for a whole hash string (or a legacy plain value).
@@ -35,17 +33,10 @@ class AccessSettings : public virtual IniStore {
   // The stored hash, as the settings file keeps it. Empty before loading.
   const std::string& PasswordHash() const { return password_hash_; }
 
-  // ENABLED, REQUIRE_LOGIN, USERNAME, PASSWORD. PASSWORD holds a hash; a value
-  // that is not one is a legacy plain password, taken as the password (its
-  // first 30 characters, as before) and written hashed by the next Save.
-  void Load();
-  // PASSWORD is left as it is while no hash is held (hashing failed), so a
-  // failure never turns the stored password into the default one.
-  void Save() const;
-
- protected:
-  AccessSettings() = default;
-  ~AccessSettings() = default;
+  // PASSWORD as the settings file holds it: a hash is kept as it is; any
+  // other value is a legacy plain password, taken as the password (its first
+  // 30 characters, as before) and so written hashed by the next save.
+  void SetStoredPassword(std::string_view stored);
 
  private:
   std::string password_hash_;

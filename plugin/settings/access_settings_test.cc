@@ -11,17 +11,21 @@
 
 namespace {
 
-class Access : public AccessSettings {};
+// The one group's rows of the settings table, loaded and saved alone.
+struct Access : Settings {
+  void Load() { LoadFields(*this, SettingsGroup::kAccess); }
+  void Save() const { SaveFields(*this, SettingsGroup::kAccess); }
+};
 
 TEST(AccessSettingsTest, ValuesBeforeLoading) {
   Access a;
-  EXPECT_FALSE(a.bIsPluginEnabled);
-  EXPECT_FALSE(a.bRequireLogin);
-  EXPECT_STREQ(a.szUserName, "");
-  EXPECT_TRUE(a.PasswordHash().empty());
+  EXPECT_FALSE(a.access.bIsPluginEnabled);
+  EXPECT_FALSE(a.access.bRequireLogin);
+  EXPECT_STREQ(a.access.szUserName, "");
+  EXPECT_TRUE(a.access.PasswordHash().empty());
   // No password at all yet: nothing checks, the default included.
-  EXPECT_FALSE(a.CheckPassword(AccessSettings::kDefaultPassword));
-  EXPECT_FALSE(a.CheckPassword(""));
+  EXPECT_FALSE(a.access.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_FALSE(a.access.CheckPassword(""));
 }
 
 TEST(AccessSettingsTest, UserNameDefaultAndCut) {
@@ -39,35 +43,35 @@ TEST(AccessSettingsTest, UserNameDefaultAndCut) {
   };
   for (const auto& c : cases) {
     Access a;
-    std::memset(a.szUserName, 'z', sizeof a.szUserName);  // must be terminated anew
-    a.SetUserName(c.text);
-    EXPECT_STREQ(a.szUserName, c.stored) << c.text;
+    std::memset(a.access.szUserName, 'z', sizeof a.access.szUserName);  // must be terminated anew
+    a.access.SetUserName(c.text);
+    EXPECT_STREQ(a.access.szUserName, c.stored) << c.text;
   }
 }
 
 TEST(AccessSettingsTest, PasswordKeepsOnlyAHash) {
   Access a;
-  a.SetPassword("s3cret");
-  EXPECT_TRUE(IsPasswordHash(a.PasswordHash()));
-  EXPECT_EQ(a.PasswordHash().find("s3cret"), std::string::npos);
-  EXPECT_TRUE(a.CheckPassword("s3cret"));
-  EXPECT_FALSE(a.CheckPassword("S3CRET"));
-  EXPECT_FALSE(a.CheckPassword("s3cre"));
-  EXPECT_FALSE(a.CheckPassword(AccessSettings::kDefaultPassword));
+  a.access.SetPassword("s3cret");
+  EXPECT_TRUE(IsPasswordHash(a.access.PasswordHash()));
+  EXPECT_EQ(a.access.PasswordHash().find("s3cret"), std::string::npos);
+  EXPECT_TRUE(a.access.CheckPassword("s3cret"));
+  EXPECT_FALSE(a.access.CheckPassword("S3CRET"));
+  EXPECT_FALSE(a.access.CheckPassword("s3cre"));
+  EXPECT_FALSE(a.access.CheckPassword(AccessSettings::kDefaultPassword));
 
-  a.SetPassword("");
-  EXPECT_TRUE(a.CheckPassword(AccessSettings::kDefaultPassword));
-  EXPECT_FALSE(a.CheckPassword("s3cret"));
-  EXPECT_FALSE(a.CheckPassword(""));
+  a.access.SetPassword("");
+  EXPECT_TRUE(a.access.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_FALSE(a.access.CheckPassword("s3cret"));
+  EXPECT_FALSE(a.access.CheckPassword(""));
 }
 
 TEST(AccessSettingsTest, PasswordIsCutToItsCapacity) {
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
   Access a;
-  a.SetPassword(thirty + "4567");
-  EXPECT_TRUE(a.CheckPassword(thirty));
-  EXPECT_FALSE(a.CheckPassword(thirty + "4567"));
-  EXPECT_FALSE(a.CheckPassword(thirty.substr(0, 29)));
+  a.access.SetPassword(thirty + "4567");
+  EXPECT_TRUE(a.access.CheckPassword(thirty));
+  EXPECT_FALSE(a.access.CheckPassword(thirty + "4567"));
+  EXPECT_FALSE(a.access.CheckPassword(thirty.substr(0, 29)));
 }
 
 class AccessFileTest : public settings_test::SettingsFileTest {
@@ -79,28 +83,28 @@ class AccessFileTest : public settings_test::SettingsFileTest {
 
 TEST_F(AccessFileTest, NoFileGivesTheDefaultAccount) {
   access_.Load();
-  EXPECT_FALSE(access_.bIsPluginEnabled);
-  EXPECT_FALSE(access_.bRequireLogin);
-  EXPECT_STREQ(access_.szUserName, "admin");
-  EXPECT_TRUE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_FALSE(access_.access.bIsPluginEnabled);
+  EXPECT_FALSE(access_.access.bRequireLogin);
+  EXPECT_STREQ(access_.access.szUserName, "admin");
+  EXPECT_TRUE(access_.access.CheckPassword(AccessSettings::kDefaultPassword));
 }
 
 TEST_F(AccessFileTest, EmptyValuesGiveTheDefaultAccount) {
   WriteSection("USERNAME=\nPASSWORD=\n");
   access_.Load();
-  EXPECT_STREQ(access_.szUserName, "admin");
-  EXPECT_TRUE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_STREQ(access_.access.szUserName, "admin");
+  EXPECT_TRUE(access_.access.CheckPassword(AccessSettings::kDefaultPassword));
 }
 
 TEST_F(AccessFileTest, LegacyPlainPasswordIsAcceptedAndWrittenBackHashed) {
   WriteSection("ENABLED=1\nREQUIRE_LOGIN=1\nUSERNAME=bob\nPASSWORD=Old Secret\n");
   access_.Load();
-  EXPECT_TRUE(access_.bIsPluginEnabled);
-  EXPECT_TRUE(access_.bRequireLogin);
-  EXPECT_STREQ(access_.szUserName, "bob");
-  EXPECT_TRUE(access_.CheckPassword("Old Secret"));
-  EXPECT_FALSE(access_.CheckPassword("old secret"));
-  EXPECT_FALSE(access_.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_TRUE(access_.access.bIsPluginEnabled);
+  EXPECT_TRUE(access_.access.bRequireLogin);
+  EXPECT_STREQ(access_.access.szUserName, "bob");
+  EXPECT_TRUE(access_.access.CheckPassword("Old Secret"));
+  EXPECT_FALSE(access_.access.CheckPassword("old secret"));
+  EXPECT_FALSE(access_.access.CheckPassword(AccessSettings::kDefaultPassword));
 
   access_.Save();
   const std::string stored = Value("PASSWORD");
@@ -113,36 +117,36 @@ TEST_F(AccessFileTest, LegacyPlainPasswordIsAcceptedAndWrittenBackHashed) {
   Access next;
   Point(next);
   next.Load();
-  EXPECT_EQ(next.PasswordHash(), stored);
-  EXPECT_TRUE(next.CheckPassword("Old Secret"));
+  EXPECT_EQ(next.access.PasswordHash(), stored);
+  EXPECT_TRUE(next.access.CheckPassword("Old Secret"));
 }
 
 TEST_F(AccessFileTest, LegacyPlainPasswordKeepsItsFirstThirtyCharacters) {
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
   WriteSection("PASSWORD=" + thirty + "4567\n");
   access_.Load();
-  EXPECT_TRUE(access_.CheckPassword(thirty));
-  EXPECT_FALSE(access_.CheckPassword(thirty + "4567"));
+  EXPECT_TRUE(access_.access.CheckPassword(thirty));
+  EXPECT_FALSE(access_.access.CheckPassword(thirty + "4567"));
 }
 
 TEST_F(AccessFileTest, AUserNameOfThirtyCharactersSurvivesSaveAndLoad) {
   const std::string name = "a-user-name-of-30-characters.x";
   ASSERT_EQ(name.size(), 30u);
-  access_.SetUserName(name);
-  access_.SetPassword("pw");
+  access_.access.SetUserName(name);
+  access_.access.SetPassword("pw");
   access_.Save();
   Access loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(std::string(loaded.szUserName), name);
-  EXPECT_TRUE(loaded.CheckPassword("pw"));
+  EXPECT_EQ(std::string(loaded.access.szUserName), name);
+  EXPECT_TRUE(loaded.access.CheckPassword("pw"));
 }
 
 TEST_F(AccessFileTest, EnabledFiveLoadsOnAndIsWrittenBackAsOne) {
   WriteSection("ENABLED=5\nREQUIRE_LOGIN=-2\n");
   access_.Load();
-  EXPECT_TRUE(access_.bIsPluginEnabled);
-  EXPECT_TRUE(access_.bRequireLogin);
+  EXPECT_TRUE(access_.access.bIsPluginEnabled);
+  EXPECT_TRUE(access_.access.bRequireLogin);
   access_.Save();
   EXPECT_EQ(Value("ENABLED"), "1");
   EXPECT_EQ(Value("REQUIRE_LOGIN"), "1");

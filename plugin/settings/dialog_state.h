@@ -1,23 +1,10 @@
-// The configuration dialog's window handles while it is open, and the tab it
-// remembers between openings.
+// The configuration dialog's one setting: the tab it remembers between
+// openings. The dialog's windows belong to the dialog.
 #pragma once
 
-#include "platform/types.h"
-#include "plugin/settings/ini_store.h"
-
-class DialogState : public virtual IniStore {
- public:
+// A plain record: the settings table (settings_fields.h) loads and saves it.
+struct DialogState {
   static constexpr int kPageCount = 6;  // General, Commands, Response, Users, Advanced, About
 
-  HWND hwndTab = nullptr;
-  HWND hwndCurrentPage = nullptr;
-  HWND hwndPages[kPageCount] = {};
-  int nTabPos = 0;
-
-  void Load();        // TAB_POS, stored as read
-  void Save() const;
-
- protected:
-  DialogState() = default;
-  ~DialogState() = default;
+  int nTabPos = 0;  // kept as read: the dialog decides what an index outside its pages means
 };

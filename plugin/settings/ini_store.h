@@ -1,6 +1,5 @@
-// Where the settings file is, and its four key operations. Every settings
-// group derives virtually from IniStore, so the one PluginState holds exactly
-// one of it and every group reads and writes its own keys of the one file.
+// Where the settings file is, and its four key operations. The plug-in holds
+// one, in its Settings; every record is loaded and saved through it.
 #pragma once
 
 #include <cstddef>
@@ -35,10 +34,6 @@ class IniStore {
   void WriteInt(const char* key, int value) const;
   void WriteString(const char* key, std::string_view value) const;
 
- protected:
-  IniStore() = default;
-  ~IniStore() = default;
-
   // Makes a run of writes land in the file all together or not at all: the
   // constructor reads the settings file, every later write and read goes to
   // that copy in memory, and Commit writes it back in one atomic replacement
@@ -67,7 +62,6 @@ class IniStore {
   };
 
  private:
-
   std::string directory_;
   std::string file_name_;
   mutable platform::ProfileSectionEditor* staged_ = nullptr;  // the open batch's, or null

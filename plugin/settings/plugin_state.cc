@@ -1,32 +1,14 @@
 #include "plugin/settings/plugin_state.h"
 
-PluginState::PluginState() { SetFileName(kSettingsFileName); }
+#include "platform/socket.h"
+#include "plugin/server/connection_table.h"
 
-PluginState::~PluginState() = default;
+PluginState::PluginState() : connections(std::make_unique<ConnectionTable>()) {}
 
-void PluginState::LoadAll() {
-  // Through a batch, so the file is read once for all its keys rather than
-  // once for each (the lists alone can be thousands); nothing is written
-  // unless a key changed, and loading changes none.
-  SaveBatch batch(*this);
-  AccessSettings::Load();
-  HttpServer::Load();
-  DialogState::Load();
-  PlayLists::Load();
-  CommandTable::Load();
-  ResponseSettings::Load();
-  batch.Commit();
-}
-
-void PluginState::SaveAll() const {
-  // Staged and published at once: a player killed in the middle of a save
-  // keeps its last complete settings rather than half of the new ones.
-  SaveBatch batch(*this);
-  AccessSettings::Save();
-  HttpServer::Save();
-  DialogState::Save();
-  PlayLists::Save();
-  CommandTable::Save();
-  ResponseSettings::Save();
-  batch.Commit();
+PluginState::~PluginState() {
+  connections.reset();
+  if (sockListen != INVALID_SOCKET) {
+    platform::CloseSocket(sockListen);
+    sockListen = INVALID_SOCKET;
+  }
 }

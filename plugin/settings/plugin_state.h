@@ -1,27 +1,22 @@
-// All of the plug-in's state: six settings groups sharing one IniStore, and
-// the player's main window. One instance lives for as long as the library is
-// loaded; everything else reaches it by reference.
+// All of the plug-in's state: its settings, the player's main window and what
+// the running server keeps between messages. One instance lives for as long
+// as the library is loaded; everything else reaches it by reference.
 #pragma once
 
+#include <memory>
+
 #include "platform/types.h"
-#include "plugin/commands/command_table.h"
-#include "plugin/lists/play_lists.h"
-#include "plugin/render/response_settings.h"
-#include "plugin/server/http_server.h"
-#include "plugin/settings/access_settings.h"
-#include "plugin/settings/dialog_state.h"
+#include "plugin/render/render_cache.h"
+#include "plugin/settings/settings.h"
 
-class PluginState : public AccessSettings,
-                    public HttpServer,
-                    public DialogState,
-                    public PlayLists,
-                    public CommandTable,
-                    public ResponseSettings {
+class ConnectionTable;  // plugin/server/connection_table.h
+
+class PluginState : public Settings {
  public:
-  static constexpr const char* kSettingsFileName = "gen_quelvar.dat";
-
-  // Settings at their values before loading; the file name set.
+  // Settings at their values before loading; no listener, an empty
+  // connection table. (The platform's sockets need no library start-up.)
   PluginState();
+  // Closes whatever is still open: connections, then the listener.
   ~PluginState();
   PluginState(const PluginState&) = delete;
   PluginState& operator=(const PluginState&) = delete;
@@ -29,10 +24,16 @@ class PluginState : public AccessSettings,
   HWND hwndWinamp = nullptr;  // every player operation is sent here
   void* hInstance = nullptr;
 
-  // Every group in the fixed order: access, server, dialog, lists, commands,
-  // response. REQUIRES: the directory is set.
-  void LoadAll();
-  // The same order, key by key, staged beside the file and renamed over it at
-  // the end, so the file holds either the previous save or this one whole.
-  void SaveAll() const;
+  // The running server's own state, not settings: the player's procedure
+  // under the hook, the listener, whether the login command has sent its
+  // challenge, and the open client connections (never null; ServerControl
+  // attaches the table to the player's window and the dispatch, and closes
+  // it at quit).
+  WNDPROC pfnOldWndProc = nullptr;
+  SOCKET sockListen = INVALID_SOCKET;
+  bool basicChallengeSent = false;
+  std::unique_ptr<ConnectionTable> connections;
+
+  int rememberedVolume = -1;  // the volume before a web mute; not saved
+  RenderCache renderCache;    // not a setting: see render_cache.h
 };

@@ -36,7 +36,7 @@ std::vector<std::string> KeysOf(const std::string& text) {
 class PluginStateTest : public settings_test::SettingsFileTest {
  protected:
   // The folder alone, as the plug-in sets it: the file name is the state's own.
-  void Point(PluginState& state) const { state.SetDirectory(folder()); }
+  void Point(PluginState& state) const { state.file.SetDirectory(folder()); }
   // The temporary files beside the settings file: what a save killed before
   // its file was in place leaves behind.
   int TemporaryFilesLeft() const {
@@ -51,33 +51,34 @@ class PluginStateTest : public settings_test::SettingsFileTest {
 
 TEST_F(PluginStateTest, FirstStartWithoutAFile) {
   PluginState state;
-  EXPECT_EQ(state.FileName(), "gen_quelvar.dat");
+  EXPECT_EQ(state.file.FileName(), "gen_quelvar.dat");
+  EXPECT_EQ(state.rememberedVolume, -1);  // no web mute yet
   Point(state);
   state.LoadAll();
   EXPECT_EQ(FileText(), "<none>");  // loading writes nothing
 
-  EXPECT_FALSE(state.bIsPluginEnabled);
-  EXPECT_FALSE(state.bRequireLogin);
-  EXPECT_FALSE(state.bLogEnabled);
-  EXPECT_FALSE(state.bClearQueue);
-  EXPECT_FALSE(state.bClearBlock);
-  EXPECT_FALSE(state.bPermBlock);
-  EXPECT_FALSE(state.bLoginSaved);
-  EXPECT_STREQ(state.szUserName, "admin");
-  EXPECT_TRUE(state.CheckPassword(AccessSettings::kDefaultPassword));
-  EXPECT_EQ(state.nPortNum, 0);
-  EXPECT_EQ(state.nTabPos, 0);
-  EXPECT_EQ(state.nResponseFormat, 0);
-  EXPECT_EQ(state.nTimeFormat, 0);
-  EXPECT_EQ(std::string(state.szStylesheet), folder() + "Quelvar_HTML/stylesheet.css");
-  EXPECT_EQ(std::string(state.szLogFile), folder() + "Quelvar_Logfile.txt");
-  EXPECT_STREQ(state.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
-  EXPECT_EQ(state.fieldLists.List(INFO_EXTENDED).size(), 4u);
+  EXPECT_FALSE(state.access.bIsPluginEnabled);
+  EXPECT_FALSE(state.access.bRequireLogin);
+  EXPECT_FALSE(state.response.bLogEnabled);
+  EXPECT_FALSE(state.lists.bClearQueue);
+  EXPECT_FALSE(state.lists.bClearBlock);
+  EXPECT_FALSE(state.lists.bPermBlock);
+  EXPECT_FALSE(state.lists.bLoginSaved);
+  EXPECT_STREQ(state.access.szUserName, "admin");
+  EXPECT_TRUE(state.access.CheckPassword(AccessSettings::kDefaultPassword));
+  EXPECT_EQ(state.server.nPortNum, 0);
+  EXPECT_EQ(state.dialog.nTabPos, 0);
+  EXPECT_EQ(state.response.nResponseFormat, 0);
+  EXPECT_EQ(state.response.nTimeFormat, 0);
+  EXPECT_EQ(std::string(state.response.szStylesheet), folder() + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(state.response.szLogFile), folder() + "Quelvar_Logfile.txt");
+  EXPECT_STREQ(state.response.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_EQ(state.response.fieldLists.List(INFO_EXTENDED).size(), 4u);
   EXPECT_EQ(state.rememberedVolume, -1);
   for (const CommandEntry& entry : state.commands) EXPECT_TRUE(entry.enabled) << entry.name;
-  EXPECT_TRUE(state.blockList.Empty());
-  EXPECT_EQ(state.loginList.Size(), 0u);
-  EXPECT_TRUE(state.songQueue.Empty());
+  EXPECT_TRUE(state.lists.blockList.Empty());
+  EXPECT_EQ(state.lists.loginList.Size(), 0u);
+  EXPECT_TRUE(state.lists.songQueue.Empty());
 }
 
 TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
@@ -116,53 +117,53 @@ TEST_F(PluginStateTest, EverySettingSurvivesARestart) {
     PluginState state;
     Point(state);
     state.LoadAll();
-    state.bIsPluginEnabled = true;
-    state.bRequireLogin = true;
-    state.SetUserName("a-user-name-of-30-characters.x");
-    state.SetPassword("Pass word");
-    state.SetPort(70000);
-    state.nTabPos = 4;
-    state.bClearQueue = true;
-    state.bPermBlock = true;
-    state.bLoginSaved = true;
-    state.blockList.Add("/m/b.mp3");
-    state.loginList.Add(Ipv4("192.168.1.20"));
-    state.songQueue.Enqueue(3);
-    state.songQueue.Enqueue(1);
+    state.access.bIsPluginEnabled = true;
+    state.access.bRequireLogin = true;
+    state.access.SetUserName("a-user-name-of-30-characters.x");
+    state.access.SetPassword("Pass word");
+    state.server.SetPort(70000);
+    state.dialog.nTabPos = 4;
+    state.lists.bClearQueue = true;
+    state.lists.bPermBlock = true;
+    state.lists.bLoginSaved = true;
+    state.lists.blockList.Add("/m/b.mp3");
+    state.lists.loginList.Add(Ipv4("192.168.1.20"));
+    state.lists.songQueue.Enqueue(3);
+    state.lists.songQueue.Enqueue(1);
     state.commands[CMD_SETTINGS].enabled = false;
-    state.bLogEnabled = true;
-    state.nResponseFormat = FORMAT_XML;
-    state.nTimeFormat = 1;
+    state.response.bLogEnabled = true;
+    state.response.nResponseFormat = FORMAT_XML;
+    state.response.nTimeFormat = 1;
     state.SetStylesheetFromWeb("/srv/s.css");
     state.SetLogFile("/srv/l.txt");
-    state.SetExtendedFormat("$song_year$");
+    state.response.SetExtendedFormat("$song_year$");
     state.SaveAll();
   }
   PluginState state;
   Point(state);
   state.LoadAll();
-  EXPECT_TRUE(state.bIsPluginEnabled);
-  EXPECT_TRUE(state.bRequireLogin);
-  EXPECT_STREQ(state.szUserName, "a-user-name-of-30-characters.x");
-  EXPECT_TRUE(state.CheckPassword("Pass word"));
-  EXPECT_EQ(state.nPortNum, 70000);
-  EXPECT_EQ(ntohs(state.addrListen.sin_port), 4464);
-  EXPECT_EQ(state.nTabPos, 4);
-  EXPECT_TRUE(state.bClearQueue);
-  EXPECT_FALSE(state.bClearBlock);
-  EXPECT_TRUE(state.blockList.Contains("/m/b.mp3"));
-  EXPECT_TRUE(state.loginList.Contains(Ipv4("192.168.1.20")));
-  EXPECT_EQ(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
+  EXPECT_TRUE(state.access.bIsPluginEnabled);
+  EXPECT_TRUE(state.access.bRequireLogin);
+  EXPECT_STREQ(state.access.szUserName, "a-user-name-of-30-characters.x");
+  EXPECT_TRUE(state.access.CheckPassword("Pass word"));
+  EXPECT_EQ(state.server.nPortNum, 70000);
+  EXPECT_EQ(ntohs(state.server.addrListen.sin_port), 4464);
+  EXPECT_EQ(state.dialog.nTabPos, 4);
+  EXPECT_TRUE(state.lists.bClearQueue);
+  EXPECT_FALSE(state.lists.bClearBlock);
+  EXPECT_TRUE(state.lists.blockList.Contains("/m/b.mp3"));
+  EXPECT_TRUE(state.lists.loginList.Contains(Ipv4("192.168.1.20")));
+  EXPECT_EQ(std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()),
             (std::vector<int>{3, 1}));
   EXPECT_FALSE(state.commands[CMD_SETTINGS].enabled);
   EXPECT_TRUE(state.commands[CMD_PLAY].enabled);
-  EXPECT_TRUE(state.bLogEnabled);
-  EXPECT_EQ(state.nResponseFormat, FORMAT_XML);
-  EXPECT_EQ(state.nTimeFormat, 1);
-  EXPECT_STREQ(state.szStylesheet, "/srv/s.css");
-  EXPECT_TRUE(state.bStylesheetFromWeb);  // and so still held to the web rule
-  EXPECT_STREQ(state.szLogFile, "/srv/l.txt");
-  EXPECT_STREQ(state.szExtendedFormat, "$song_year$");
+  EXPECT_TRUE(state.response.bLogEnabled);
+  EXPECT_EQ(state.response.nResponseFormat, FORMAT_XML);
+  EXPECT_EQ(state.response.nTimeFormat, 1);
+  EXPECT_STREQ(state.response.szStylesheet, "/srv/s.css");
+  EXPECT_TRUE(state.response.bStylesheetFromWeb);  // and so still held to the web rule
+  EXPECT_STREQ(state.response.szLogFile, "/srv/l.txt");
+  EXPECT_STREQ(state.response.szExtendedFormat, "$song_year$");
 }
 
 // A settings file its owner made read-only locks the settings: a save is
@@ -175,7 +176,7 @@ TEST_F(PluginStateTest, ReadOnlyFileIsNotRewrittenBySaveAll) {
   PluginState state;
   Point(state);
   state.LoadAll();
-  state.SetPort(9090);
+  state.server.SetPort(9090);
   state.SaveAll();
   EXPECT_EQ(FileText(), before);
 }
@@ -185,7 +186,7 @@ TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {
   PluginState state;
   Point(state);
   state.LoadAll();
-  EXPECT_TRUE(state.bIsPluginEnabled);
+  EXPECT_TRUE(state.access.bIsPluginEnabled);
   state.SaveAll();
   EXPECT_EQ(Value("ENABLED"), "1");
 }
@@ -224,11 +225,11 @@ TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
   PluginState state;
   Point(state);
   state.LoadAll();
-  EXPECT_TRUE(state.bIsPluginEnabled);
-  EXPECT_EQ(state.nPortNum, 8080);
-  EXPECT_STREQ(state.szUserName, "carol");
-  EXPECT_TRUE(state.CheckPassword("plain pw"));
-  EXPECT_EQ(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
+  EXPECT_TRUE(state.access.bIsPluginEnabled);
+  EXPECT_EQ(state.server.nPortNum, 8080);
+  EXPECT_STREQ(state.access.szUserName, "carol");
+  EXPECT_TRUE(state.access.CheckPassword("plain pw"));
+  EXPECT_EQ(std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()),
             (std::vector<int>{4, 2}));
   // The count covers ids 0 to 3: a missing flag among them is off, id 4 is
   // not read at all.
@@ -237,7 +238,7 @@ TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
   EXPECT_TRUE(state.commands[CMD_NEXT].enabled);
   EXPECT_FALSE(state.commands[CMD_PREV].enabled);
   EXPECT_TRUE(state.commands[CMD_QUEUE].enabled);
-  EXPECT_EQ(state.nResponseFormat, 1);
+  EXPECT_EQ(state.response.nResponseFormat, 1);
 
   state.SaveAll();
   const std::string text = FileText();
@@ -250,8 +251,8 @@ TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
   PluginState again;
   Point(again);
   again.LoadAll();
-  EXPECT_TRUE(again.CheckPassword("plain pw"));
-  EXPECT_EQ(again.nPortNum, 8080);
+  EXPECT_TRUE(again.access.CheckPassword("plain pw"));
+  EXPECT_EQ(again.server.nPortNum, 8080);
 }
 
 // Two complete settings that a saving process switches between; after it is
@@ -275,29 +276,29 @@ const Snapshot kSecond = {false, 9090, "bob", "second pw", {1, 2}, {"/m/z.mp3"},
                           {"10.0.0.9"}, false, "$song_year$$song_genre$"};
 
 void Apply(const Snapshot& s, PluginState& state) {
-  state.bIsPluginEnabled = s.enabled;
-  state.SetPort(s.port);
-  state.SetUserName(s.user);
-  state.SetPassword(s.password);
-  state.bPermBlock = true;
-  state.bLoginSaved = true;
-  for (int p : s.queue) state.songQueue.Enqueue(p);
-  for (const std::string& name : s.blocked) state.blockList.Add(name);
-  for (const char* a : s.users) state.loginList.Add(Ipv4(a));
+  state.access.bIsPluginEnabled = s.enabled;
+  state.server.SetPort(s.port);
+  state.access.SetUserName(s.user);
+  state.access.SetPassword(s.password);
+  state.lists.bPermBlock = true;
+  state.lists.bLoginSaved = true;
+  for (int p : s.queue) state.lists.songQueue.Enqueue(p);
+  for (const std::string& name : s.blocked) state.lists.blockList.Add(name);
+  for (const char* a : s.users) state.lists.loginList.Add(Ipv4(a));
   state.commands[CMD_PAUSE].enabled = s.pause_enabled;
-  state.SetExtendedFormat(s.format);
+  state.response.SetExtendedFormat(s.format);
 }
 
 bool Matches(const Snapshot& s, const PluginState& state) {
   std::set<std::uint32_t> users;
   for (const char* a : s.users) users.insert(Ipv4(a));
-  return state.bIsPluginEnabled == s.enabled && state.nPortNum == s.port &&
-         std::string(state.szUserName) == s.user &&
-         std::vector<int>(state.songQueue.begin(), state.songQueue.end()) == s.queue &&
-         std::vector<std::string>(state.blockList.begin(), state.blockList.end()) == s.blocked &&
-         std::set<std::uint32_t>(state.loginList.begin(), state.loginList.end()) == users &&
+  return state.access.bIsPluginEnabled == s.enabled && state.server.nPortNum == s.port &&
+         std::string(state.access.szUserName) == s.user &&
+         std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()) == s.queue &&
+         std::vector<std::string>(state.lists.blockList.begin(), state.lists.blockList.end()) == s.blocked &&
+         std::set<std::uint32_t>(state.lists.loginList.begin(), state.lists.loginList.end()) == users &&
          state.commands[CMD_PAUSE].enabled == s.pause_enabled &&
-         std::string(state.szExtendedFormat) == s.format && state.CheckPassword(s.password);
+         std::string(state.response.szExtendedFormat) == s.format && state.access.CheckPassword(s.password);
 }
 
 TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {

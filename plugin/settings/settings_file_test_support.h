@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "plugin/settings/ini_store.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/settings/settings_fields.h"
 #include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 
@@ -26,11 +27,12 @@ class SettingsFileTest : public ::testing::Test {
   // The settings file in it (which no test has made yet at the start).
   std::string Path() const { return folder_ / PluginState::kSettingsFileName; }
 
-  // Points a settings group at the file.
+  // Points a settings file (or the settings holding one) at the file.
   void Point(IniStore& store) const {
     store.SetDirectory(folder());
     store.SetFileName(PluginState::kSettingsFileName);
   }
+  void Point(Settings& settings) const { Point(settings.file); }
 
   // The whole text of the file at path (of the settings file when none is
   // named), or "<none>" when it cannot be read.

@@ -7,14 +7,14 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
                std::string_view module_folder) {
   state.hwndWinamp = player_window;
   state.hInstance = module_handle;
-  state.SetDirectory(module_folder);
+  state.file.SetDirectory(module_folder);
   // Settings first: whether and where to listen comes from the file. The
   // lists are emptied first, since loading adds to them: a start after an
   // earlier quit (without unloading between) must not load them twice, nor
   // keep logins that were not saved.
-  state.songQueue.Clear();
-  state.blockList.Clear();
-  state.loginList.Clear();
+  state.lists.songQueue.Clear();
+  state.lists.blockList.Clear();
+  state.lists.loginList.Clear();
   state.LoadAll();
   auto* control = new ServerControl(state);
   ServerControl::SetGlobal(control);

@@ -18,7 +18,7 @@ struct AdvanceInProgress {
 thread_local AdvanceInProgress g_advance;
 
 void PlayQueuedPosition(PluginState& state) {
-  int position = state.songQueue.Dequeue();
+  int position = state.lists.songQueue.Dequeue();
   // The playlist may have shrunk since the position was queued.
   if (position >= 0 && position < PlayerListLength(state.hwndWinamp)) {
     PlayerOp(state.hwndWinamp, IPC_SETPLAYLISTPOS, static_cast<WPARAM>(position));
@@ -33,8 +33,8 @@ bool SkipOnce(PluginState& state) {
   platform::CallWindowProc(state.pfnOldWndProc, state.hwndWinamp, WM_COMMAND, WINAMP_BUTTON5, 0);
   const int position = PlayerListPosition(state.hwndWinamp);
   const char* name = PlayerFileName(state.hwndWinamp, position);
-  if (name == nullptr || !state.blockList.Contains(name)) return false;
-  if (!state.bPermBlock) state.blockList.Remove(name);
+  if (name == nullptr || !state.lists.blockList.Contains(name)) return false;
+  if (!state.lists.bPermBlock) state.lists.blockList.Remove(name);
   return true;
 }
 
@@ -79,12 +79,12 @@ bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam) {
 }
 
 bool RunTrackAdvance(PluginState& state, UINT, WPARAM, LPARAM) {
-  if (!state.bIsPluginEnabled) return false;
-  if (!state.songQueue.Empty()) {
+  if (!state.access.bIsPluginEnabled) return false;
+  if (!state.lists.songQueue.Empty()) {
     PlayQueuedPosition(state);
     return true;
   }
-  if (!state.blockList.Empty()) {
+  if (!state.lists.blockList.Empty()) {
     AdvanceSkippingBlocked(state);
     return true;
   }

@@ -98,30 +98,30 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
     player.position = c.position;
     player.repeat = c.repeat;
     player.actions.clear();
-    state.bIsPluginEnabled = c.enabled;
-    state.bPermBlock = c.perm_block;
-    state.songQueue.Clear();
-    for (int p : c.queue) state.songQueue.Enqueue(p);
-    state.blockList.Clear();
-    for (int p : c.blocked) state.blockList.Add(player.files[p]);
-    if (c.entries == 0) state.blockList.Add("/music/elsewhere.mp3");
+    state.access.bIsPluginEnabled = c.enabled;
+    state.lists.bPermBlock = c.perm_block;
+    state.lists.songQueue.Clear();
+    for (int p : c.queue) state.lists.songQueue.Enqueue(p);
+    state.lists.blockList.Clear();
+    for (int p : c.blocked) state.lists.blockList.Add(player.files[p]);
+    if (c.entries == 0) state.lists.blockList.Add("/music/elsewhere.mp3");
     Send(c.message);
     EXPECT_THAT(player.actions, ElementsAreArray(c.actions));
     EXPECT_EQ(player.position, c.position_after);
-    EXPECT_THAT(std::vector<int>(state.songQueue.begin(), state.songQueue.end()),
+    EXPECT_THAT(std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()),
                 ElementsAreArray(c.queue_after));
-    EXPECT_EQ(state.blockList.Size(), c.blocked_after);
+    EXPECT_EQ(state.lists.blockList.Size(), c.blocked_after);
   }
 }
 
 TEST_F(TrackAdvanceTest, OneTimeBlockPlaysTheNextTimeItComesUp) {
   SetPlaylist(10);
   player.position = 2;
-  state.blockList.Add(player.files[3]);
+  state.lists.blockList.Add(player.files[3]);
   Send(Advance::kNext);
   EXPECT_EQ(player.position, 4);
   player.position = 2;
-  state.blockList.Add(player.files[7]);  // keep the block list in use
+  state.lists.blockList.Add(player.files[7]);  // keep the block list in use
   player.actions.clear();
   Send(Advance::kNext);
   EXPECT_EQ(player.position, 3);
@@ -130,8 +130,8 @@ TEST_F(TrackAdvanceTest, OneTimeBlockPlaysTheNextTimeItComesUp) {
 
 TEST_F(TrackAdvanceTest, PermanentBlockIsSkippedEveryTime) {
   SetPlaylist(10);
-  state.bPermBlock = true;
-  state.blockList.Add(player.files[3]);
+  state.lists.bPermBlock = true;
+  state.lists.blockList.Add(player.files[3]);
   for (int round = 0; round < 2; ++round) {
     player.position = 2;
     Send(Advance::kNext);
@@ -142,19 +142,19 @@ TEST_F(TrackAdvanceTest, PermanentBlockIsSkippedEveryTime) {
 TEST_F(TrackAdvanceTest, BlockedNamesMatchInAnyLetterCase) {
   SetPlaylist(10);
   player.position = 2;
-  state.blockList.Add("/MUSIC/Song3.MP3");
+  state.lists.blockList.Add("/MUSIC/Song3.MP3");
   Send(Advance::kNext);
   EXPECT_EQ(player.position, 4);
-  EXPECT_EQ(state.blockList.Size(), 0u);
+  EXPECT_EQ(state.lists.blockList.Size(), 0u);
 }
 
 TEST_F(TrackAdvanceTest, EachFullyBlockedAdvanceGetsItsOwnSkipBudget) {
   // The nesting depth belongs to one advance; the next one starts afresh.
   SetPlaylist(2);
   player.repeat = true;
-  state.bPermBlock = true;
-  state.blockList.Add(player.files[0]);
-  state.blockList.Add(player.files[1]);
+  state.lists.bPermBlock = true;
+  state.lists.blockList.Add(player.files[0]);
+  state.lists.blockList.Add(player.files[1]);
   for (int round = 0; round < 3; ++round) {
     player.actions.clear();
     Send(Advance::kNext);
@@ -168,8 +168,8 @@ TEST_F(TrackAdvanceTest, EachFullyBlockedAdvanceGetsItsOwnSkipBudget) {
 TEST_F(TrackAdvanceTest, ALongRunOfBlockedEntriesIsSkippedWithoutDeepNesting) {
   constexpr int kEntries = 300000;
   SetPlaylist(kEntries);
-  state.bPermBlock = true;
-  for (int i = 1; i < kEntries - 1; ++i) state.blockList.Add(player.files[i]);
+  state.lists.bPermBlock = true;
+  for (int i = 1; i < kEntries - 1; ++i) state.lists.blockList.Add(player.files[i]);
   player.position = 0;
   player.actions.clear();
   Send(Advance::kNext);
@@ -180,7 +180,7 @@ TEST_F(TrackAdvanceTest, ALongRunOfBlockedEntriesIsSkippedWithoutDeepNesting) {
 
 TEST_F(TrackAdvanceTest, NextWithANotificationCodeInTheHighWordStillAdvances) {
   SetPlaylist(10);
-  state.songQueue.Enqueue(6);
+  state.lists.songQueue.Enqueue(6);
   platform::SendMessage(player.main(), WM_COMMAND, (1u << 16) | WINAMP_BUTTON5, 0);
   EXPECT_THAT(player.actions, ElementsAreArray({"pos 6", "play"}));
 }

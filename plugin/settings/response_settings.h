@@ -5,21 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
-#include "plugin/render/render_cache.h"
 #include "plugin/render/song_fields.h"
-#include "plugin/settings/ini_store.h"
 
 enum OutputFormat : int { FORMAT_HTML = 0, FORMAT_XML = 1 };
 
-class ResponseSettings : public virtual IniStore {
- public:
+// A plain record: the settings table (settings_fields.h) loads and saves it.
+struct ResponseSettings {
   static constexpr std::size_t kPathCapacity = 260;
   static constexpr std::size_t kExtendedFormatCapacity = 1023;
   static constexpr const char* kDefaultStylesheet = "Quelvar_HTML/stylesheet.css";
   static constexpr const char* kDefaultLogFile = "Quelvar_Logfile.txt";
 
   bool bLogEnabled = false;
-  int rememberedVolume = -1;  // the volume before a web mute; not saved
   SongFieldLists fieldLists;
   int nResponseFormat = 0;
   int nTimeFormat = 0;
@@ -30,25 +27,16 @@ class ResponseSettings : public virtual IniStore {
   bool bStylesheetFromWeb = false;
   char szLogFile[kPathCapacity + 1] = {};
   char szExtendedFormat[kExtendedFormatCapacity + 1] = {};
-  RenderCache renderCache;  // not a setting: see render_cache.h
 
-  // Store text cut to 260 characters; an empty text stores the module
-  // directory followed by the default name. SetStylesheet is for a path the
-  // user chose here (any path), SetStylesheetFromWeb for one a web client
-  // sent, which is then held to the web rule whenever it is read.
-  void SetStylesheet(std::string_view text);
-  void SetStylesheetFromWeb(std::string_view text);
-  void SetLogFile(std::string_view text);
+  // Store text cut to 260 characters; an empty text stores module_folder
+  // (the plug-in's folder, ending with '/') followed by the default name.
+  // SetStylesheet is for a path the user chose here (any path),
+  // SetStylesheetFromWeb for one a web client sent, which is then held to
+  // the web rule whenever it is read.
+  void SetStylesheet(std::string_view text, std::string_view module_folder);
+  void SetStylesheetFromWeb(std::string_view text, std::string_view module_folder);
+  void SetLogFile(std::string_view text, std::string_view module_folder);
   // Applies a new extended format (the default for an empty text): rebuilds
   // the extended field list and stores the normalised text.
   void SetExtendedFormat(std::string_view text);
-
-  // ENABLE_LOG, OUTPUT_FORMAT, TIME_FORMAT, STYLESHEET, STYLESHEET_FROM_WEB,
-  // LOGFILE, EXTENDED_FORMAT.
-  void Load();
-  void Save() const;
-
- protected:
-  ResponseSettings() = default;
-  ~ResponseSettings() = default;
 };

@@ -1,4 +1,4 @@
-#include "plugin/lists/play_lists.h"
+#include "plugin/settings/play_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,11 @@
 
 namespace {
 
-class Lists : public PlayLists {};
+// The one group's rows of the settings table, loaded and saved alone.
+struct Lists : Settings {
+  void Load() { LoadFields(*this, SettingsGroup::kLists); }
+  void Save() const { SaveFields(*this, SettingsGroup::kLists); }
+};
 
 using testing_support::Ipv4;
 
@@ -27,8 +31,8 @@ using PlayListsFileTest = settings_test::SettingsFileTest;
 TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTheFlag) {
   Lists saved;
   Point(saved);
-  saved.bPermBlock = true;
-  for (const char* name : {"/m/beta.mp3", "/m/Alpha.mp3", "/m/gamma.mp3"}) saved.blockList.Add(name);
+  saved.lists.bPermBlock = true;
+  for (const char* name : {"/m/beta.mp3", "/m/Alpha.mp3", "/m/gamma.mp3"}) saved.lists.blockList.Add(name);
   saved.Save();
   EXPECT_EQ(Value("PERMANENT_BLOCK_LIST"), "1");
   EXPECT_EQ(Value("BLOCK_LEN"), "3");
@@ -36,8 +40,8 @@ TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTh
   EXPECT_EQ(Value("BLOCK1"), "/m/beta.mp3");
   EXPECT_EQ(Value("BLOCK2"), "/m/gamma.mp3");
 
-  saved.bPermBlock = false;
-  saved.blockList.Remove("/m/beta.mp3");
+  saved.lists.bPermBlock = false;
+  saved.lists.blockList.Remove("/m/beta.mp3");
   saved.Save();
   EXPECT_EQ(Value("PERMANENT_BLOCK_LIST"), "0");
   EXPECT_EQ(Value("BLOCK_LEN"), "3");
@@ -47,17 +51,17 @@ TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTh
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_FALSE(loaded.bPermBlock);
-  EXPECT_EQ(Names(loaded.blockList),
+  EXPECT_FALSE(loaded.lists.bPermBlock);
+  EXPECT_EQ(Names(loaded.lists.blockList),
             (std::vector<std::string>{"/m/Alpha.mp3", "/m/beta.mp3", "/m/gamma.mp3"}));
 }
 
 TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
   Lists saved;
   Point(saved);
-  saved.bLoginSaved = true;
-  saved.loginList.Add(Ipv4("10.0.0.1"));
-  saved.loginList.Add(Ipv4("10.0.0.200"));
+  saved.lists.bLoginSaved = true;
+  saved.lists.loginList.Add(Ipv4("10.0.0.1"));
+  saved.lists.loginList.Add(Ipv4("10.0.0.200"));
   saved.Save();
   EXPECT_EQ(Value("SAVE_LOGIN"), "1");
   EXPECT_EQ(Value("USER_LEN"), "2");
@@ -67,11 +71,11 @@ TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
   Lists on;
   Point(on);
   on.Load();
-  EXPECT_EQ(Addresses(on.loginList),
+  EXPECT_EQ(Addresses(on.lists.loginList),
             (std::vector<std::uint32_t>{Ipv4("10.0.0.200"), Ipv4("10.0.0.1")}));
 
-  saved.bLoginSaved = false;
-  saved.loginList.Clear();
+  saved.lists.bLoginSaved = false;
+  saved.lists.loginList.Clear();
   saved.Save();
   EXPECT_EQ(Value("SAVE_LOGIN"), "0");
   EXPECT_EQ(Value("USER_LEN"), "2");
@@ -80,14 +84,14 @@ TEST_F(PlayListsFileTest, SavedLoginsAreReadOnlyWhileTheFlagIsOn) {
   Lists off;
   Point(off);
   off.Load();
-  EXPECT_EQ(off.loginList.Size(), 0u);
+  EXPECT_EQ(off.lists.loginList.Size(), 0u);
 }
 
 TEST_F(PlayListsFileTest, BothListFlagsOffWriteNoListKeysButTheQueue) {
   Lists saved;
   Point(saved);
-  saved.blockList.Add("/m/x.mp3");
-  saved.loginList.Add(Ipv4("10.1.1.1"));
+  saved.lists.blockList.Add("/m/x.mp3");
+  saved.lists.loginList.Add(Ipv4("10.1.1.1"));
   saved.Save();
   EXPECT_EQ(Value("BLOCK_LEN"), "<missing>");
   EXPECT_EQ(Value("BLOCK0"), "<missing>");
@@ -99,11 +103,11 @@ TEST_F(PlayListsFileTest, BothListFlagsOffWriteNoListKeysButTheQueue) {
 TEST_F(PlayListsFileTest, AShorterQueueLeavesItsOldKeysBehindTheCount) {
   Lists saved;
   Point(saved);
-  for (int p : {10, 11, 12, 13, 14}) saved.songQueue.Enqueue(p);
+  for (int p : {10, 11, 12, 13, 14}) saved.lists.songQueue.Enqueue(p);
   saved.Save();
-  saved.songQueue.Clear();
-  saved.songQueue.Enqueue(3);
-  saved.songQueue.Enqueue(1);
+  saved.lists.songQueue.Clear();
+  saved.lists.songQueue.Enqueue(3);
+  saved.lists.songQueue.Enqueue(1);
   saved.Save();
   EXPECT_EQ(Value("QUEUE_LEN"), "2");
   EXPECT_EQ(Value("QUEUE0"), "3");
@@ -114,19 +118,19 @@ TEST_F(PlayListsFileTest, AShorterQueueLeavesItsOldKeysBehindTheCount) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{3, 1}));
+  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{3, 1}));
 }
 
 TEST_F(PlayListsFileTest, QueueRoundTripKeepsOrderAndRepeats) {
   Lists saved;
   Point(saved);
-  for (int p : {3, 3, 1}) saved.songQueue.Enqueue(p);
+  for (int p : {3, 3, 1}) saved.lists.songQueue.Enqueue(p);
   saved.Save();
   EXPECT_EQ(Value("QUEUE_LEN"), "3");
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{3, 3, 1}));
+  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{3, 3, 1}));
 }
 
 TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
@@ -136,11 +140,11 @@ TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"", "/m/a.mp3"}));
-  EXPECT_TRUE(loaded.loginList.Contains(Ipv4("10.0.0.1")));
-  EXPECT_TRUE(loaded.loginList.Contains(0xFFFFFFFFu));
-  EXPECT_EQ(loaded.loginList.Size(), 2u);
-  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{0, 9}));
+  EXPECT_EQ(Names(loaded.lists.blockList), (std::vector<std::string>{"", "/m/a.mp3"}));
+  EXPECT_TRUE(loaded.lists.loginList.Contains(Ipv4("10.0.0.1")));
+  EXPECT_TRUE(loaded.lists.loginList.Contains(0xFFFFFFFFu));
+  EXPECT_EQ(loaded.lists.loginList.Size(), 2u);
+  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{0, 9}));
 }
 
 TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
@@ -149,7 +153,7 @@ TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"/M/SONG.MP3"}));
+  EXPECT_EQ(Names(loaded.lists.blockList), (std::vector<std::string>{"/M/SONG.MP3"}));
 }
 
 TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
@@ -157,10 +161,10 @@ TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_TRUE(loaded.bClearQueue);
-  EXPECT_TRUE(loaded.bClearBlock);
-  EXPECT_FALSE(loaded.bPermBlock);
-  EXPECT_FALSE(loaded.bLoginSaved);
+  EXPECT_TRUE(loaded.lists.bClearQueue);
+  EXPECT_TRUE(loaded.lists.bClearBlock);
+  EXPECT_FALSE(loaded.lists.bPermBlock);
+  EXPECT_FALSE(loaded.lists.bLoginSaved);
   loaded.Save();
   EXPECT_EQ(Value("CLEAR_SONG_QUEUE"), "1");
   EXPECT_EQ(Value("CLEAR_BLOCK_LIST"), "1");
@@ -171,20 +175,20 @@ TEST_F(PlayListsFileTest, CountsThatAreZeroOrNegativeLoadNothing) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_TRUE(loaded.blockList.Empty());
-  EXPECT_EQ(loaded.loginList.Size(), 0u);
-  EXPECT_TRUE(loaded.songQueue.Empty());
+  EXPECT_TRUE(loaded.lists.blockList.Empty());
+  EXPECT_EQ(loaded.lists.loginList.Size(), 0u);
+  EXPECT_TRUE(loaded.lists.songQueue.Empty());
 }
 
 TEST_F(PlayListsFileTest, LoadingAddsToTheListsAlreadyHeld) {
   WriteSection("BLOCK_LEN=1\nBLOCK0=/m/b\nQUEUE_LEN=1\nQUEUE0=2\n");
   Lists loaded;
   Point(loaded);
-  loaded.blockList.Add("/m/a");
-  loaded.songQueue.Enqueue(1);
+  loaded.lists.blockList.Add("/m/a");
+  loaded.lists.songQueue.Enqueue(1);
   loaded.Load();
-  EXPECT_EQ(Names(loaded.blockList), (std::vector<std::string>{"/m/a", "/m/b"}));
-  EXPECT_EQ(Entries(loaded.songQueue), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Names(loaded.lists.blockList), (std::vector<std::string>{"/m/a", "/m/b"}));
+  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{1, 2}));
 }
 
 TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
@@ -193,7 +197,7 @@ TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Names(loaded.blockList),
+  EXPECT_EQ(Names(loaded.lists.blockList),
             (std::vector<std::string>{name.substr(0, PlayLists::kBlockNameCapacity)}));
 }
 
@@ -202,8 +206,8 @@ TEST_F(PlayListsFileTest, ADamagedCountIsBelievedOnlyUpToTheLimit) {
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  ASSERT_EQ(loaded.songQueue.Size(), static_cast<std::size_t>(PlayLists::kMaxLoadedEntries));
-  EXPECT_EQ(*loaded.songQueue.begin(), 5);
+  ASSERT_EQ(loaded.lists.songQueue.Size(), static_cast<std::size_t>(PlayLists::kMaxLoadedEntries));
+  EXPECT_EQ(*loaded.lists.songQueue.begin(), 5);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The settings group of the three lists and the four flags about them.
+// The three lists and the four flags about them.
 #pragma once
 
 #include "plugin/lists/block_list.h"
@@ -6,8 +6,9 @@
 #include "plugin/lists/song_queue.h"
 #include "plugin/settings/ini_store.h"
 
-class PlayLists : public virtual IniStore {
- public:
+// A plain record: the settings table (settings_fields.h) loads and saves the
+// flags, and the list keys through LoadEntries and SaveEntries.
+struct PlayLists {
   static constexpr std::size_t kBlockNameCapacity = 259;  // BLOCK%d values as read
   // USER%d values as read: room for any dotted address and then some.
   static constexpr std::size_t kUserTextCapacity = 259;
@@ -25,16 +26,12 @@ class PlayLists : public virtual IniStore {
   LoginList loginList;
   SongQueue songQueue;
 
-  // CLEAR_SONG_QUEUE .. SAVE_LOGIN, then BLOCK (read from the end), USER (only
-  // while bLoginSaved, read from the end), QUEUE (front to back). Loading only
-  // adds to the lists. A missing BLOCK%d key adds the empty name, a missing
-  // USER%d 255.255.255.255, a missing QUEUE%d position 0.
-  void Load();
+  // BLOCK (read from the end), USER (only while bLoginSaved, read from the
+  // end), QUEUE (front to back). Loading only adds to the lists. A missing
+  // BLOCK%d key adds the empty name, a missing USER%d 255.255.255.255, a
+  // missing QUEUE%d position 0. REQUIRES: the four flags are loaded.
+  void LoadEntries(const IniStore& file);
   // BLOCK keys only while bPermBlock, USER keys only while bLoginSaved, the
   // queue always. Keys are never deleted.
-  void Save() const;
-
- protected:
-  PlayLists() = default;
-  ~PlayLists() = default;
+  void SaveEntries(const IniStore& file) const;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,31 +24,41 @@ struct CommandEntry {
   char name[28];
 };
 
-class CommandTable : public virtual IniStore {
+// A plain record: the settings table (settings_fields.h) loads and saves the
+// flags through LoadFlags and SaveFlags.
+class CommandTable {
  public:
   static constexpr int kCommandCount = 22;
 
   // The entry at index i has id i. Every command starts enabled, until a
   // settings file says otherwise.
-  std::array<CommandEntry, kCommandCount> commands;
+  CommandTable();
+
+  CommandEntry& operator[](std::size_t id) { return entries_[id]; }
+  const CommandEntry& operator[](std::size_t id) const { return entries_[id]; }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
 
   // The id whose name equals name without regard to ASCII case, or -1. The
   // whole text must match.
   int FindCommand(std::string_view name) const;
-  // Sets the flag of the command named name, writes its key at once
+  // Sets the flag of the command named name, stores it in file at once
   // (StoreFlag) and returns its id; -1 and nothing written when none matches.
-  int SetEnabled(std::string_view name, bool enabled);
-  // Writes COMMAND<id>_ACTIVE with the entry's flag. REQUIRES: 0 <= id < 22.
-  void StoreFlag(int id) const;
+  int SetEnabled(std::string_view name, bool enabled, const IniStore& file);
+  // Writes COMMAND<id>_ACTIVE with the entry's flag, that one key alone in an
+  // atomic replacement of the file (or in the save batch open on it). False
+  // when the file could not be written. REQUIRES: 0 <= id < 22.
+  bool StoreFlag(int id, const IniStore& file) const;
 
   // COMMAND_NUM, then as many COMMAND%d_ACTIVE as it covers (at most 22).
-  void Load();
+  void LoadFlags(const IniStore& file);
   // All 22 flags, then COMMAND_NUM=22.
-  void Save() const;
+  void SaveFlags(const IniStore& file) const;
 
- protected:
-  CommandTable();
-  ~CommandTable() = default;
+ private:
+  std::array<CommandEntry, kCommandCount> entries_;
 };
 
 // The name of command id, or "" outside 0..21.

@@ -1,4 +1,4 @@
-#include "plugin/commands/command_table.h"
+#include "plugin/settings/command_table.h"
 
 #include <cstdio>
 
@@ -31,7 +31,7 @@ const char* CommandName(int id) {
 
 CommandTable::CommandTable() {
   for (int id = 0; id < kCommandCount; ++id) {
-    CommandEntry& entry = commands[id];
+    CommandEntry& entry = entries_[id];
     // Before a settings file says otherwise every command works: a first
     // start must answer its requests.
     entry.enabled = true;
@@ -41,35 +41,41 @@ CommandTable::CommandTable() {
 }
 
 int CommandTable::FindCommand(std::string_view name) const {
-  for (const CommandEntry& entry : commands) {
+  for (const CommandEntry& entry : entries_) {
     if (platform::EqualsNoCase(name, entry.name)) return entry.id;
   }
   return -1;
 }
 
-int CommandTable::SetEnabled(std::string_view name, bool enabled) {
+int CommandTable::SetEnabled(std::string_view name, bool enabled, const IniStore& file) {
   const int id = FindCommand(name);
   if (id < 0) return -1;
-  commands[id].enabled = enabled;
-  StoreFlag(id);
+  entries_[id].enabled = enabled;
+  StoreFlag(id, file);
   return id;
 }
 
-void CommandTable::StoreFlag(int id) const {
-  if (id < 0 || id >= kCommandCount) return;
-  WriteInt(FlagKey(id).c_str(), commands[id].enabled ? 1 : 0);
+bool CommandTable::StoreFlag(int id, const IniStore& file) const {
+  if (id < 0 || id >= kCommandCount) return false;
+  // A batch of its own: the one key replaces the file at once, the rest of
+  // the file as it was (inside an open save it simply joins that save).
+  IniStore::SaveBatch batch(file);
+  file.WriteInt(FlagKey(id).c_str(), entries_[id].enabled ? 1 : 0);
+  return batch.Commit();
 }
 
-void CommandTable::Load() {
+void CommandTable::LoadFlags(const IniStore& file) {
   // COMMAND_NUM may name more flags than there are commands; those have no
   // entry to go to and are not read.
-  const int stored = ReadInt("COMMAND_NUM");
+  const int stored = file.ReadInt("COMMAND_NUM");
   for (int id = 0; id < stored && id < kCommandCount; ++id) {
-    commands[id].enabled = ReadInt(FlagKey(id).c_str()) != 0;
+    entries_[id].enabled = file.ReadInt(FlagKey(id).c_str()) != 0;
   }
 }
 
-void CommandTable::Save() const {
-  for (int id = 0; id < kCommandCount; ++id) StoreFlag(id);
-  WriteInt("COMMAND_NUM", kCommandCount);
+void CommandTable::SaveFlags(const IniStore& file) const {
+  for (int id = 0; id < kCommandCount; ++id) {
+    file.WriteInt(FlagKey(id).c_str(), entries_[id].enabled ? 1 : 0);
+  }
+  file.WriteInt("COMMAND_NUM", kCommandCount);
 }

@@ -1,4 +1,4 @@
-#include "plugin/commands/command_table.h"
+#include "plugin/settings/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,11 @@
 
 namespace {
 
-class Table : public CommandTable {};
+// The one group's rows of the settings table, loaded and saved alone.
+struct Table : Settings {
+  void Load() { LoadFields(*this, SettingsGroup::kCommands); }
+  void Save() const { SaveFields(*this, SettingsGroup::kCommands); }
+};
 
 class CommandTableTest : public settings_test::SettingsFileTest {
  protected:
@@ -49,29 +53,29 @@ TEST_F(CommandTableTest, FindCommand) {
       {"volumes", -1}, {"", -1}, {"volume ", -1}, {"play ", -1}, {"pla", -1}, {" play", -1},
       {"nosuch", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(table_.FindCommand(c.name), c.id) << '"' << c.name << '"';
+  for (const auto& c : cases) EXPECT_EQ(table_.commands.FindCommand(c.name), c.id) << '"' << c.name << '"';
 
   // The flag plays no part in finding a command.
   table_.commands[CMD_VOLUME].enabled = false;
-  EXPECT_EQ(table_.FindCommand("volume"), CMD_VOLUME);
+  EXPECT_EQ(table_.commands.FindCommand("volume"), CMD_VOLUME);
 }
 
 TEST_F(CommandTableTest, SetEnabledWritesItsKeyAtOnce) {
-  EXPECT_EQ(table_.SetEnabled("Remove_Block", false), CMD_REMOVE_BLOCK);
+  EXPECT_EQ(table_.commands.SetEnabled("Remove_Block", false, table_.file), CMD_REMOVE_BLOCK);
   EXPECT_FALSE(table_.commands[CMD_REMOVE_BLOCK].enabled);
   EXPECT_EQ(Stored("COMMAND17_ACTIVE"), 0);
   // Nothing but that key.
   EXPECT_EQ(Stored("COMMAND16_ACTIVE"), -7);
   EXPECT_EQ(Stored("COMMAND_NUM"), -7);
 
-  EXPECT_EQ(table_.SetEnabled("REMOVE_BLOCK", true), CMD_REMOVE_BLOCK);
+  EXPECT_EQ(table_.commands.SetEnabled("REMOVE_BLOCK", true, table_.file), CMD_REMOVE_BLOCK);
   EXPECT_EQ(Stored("COMMAND17_ACTIVE"), 1);
 }
 
 TEST_F(CommandTableTest, SetEnabledOfUnknownNameWritesNothing) {
-  EXPECT_EQ(table_.SetEnabled("nosuch", false), -1);
-  EXPECT_EQ(table_.SetEnabled("", false), -1);
-  EXPECT_FALSE(platform::FileOrFolderExists(table_.FilePath().c_str()));
+  EXPECT_EQ(table_.commands.SetEnabled("nosuch", false, table_.file), -1);
+  EXPECT_EQ(table_.commands.SetEnabled("", false, table_.file), -1);
+  EXPECT_FALSE(platform::FileOrFolderExists(table_.file.FilePath().c_str()));
   for (const CommandEntry& entry : table_.commands) EXPECT_TRUE(entry.enabled);
 }
 

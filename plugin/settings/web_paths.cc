@@ -1,4 +1,4 @@
-#include "plugin/render/web_paths.h"
+#include "plugin/settings/web_paths.h"
 
 #include "platform/file.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "plugin/render/web_paths.h"
+#include "plugin/settings/web_paths.h"
 
 #include <gtest/gtest.h>
 

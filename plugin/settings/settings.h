@@ -1,0 +1,46 @@
+// All of the plug-in's settings: one plain record per group and the one
+// settings file they are loaded from and saved to. The rows of
+// settings_fields.h say which field of which record each key, form field and
+// XML element is.
+#pragma once
+
+#include <string_view>
+
+#include "plugin/settings/access_settings.h"
+#include "plugin/settings/command_table.h"
+#include "plugin/settings/dialog_state.h"
+#include "plugin/settings/http_server.h"
+#include "plugin/settings/ini_store.h"
+#include "plugin/settings/play_lists.h"
+#include "plugin/settings/response_settings.h"
+
+struct Settings {
+  static constexpr const char* kSettingsFileName = "gen_quelvar.dat";
+
+  // Every setting at its value before loading; the file name set.
+  Settings();
+
+  IniStore file;  // the settings file; its folder is the plug-in's folder
+  AccessSettings access;
+  HttpServer server;
+  DialogState dialog;
+  PlayLists lists;
+  CommandTable commands;
+  ResponseSettings response;
+
+  // The path setters, with the plug-in's folder for their defaults.
+  void SetStylesheet(std::string_view text) { response.SetStylesheet(text, file.Directory()); }
+  void SetStylesheetFromWeb(std::string_view text) {
+    response.SetStylesheetFromWeb(text, file.Directory());
+  }
+  void SetLogFile(std::string_view text) { response.SetLogFile(text, file.Directory()); }
+
+  // Every group in the fixed order: access, server, dialog, lists, commands,
+  // response. REQUIRES: the folder is set.
+  void LoadAll();
+  // The same order, key by key, staged in memory and written at the end in
+  // one atomic replacement, so the file holds either the previous save or
+  // this one whole. False when the file could not be written (the old one is
+  // then as it was).
+  bool SaveAll() const;
+};
