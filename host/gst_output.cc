@@ -179,6 +179,7 @@ void GstOutput::OnBusReadable() {
   GstMessage* message = gst_bus_pop(bus_);
   if (message == nullptr) return;
   EndCallback on_end;
+  TrackEnd how = TrackEnd::kPlayed;
   const bool playing = state_ == State::kPlaying || state_ == State::kPaused;
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
@@ -192,6 +193,7 @@ void GstOutput::OnBusReadable() {
               "), skipped");
         if (error != nullptr) g_error_free(error);
         on_end = EndTrack();
+        how = TrackEnd::kFailed;
         // A pipeline that failed is taken all the way down: from READY the
         // next track would find what is left of this one's stream.
         gst_element_set_state(playbin_, GST_STATE_NULL);
@@ -210,7 +212,7 @@ void GstOutput::OnBusReadable() {
       break;
   }
   gst_message_unref(message);
-  if (on_end) on_end();
+  if (on_end) on_end(how);
 }
 
 }  // namespace host

@@ -51,7 +51,10 @@ class GstOutputTest : public ::testing::Test {
 
   // Plays path with an on_end that counts.
   void Play(const std::string& path) {
-    output_->Play(path, -1, [this] { ++ends_; });
+    output_->Play(path, -1, [this](Output::TrackEnd how) {
+      ++ends_;
+      last_end_ = how;
+    });
   }
 
   // Runs the loop until done() or kStall; false on a stall.
@@ -74,6 +77,7 @@ class GstOutputTest : public ::testing::Test {
   std::string wav_;
   std::vector<std::string> notes_;
   int ends_ = 0;
+  Output::TrackEnd last_end_ = Output::TrackEnd::kPlayed;
   std::unique_ptr<GstOutput> output_;
 };
 
@@ -92,6 +96,7 @@ TEST_F(GstOutputTest, PlaysAStreamToItsEndInRealTimeAndSaysSoFromTheLoop) {
   EXPECT_NEAR(output_->PositionMs(), 600, 30) << "at its end the time is the stream's length";
   RunFor(std::chrono::milliseconds(200));
   EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(last_end_, Output::TrackEnd::kPlayed);
   EXPECT_TRUE(notes_.empty()) << notes_.front();
 
   const auto sound = MeasureSound(wav_);
@@ -116,6 +121,7 @@ TEST_F(GstOutputTest, AFileThatCannotBePlayedIsNotedAndEndsAtOnce) {
     ends_ = 0;
     Play(c.path);
     ASSERT_TRUE(RunUntil([this] { return ends_ > 0; })) << c.what << ": stalled";
+    EXPECT_EQ(last_end_, Output::TrackEnd::kFailed) << c.what;
     ASSERT_EQ(notes_.size(), 1u) << c.what;
     EXPECT_NE(notes_[0].find(c.path + ": cannot be played"), std::string::npos) << notes_[0];
   }
@@ -123,6 +129,7 @@ TEST_F(GstOutputTest, AFileThatCannotBePlayedIsNotedAndEndsAtOnce) {
   ends_ = 0;
   Play(Tone("after.wav", 0.3, 440));
   ASSERT_TRUE(RunUntil([this] { return ends_ > 0; }));
+  EXPECT_EQ(last_end_, Output::TrackEnd::kPlayed);
   EXPECT_NEAR(MeasureSound(wav_).seconds, 0.3, kLengthSlack);
 }
 

@@ -75,7 +75,7 @@ void NullOutput::ArmEndTimer() {
     resumed_at_ms_ = loop_.NowMs();
     EndCallback on_end = std::move(on_end_);
     on_end_ = nullptr;
-    if (on_end) on_end();
+    if (on_end) on_end(TrackEnd::kPlayed);
   });
   timer_armed_ = true;
 }

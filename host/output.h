@@ -14,13 +14,17 @@ namespace host {
 
 class Output {
  public:
-  using EndCallback = std::function<void()>;
+  // How a track came to its end: played to it, or it could not be played
+  // (not audio, no decoder, gone); the output has said why by then.
+  enum class TrackEnd { kPlayed, kFailed };
+  using EndCallback = std::function<void(TrackEnd how)>;
 
   virtual ~Output() = default;
 
   // Starts path from its beginning, replacing whatever played. length_ms is
   // the length the tags give (-1: unknown). on_end is called once when the
-  // track has played to its end; never after Stop or the next Play.
+  // track has played to its end, or could not be played; never after Stop or
+  // the next Play.
   virtual void Play(const std::string& path, std::int64_t length_ms, EndCallback on_end) = 0;
   // Holds the playing time; nothing when not playing.
   virtual void Pause() = 0;

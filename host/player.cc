@@ -81,7 +81,7 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COPYDATA:
       return HandleCopyData(lparam);
     case kTrackEndedMessage:
-      AnnounceEndOfTrack(wparam);
+      AnnounceEndOfTrack(wparam, lparam == kTrackFailed);
       return 0;
     case WM_WA_MPEG_EOF:
       HandleEndOfTrack(wparam);
@@ -159,12 +159,20 @@ void Player::HandleButton(unsigned button) {
   }
 }
 
-void Player::AnnounceEndOfTrack(WPARAM serial) {
+void Player::AnnounceEndOfTrack(WPARAM serial, bool failed) {
   // A request served between the end and this moment may have stopped the
   // track or started another: the notice of a track no longer playing would
   // make whatever watches for it act on a track that is gone (play the next
   // queued song over the one just chosen, or start playing after a stop).
   if (state_ == State::kStopped || serial != serial_) return;
+  if (!failed) {
+    failed_in_a_row_ = 0;
+  } else if (++failed_in_a_row_ >= playlist_.size()) {
+    // Every entry in turn failed: going round again, with repeat or a
+    // plug-in's advance, would fail as fast as the files can be opened.
+    Stop();
+    return;
+  }
   platform::SendMessage(main_window_, WM_WA_MPEG_EOF, serial, 0);
 }
 
@@ -195,6 +203,7 @@ void Player::Pause() {
 }
 
 void Player::Stop() {
+  failed_in_a_row_ = 0;
   output_->Stop();
   state_ = State::kStopped;
   playing_entry_ = kNoEntry;
@@ -216,16 +225,20 @@ void Player::Previous() {
 }
 
 void Player::StartEntry(std::size_t index) {
+  // A track that got to play breaks a run of failures as much as one that
+  // played to its end.
+  if (state_ != State::kStopped && output_->PositionMs() > 0) failed_in_a_row_ = 0;
   const std::string& path = playlist_.at(index);
   const std::int64_t length_ms = EntryTrack(index).length_ms;
   ++serial_;
   if (serial_ == 0) serial_ = 1;  // 0 is the serial of notices from elsewhere
   const WPARAM serial = serial_;
   HWND window = main_window_;
-  output_->Play(path, length_ms, [window, serial] {
+  output_->Play(path, length_ms, [window, serial](Output::TrackEnd how) {
     // Posted, not handled here: the end is announced from the loop, where
     // whatever is installed over the main window sees the notice first.
-    platform::PostMessage(window, kTrackEndedMessage, serial, 0);
+    platform::PostMessage(window, kTrackEndedMessage, serial,
+                          how == Output::TrackEnd::kFailed ? kTrackFailed : 0);
   });
   state_ = State::kPlaying;
   playing_entry_ = index;

@@ -36,7 +36,15 @@
 // stops after the last entry unless repeat is on). A notice is dropped when
 // the player is stopped, or when its wParam is not 0 and not the serial of
 // the play still going on (it belongs to a track that was replaced in
-// between). A track of unknown length plays until stopped.
+// between). A track of unknown length plays until stopped on the null
+// output, and to the end of its stream on the others.
+//
+// A track the output cannot play (not audio, no decoder, gone) ends like
+// one that played to its end, so the player moves on. But when as many
+// tracks as the playlist holds have failed one after another (no track
+// playing to its end or for any time in between, and no stop), the player
+// stops instead of announcing the end: going round again, by repeat or by a
+// plug-in's advance, would only fail again.
 //
 // The playlist:
 // - IPC_SETPLAYLISTPOS makes an entry current without touching playback (a
@@ -147,13 +155,17 @@ class Player {
   LRESULT HandleCopyData(LPARAM lparam);
   void HandleButton(unsigned button);
   void HandleEndOfTrack(WPARAM serial);
-  // Sends WM_WA_MPEG_EOF for the play with this serial, if it still goes on.
-  void AnnounceEndOfTrack(WPARAM serial);
+  // Sends WM_WA_MPEG_EOF for the play with this serial, if it still goes on
+  // (failed: the track could not be played), or stops after a run of
+  // failures as long as the playlist.
+  void AnnounceEndOfTrack(WPARAM serial, bool failed);
 
   // Posted by the output's end of a track to the main window, where it is
   // turned into WM_WA_MPEG_EOF (or dropped) when the loop delivers it. In the
   // range applications keep for themselves, so no operation uses it.
   static constexpr UINT kTrackEndedMessage = 0x8001;
+  // Its lParam for a track that could not be played.
+  static constexpr LPARAM kTrackFailed = 1;
 
   void Play();
   void Pause();
@@ -179,6 +191,8 @@ class Player {
   State state_ = State::kStopped;
   std::size_t playing_entry_ = kNoEntry;
   WPARAM serial_ = 0;  // of the play going on; 0 before the first
+  // Tracks that could not be played, one after another (AnnounceEndOfTrack).
+  std::size_t failed_in_a_row_ = 0;
   // The entry whose name IPC_GETPLAYLISTFILE gave last, as it was then: the
   // tag questions that follow usually name that very text. It holds while
   // the playlist's generation is the one noted.
