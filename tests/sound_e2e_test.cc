@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,16 @@ struct State {
   int seconds = -1;     // time_elapsed, m:ss
   std::string title;
 };
+
+// Measures a stretch of the recording and says what was measured in the
+// test's output, so a run shows the numbers its checks judged.
+testing_support::SoundStats Measured(const char* what, const std::string& wav, double start = 0,
+                                     double length = -1) {
+  const testing_support::SoundStats stats = MeasureSound(wav, start, length);
+  std::printf("[ sox      ] %s: %.3f s, RMS amplitude %.4f, rough frequency %.0f Hz\n", what,
+              stats.seconds, stats.rms, stats.hz);
+  return stats;
+}
 
 std::string Element(const std::string& xml, const std::string& name) {
   const std::string open = "<" + name + ">";
@@ -167,13 +178,13 @@ TEST_F(SoundE2eTest, ATrackPlaysToItsEndInRealTimeAndTheNextOneStarts) {
   EXPECT_GT(took, 2.8) << "faster than real time";
 
   // The recording: the two tracks, one after the other, nothing else.
-  const auto whole = MeasureSound(wav_);
+  const auto whole = Measured("both tracks", wav_);
   ASSERT_TRUE(whole.ok) << wav_;
   EXPECT_NEAR(whole.seconds, 3.0, kSlack);
-  const auto first = MeasureSound(wav_, 0.1, 1.8);
+  const auto first = Measured("the first track, 0.1 s to 1.9 s", wav_, 0.1, 1.8);
   EXPECT_NEAR(first.seconds, 1.8, 0.01);
   EXPECT_NEAR(first.hz, 440, 15);
-  EXPECT_NEAR(MeasureSound(wav_, 2.2, 0.6).hz, 880, 25);
+  EXPECT_NEAR(Measured("the second track, 2.2 s to 2.8 s", wav_, 2.2, 0.6).hz, 880, 25);
   EXPECT_NEAR(first.rms, 0.5 / std::sqrt(2.0), 0.03) << "played at the full volume";
 }
 
@@ -183,7 +194,7 @@ TEST_F(SoundE2eTest, PauseHoldsTimeAndSoundResumeGoesOnAndStopEndsTheRecording) 
   PollFor(std::chrono::milliseconds(1100));
   const State paused = Ask("pause");
   EXPECT_EQ(paused.status, "pause");
-  const double at_pause = MeasureSound(wav_).seconds;
+  const double at_pause = Measured("at the pause", wav_).seconds;
   EXPECT_NEAR(at_pause, 1.1, kSlack);
   PollFor(std::chrono::milliseconds(800));
   for (const State& s : seen_) {
@@ -191,11 +202,11 @@ TEST_F(SoundE2eTest, PauseHoldsTimeAndSoundResumeGoesOnAndStopEndsTheRecording) 
     EXPECT_EQ(s.seconds, paused.seconds) << "the time moved while paused";
   }
   EXPECT_EQ(Ask("current").status, "pause");
-  EXPECT_EQ(MeasureSound(wav_).seconds, at_pause) << "sound was recorded while paused";
+  EXPECT_EQ(Measured("0.8 s into the pause", wav_).seconds, at_pause) << "sound was recorded while paused";
 
   EXPECT_EQ(Ask("pause").status, "play") << "pause again goes on";
   ASSERT_TRUE(PollUntil([](const State& s) { return s.status == "stop"; })) << player_.Log();
-  const auto track = MeasureSound(wav_);
+  const auto track = Measured("the paused track, played out", wav_);
   EXPECT_NEAR(track.seconds, 2.0, kSlack) << "the paused track was recorded once, whole";
   EXPECT_NEAR(track.hz, 440, 15);
 
@@ -205,10 +216,10 @@ TEST_F(SoundE2eTest, PauseHoldsTimeAndSoundResumeGoesOnAndStopEndsTheRecording) 
   const State stopped = Ask("stop");
   EXPECT_EQ(stopped.status, "stop");
   EXPECT_EQ(stopped.seconds, 0);
-  const double at_stop = MeasureSound(wav_).seconds;
+  const double at_stop = Measured("at the stop", wav_).seconds;
   EXPECT_NEAR(at_stop, track.seconds + 0.7, kSlack);
   PollFor(std::chrono::milliseconds(600));
-  EXPECT_EQ(MeasureSound(wav_).seconds, at_stop) << "sound was recorded after the stop";
+  EXPECT_EQ(Measured("0.6 s after the stop", wav_).seconds, at_stop) << "sound was recorded after the stop";
   EXPECT_EQ(Ask("current").status, "stop");
 }
 
@@ -219,13 +230,13 @@ TEST_F(SoundE2eTest, HalvingTheVolumeHalvesTheLoudness) {
   PollFor(std::chrono::milliseconds(1000));
   EXPECT_EQ(Ask("volume&pos=50").status, "play");  // 125
   ASSERT_TRUE(PollUntil([](const State& s) { return s.status == "stop"; })) << player_.Log();
-  const auto loud = MeasureSound(wav_, 0.1, 0.7);
-  const auto soft = MeasureSound(wav_, 1.25, 0.6);
+  const auto loud = Measured("web volume 100, 0.1 s to 0.8 s", wav_, 0.1, 0.7);
+  const auto soft = Measured("web volume 50, 1.25 s to 1.85 s", wav_, 1.25, 0.6);
   ASSERT_TRUE(loud.ok && soft.ok);
   EXPECT_NEAR(loud.rms, 250.0 / 255 * 0.5 / std::sqrt(2.0), 0.03);
   EXPECT_NEAR(soft.rms / loud.rms, 0.5, 0.03);
   EXPECT_NEAR(soft.hz, 440, 15) << "the same tone, softer";
-  EXPECT_NEAR(MeasureSound(wav_).seconds, 2.0, kSlack);
+  EXPECT_NEAR(Measured("the whole track", wav_).seconds, 2.0, kSlack);
 }
 
 TEST_F(SoundE2eTest, AFileThatCannotBeDecodedIsSkippedWithoutAStall) {
@@ -239,7 +250,7 @@ TEST_F(SoundE2eTest, AFileThatCannotBeDecodedIsSkippedWithoutAStall) {
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
   ASSERT_TRUE(PollUntil([](const State& s) { return s.status == "stop"; })) << player_.Log();
   EXPECT_NE(player_.Log().find(broken + ": cannot be played ("), std::string::npos) << player_.Log();
-  const auto sound = MeasureSound(wav_);
+  const auto sound = Measured("after the skipped file", wav_);
   EXPECT_NEAR(sound.seconds, 1.0, kSlack) << player_.Log();
   EXPECT_NEAR(sound.hz, 440, 15);
 }
