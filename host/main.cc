@@ -1,7 +1,9 @@
-// quelvar-player: the headless player. It builds the playlist from its
-// arguments, loads the general-purpose plug-ins of its plug-in folder, starts
-// them and runs the message loop until it is told to stop by a signal; then it
-// stops the plug-ins in reverse order, so they save their settings, and exits.
+// quelvar-player: the player. It builds the playlist from its arguments,
+// opens its window when a display is there (host/desktop/), loads the
+// general-purpose plug-ins of its plug-in folder, starts them and runs the
+// message loop until it is told to stop by a signal or the window is closed;
+// then it stops the plug-ins in reverse order, so they save their settings,
+// and exits.
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/signalfd.h>
@@ -11,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <string>
 #include <vector>
 
+#include "host/desktop/front_end.h"
 #include "host/output_choice.h"
 #include "host/player.h"
 #include "host/plugin_loader.h"
@@ -45,10 +49,13 @@ std::string DefaultPluginFolder() {
 
 void PrintHelp(const std::string& default_plugins) {
   std::printf(
-      "Usage: %s [--output OUT] [--plugins DIR] [FILE|FOLDER|PLAYLIST]...\n"
+      "Usage: %s [--output OUT] [--plugins DIR] [--headless] [FILE|FOLDER|PLAYLIST]...\n"
       "\n"
-      "A headless music player that hosts general-purpose plug-ins, such as the\n"
-      "Quelvar web remote control (gen_quelvar.so).\n"
+      "A music player that hosts general-purpose plug-ins, such as the Quelvar\n"
+      "web remote control (gen_quelvar.so). With a display (DISPLAY) it shows its\n"
+      "window: the playlist, the playing song, the transport buttons, volume,\n"
+      "adding files and folders, and each plug-in's \"Configure\xE2\x80\xA6\" under\n"
+      "Plug-ins. Without one it runs headless.\n"
       "\n"
       "The paths are added to the playlist in the order given:\n"
       "  FILE       one song (so is a URL; a missing path is skipped with a note)\n"
@@ -68,6 +75,7 @@ void PrintHelp(const std::string& default_plugins) {
       "                             track after track; pauses and stops add nothing\n"
       "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
       "                 beside this program (%s)\n"
+      "  --headless     no window, even when a display is there\n"
       "  -h, --help     show this help and exit\n"
       "  --             the arguments after it are paths, even if they start with '-'\n"
       "\n"
@@ -81,8 +89,9 @@ void PrintHelp(const std::string& default_plugins) {
       "~/.cache/gstreamer-1.0); each plug-in keeps its settings beside its library\n"
       "(gen_quelvar.dat for Quelvar).\n"
       "\n"
-      "Stopping: Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every plug-in, in reverse\n"
-      "order (quit, which saves its settings), and the player exits with status 0.\n"
+      "Stopping: closing the window, Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every\n"
+      "plug-in, in reverse order (quit, which saves its settings), and the player\n"
+      "exits with status 0.\n"
       "\n"
       "Exit status: 0 after a clean stop, %d for a usage error, %d when the player\n"
       "could not start.\n",
@@ -104,6 +113,7 @@ struct Arguments {
   host::OutputChoice output;
   std::vector<std::string> paths;
   bool help = false;
+  bool headless = false;
 };
 
 // Returns -1 when the arguments are good, else the exit status.
@@ -117,6 +127,8 @@ int ParseArguments(int argc, char** argv, Arguments* out) {
       options_done = true;
     } else if (arg == "-h" || arg == "--help") {
       out->help = true;
+    } else if (arg == "--headless") {
+      out->headless = true;
     } else if (arg == "--plugins") {
       if (i + 1 >= argc) return UsageError("--plugins needs a folder");
       out->plugin_folder = argv[++i];
@@ -201,6 +213,15 @@ int main(int argc, char** argv) {
   }
   if (!args.paths.empty()) Note(std::to_string(entries) + " entries in the playlist");
 
+  // Before the plug-ins start: their message boxes then show on the desktop,
+  // and their hooks sit above the window's watch of the player.
+  std::unique_ptr<host::desktop::FrontEnd> desktop;
+  if (!args.headless) {
+    std::string why;
+    desktop = host::desktop::FrontEnd::Open(loop, player.main_window(), &why);
+    if (!why.empty()) Note(why + ": running headless");
+  }
+
   PluginLoader plugins(&Note);
   plugins.LoadFolder(args.plugin_folder);
   if (plugins.plugins().empty()) Note("no plug-ins loaded from " + args.plugin_folder);
@@ -213,6 +234,15 @@ int main(int argc, char** argv) {
     } else {
       Note("plug-in " + plugin.path + " (" + description + ") did not start");
     }
+  }
+
+  if (desktop) {
+    std::vector<host::desktop::PluginMenuEntry> menu;
+    for (const PluginLoader::Plugin& plugin : plugins.plugins()) {
+      menu.push_back({plugin.record->description != nullptr ? plugin.record->description : plugin.path,
+                      plugin.record->config});
+    }
+    desktop->Show(std::move(menu));
   }
 
   int stop_signal = 0;
@@ -229,6 +259,7 @@ int main(int argc, char** argv) {
 
   if (stop_signal != 0) Note(std::string("stopping on ") + strsignal(stop_signal));
   plugins.QuitAll();
+  desktop.reset();
   plugins.UnloadAll();
   return 0;
 }

@@ -1,0 +1,29 @@
+// Texts the desktop front end shows or takes in, as pure functions, so they
+// are tested without a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::desktop {
+
+// A text as a literal menu label: the toolkit reads '/' and '\' as path
+// syntax, a leading '_' as a divider and '&' as a shortcut mark.
+std::string MenuLabel(std::string_view text);
+
+// The paths of a drop: one per line of a text/uri-list (file: URIs with
+// %-escapes; comment lines start with '#') or plain absolute paths, as file
+// managers hand them over. Other schemes are kept as they are (the player
+// takes URLs); empty lines are dropped.
+std::vector<std::string> DroppedPaths(std::string_view text);
+
+// "m:ss", or "h:mm:ss" from an hour on; empty for a negative time.
+std::string ClockText(std::int64_t ms);
+
+// What a row or the song line shows as the title: the tag, or for a file
+// without one its name without folder and extension, so no row is blank.
+std::string ShownTitle(std::string_view title_tag, std::string_view path);
+
+}  // namespace host::desktop

@@ -1,0 +1,121 @@
+// The player's main window: the playing song with its elapsed and total time
+// and a progress bar that seeks where it is clicked, the transport buttons,
+// shuffle and repeat, the volume, the playlist table, a File menu to add
+// files and folders (files and folders may also be dropped on the window)
+// and a Plug-ins menu with each loaded plug-in's "Configure…".
+//
+// Every control acts through the PlayerClient, that is through the player's
+// messages; the window shows what Refresh reads back, never what it assumes
+// a control did.
+//
+// Thread: the front end's thread.
+#pragma once
+
+#include "host/desktop/fltk.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/desktop/player_client.h"
+
+class Fl_Box;
+class Fl_Button;
+class Fl_Light_Button;
+class Fl_Menu_Bar;
+class Fl_Slider;
+
+namespace host::desktop {
+
+class PlaylistTable;
+class SeekBar;
+
+// One loaded plug-in as the Plug-ins menu lists it.
+struct PluginMenuEntry {
+  std::string description;
+  void (*config)() = nullptr;  // null: "Configure…" is greyed
+};
+
+// Where the controls sit, in pixels from the window's top left corner. GUI
+// tests click these places.
+struct MainWindowLayout {
+  static constexpr int kWidth = 960;
+  static constexpr int kHeight = 640;
+  static constexpr int kMenuHeight = 25;
+  static constexpr int kSongY = 32;
+  static constexpr int kSeekY = 62;
+  static constexpr int kSeekHeight = 14;
+  static constexpr int kButtonsY = 84;
+  static constexpr int kButtonSize = 34;
+  static constexpr int kButtonGap = 6;
+  static constexpr int kMargin = 10;
+  static constexpr int kToggleX = 240;
+  static constexpr int kToggleWidth = 90;
+  static constexpr int kVolumeX = 520;
+  static constexpr int kVolumeWidth = 256;
+  static constexpr int kTableY = 128;
+  static constexpr int kStatusHeight = 22;
+};
+
+class MainWindow : public Fl_Double_Window {
+ public:
+  MainWindow(PlayerClient player, std::vector<PluginMenuEntry> plugins);
+  ~MainWindow() override;
+
+  // Reads the player's state back and shows it. playlist_changed forgets the
+  // rows read so far (entries were added, removed or moved).
+  void Refresh(bool playlist_changed);
+
+  // The window was closed (its close button, or File > Quit).
+  std::function<void()> on_close;
+
+  PlaylistTable& table() { return *table_; }
+
+ protected:
+  int handle(int event) override;
+
+ private:
+  void BuildMenu();
+  void BuildControls();
+  const EntryText& Row(std::size_t index);
+  void AddFiles();
+  void AddFolder();
+  void ShowSong(const PlayerState& state);
+  void SetText(Fl_Box* box, std::string* shown, std::string text);
+
+  static void OnClose(Fl_Widget*, void* self);
+  static void OnButton(Fl_Widget* widget, void* self);
+  static void OnVolume(Fl_Widget* widget, void* self);
+  static void OnMenuAddFiles(Fl_Widget*, void* self);
+  static void OnMenuAddFolder(Fl_Widget*, void* self);
+  static void OnMenuQuit(Fl_Widget*, void* self);
+  static void OnMenuConfigure(Fl_Widget*, void* entry);
+
+  PlayerClient player_;
+  std::vector<PluginMenuEntry> plugins_;
+  Fl_Menu_Bar* menu_ = nullptr;
+  Fl_Box* song_ = nullptr;
+  Fl_Box* time_ = nullptr;
+  SeekBar* seek_ = nullptr;
+  std::vector<std::pair<Fl_Button*, WPARAM>> buttons_;  // each with its command
+  Fl_Box* state_ = nullptr;
+  Fl_Light_Button* shuffle_ = nullptr;
+  Fl_Light_Button* repeat_ = nullptr;
+  Fl_Slider* volume_ = nullptr;
+  PlaylistTable* table_ = nullptr;
+  Fl_Box* status_ = nullptr;
+
+  // Rows read since the playlist last changed; only drawn rows are read.
+  std::unordered_map<std::size_t, EntryText> rows_;
+  EntryText empty_row_;
+  PlayerState shown_;
+  bool shown_once_ = false;
+  std::string song_text_, time_text_, state_text_, status_text_, title_text_;
+  std::string last_folder_;
+};
+
+}  // namespace host::desktop

@@ -1,0 +1,36 @@
+// What the platform shows, drawn with FLTK while the front end runs. The
+// platform keeps each view pluggable (platform/message_box.h for boxes); the
+// front end installs its own views here when it opens and puts the previous
+// ones back when it closes. This is the one place where platform things get
+// a desktop look: a view for the platform's dialogs belongs beside the
+// message box view, installed and removed by the same object.
+//
+// Thread: the front end's thread. A box asked for on another thread goes to
+// the view that was there before (standard error, headless), since FLTK is
+// used on one thread only.
+#pragma once
+
+#include <thread>
+
+#include "platform/message_box.h"
+
+namespace host::desktop {
+
+class PlatformViews {
+ public:
+  PlatformViews();
+  ~PlatformViews();
+  PlatformViews(const PlatformViews&) = delete;
+  PlatformViews& operator=(const PlatformViews&) = delete;
+
+ private:
+  platform::MessageBoxHandler previous_box_;
+  std::thread::id thread_ = std::this_thread::get_id();
+};
+
+// Shows caption and text in a modal FLTK box and returns when it is closed
+// (IDOK). The box runs FLTK's own loop, which keeps serving the platform loop
+// (see fltk_loop.h).
+int ShowMessageBox(const char* text, const char* caption, unsigned type);
+
+}  // namespace host::desktop

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# The desktop front end end to end, on the X server xvfb-run gives: the real
+# player with the real plug-in and a 10,000-entry playlist, its window clicked
+# and typed at with xdotool, every effect checked through the web remote on
+# 127.0.0.1, and what a web command does checked in the window. A web request
+# must be answered while the Plug-ins menu, a plug-in's message box and the
+# file chooser are open, since those run loops of their own. Closing the
+# window must end the player as SIGTERM does. Screenshots go to ARTIFACTS.
+#
+#   gui_test.sh --player BIN --plugin SO --fixture SO --close-tool BIN
+#               --stylesheet CSS --artifacts DIR
+#
+# The places clicked mirror MainWindowLayout in host/desktop/main_window.h.
+set -euo pipefail
+
+player_bin="" plugin="" fixture="" close_tool="" stylesheet="" artifacts=""
+while (($#)); do
+  case "$1" in
+    --player) player_bin=$2 ;;
+    --plugin) plugin=$2 ;;
+    --fixture) fixture=$2 ;;
+    --close-tool) close_tool=$2 ;;
+    --stylesheet) stylesheet=$2 ;;
+    --artifacts) artifacts=$2 ;;
+    *) echo "gui_test: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+for tool in xdotool import convert curl sox; do
+  command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+[[ -n "${DISPLAY:-}" ]] || { echo "gui_test: no DISPLAY; run under xvfb-run" >&2; exit 1; }
+
+readonly kEntries=10000
+# main_window.h: buttons 34 px wide, 6 apart, from x 10; their row at y 84.
+readonly kButtonY=101
+readonly kPrevX=27 kPlayX=67 kPauseX=107 kStopX=147 kNextX=187
+readonly kShuffleX=285 kRepeatX=381 kToggleY=101
+readonly kSeekLeft=12 kSeekWidth=936 kSeekY=69
+readonly kVolumeLeft=520 kVolumeWidth=256 kVolumeY=101
+# The table starts at y 128 with a 22 px header; rows are 20 px high.
+readonly kFirstRowY=150 kRowHeight=20
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-desktop.XXXXXX")
+player_pid=""
+failures=0
+cleanup() {
+  if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
+    kill -TERM "$player_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$player_pid" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+die() {
+  echo "FAIL: $*" >&2
+  echo "--- player log" >&2
+  cat "$tmp/player.log" >&2 || true
+  exit 1
+}
+
+# --- the player's folder, music and playlist -----------------------------------
+
+mkdir -p "$tmp/Plugins/Quelvar_HTML" "$tmp/music" "$artifacts"
+rm -f "$artifacts"/*.png
+cp "$plugin" "$tmp/Plugins/gen_quelvar.so"
+cp "$fixture" "$tmp/Plugins/gen_fixture_box.so"
+[[ -f "$stylesheet" ]] && cp "$stylesheet" "$tmp/Plugins/Quelvar_HTML/stylesheet.css"
+# A port nobody answers on now, below the range the system hands out.
+port=""
+for _ in $(seq 100); do
+  candidate=$((20000 + RANDOM % 12000))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+done
+[[ -n "$port" ]] || die "no free port"
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$tmp/Plugins/gen_quelvar.dat"
+
+# Twelve minute-long silent clips with tags (silence keeps them tiny), and a
+# playlist that names them in turn, 10,000 times.
+artists=("Ada Quartet" "Bruno Reed" "Chœur des Ondes" "Dana Velours")
+albums=("Northern Lights" "Sine Studies" "Été à Zürich")
+titles=("Opening" "Second Wind" "Glass Harbour" "Night Train" "Paper Moon" "Quiet Hours"
+        "Red Thread" "Slow River" "Tin Roof" "Under Stars" "Violet" "Winter Song")
+for i in $(seq 0 11); do
+  sox -q -n -r 8000 -c 1 -b 16 \
+    --comment "ARTIST=${artists[i % 4]}" --add-comment "TITLE=${titles[i]}" \
+    --add-comment "ALBUM=${albums[i % 3]}" --add-comment "TRACKNUMBER=$((i + 1))" \
+    "$tmp/music/$(printf '%02d' "$i").flac" trim 0 $((60 + i))
+done
+sox -q -n -r 8000 -c 1 -b 16 --comment "TITLE=Chosen In The Chooser" "$tmp/extra.flac" trim 0 30
+awk -v n="$kEntries" -v dir="$tmp/music" 'BEGIN {
+  print "#EXTM3U"
+  for (i = 0; i < n; i++) printf "%s/%02d.flac\n", dir, i % 12
+}' >"$tmp/list.m3u"
+
+# --- the player ------------------------------------------------------------------
+
+extra=()
+# Where the player can choose its output, the test wants the silent one.
+"$player_bin" --help 2>/dev/null | grep -q -- '--output' && extra=(--output null)
+cd "$tmp"
+HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" "$tmp/list.m3u" >"$tmp/player.log" 2>&1 &
+player_pid=$!
+
+base="http://127.0.0.1:$port"
+answer=""
+# web QUERY: the XML answer to /?QUERY&output=xml, in $answer; false when
+# none came within 3 s.
+web() {
+  answer=$(curl -s --max-time 3 "$base/?$1&output=xml") && [[ "$answer" == *"</response>"* ]]
+}
+field() { sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p" <<<"$answer" | head -n 1; }
+# until_true SECONDS COMMAND...: polls COMMAND every 0.1 s.
+until_true() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+web_field_is() { web "action=current" && [[ "$(field "$1")" == "$2" ]]; }
+
+until_true 20 web "action=current" || die "the player did not answer on port $port"
+wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+[[ -n "$wid" ]] || die "no window"
+until_true 10 web_field_is pl_length "$kEntries" || die "the playlist has $(field pl_length) entries"
+xdotool windowmove "$wid" 0 0
+sleep 0.5
+
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+title() { xdotool getwindowname "$wid"; }
+title_has() { [[ "$(title)" == *"$1"* ]]; }
+shot() { import -window "$wid" "$artifacts/$1.png"; }
+screen_shot() { import -window root "$artifacts/$1.png"; }
+# pixel FILE X Y: "r,g,b" of one pixel.
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1; }
+# A web request answered while something runs its own loop.
+answered_meanwhile() {
+  local what=$1 start end
+  start=$(date +%s%N)
+  if web "action=current"; then
+    end=$(date +%s%N)
+    pass "a web request was answered in $(((end - start) / 1000000)) ms while $what"
+  else
+    fail "no web answer while $what"
+  fi
+}
+
+shot main-window-10000
+if title_has "Stopped: 1. "; then pass "the window shows the stopped first entry"; else fail "title: $(title)"; fi
+
+# --- the window's buttons reach the player -----------------------------------------
+
+check_click() {
+  local what=$1 x=$2 y=$3 name=$4 want=$5
+  click "$x" "$y"
+  if until_true 3 web_field_is "$name" "$want"; then pass "$what: $name is $want"; else fail "$what: $name is $(field "$name"), not $want"; fi
+}
+check_click "play" "$kPlayX" "$kButtonY" status play
+check_click "pause" "$kPauseX" "$kButtonY" status pause
+check_click "play again" "$kPlayX" "$kButtonY" status play
+check_click "next" "$kNextX" "$kButtonY" playlist_id 1
+check_click "next" "$kNextX" "$kButtonY" playlist_id 2
+check_click "previous" "$kPrevX" "$kButtonY" playlist_id 1
+check_click "stop" "$kStopX" "$kButtonY" status stop
+check_click "shuffle on" "$kShuffleX" "$kToggleY" shuffle 1
+check_click "shuffle off" "$kShuffleX" "$kToggleY" shuffle 0
+check_click "repeat on" "$kRepeatX" "$kToggleY" repeat 1
+check_click "repeat off" "$kRepeatX" "$kToggleY" repeat 0
+
+# The progress bar seeks where it is clicked: three quarters into entry 2's
+# 61 s is 45 s.
+web "action=play&pos=1"
+click $((kSeekLeft + kSeekWidth * 3 / 4)) "$kSeekY"
+sleep 0.3
+web "action=current"
+elapsed=$(field time_elapsed)
+seconds=$((10#${elapsed%%:*} * 60 + 10#${elapsed##*:}))
+if ((seconds >= 44 && seconds <= 48)); then pass "a click at 3/4 of the bar went to $elapsed"; else fail "the click went to $elapsed, not about 0:45"; fi
+
+# --- a web command shows in the window -----------------------------------------------
+
+web "action=play&pos=4"
+if until_true 3 title_has "Playing: 5. ${artists[0]}"; then pass "web play pos=4 shows: $(title)"; else fail "title after web play: $(title)"; fi
+sleep 0.3
+shot web-played-entry-5
+row5=$(pixel "$artifacts/web-played-entry-5.png" 600 $((kFirstRowY + 4 * kRowHeight + kRowHeight / 2)))
+row4=$(pixel "$artifacts/web-played-entry-5.png" 600 $((kFirstRowY + 3 * kRowHeight + kRowHeight / 2)))
+if [[ "$row5" == "255,236,179" && "$row4" != "$row5" ]]; then
+  pass "row 5 is marked as the current entry"
+else
+  fail "row 5 is $row5 and row 4 $row4; the current entry's mark is 255,236,179"
+fi
+volume_crop() { convert "$1" -crop "${kVolumeWidth}x20+$kVolumeLeft+$((kVolumeY - 10))" -depth 8 rgb:- | md5sum; }
+before=$(volume_crop "$artifacts/web-played-entry-5.png")
+web "action=volume&pos=20"
+sleep 0.5
+shot web-volume-20
+if [[ "$(volume_crop "$artifacts/web-volume-20.png")" != "$before" ]]; then
+  pass "web volume moved the window's slider"
+else
+  fail "the volume slider did not move after web volume 20"
+fi
+# The web pages do not show the volume, so the slider's own move is what can
+# be seen here; that it sets the player's volume, the unit tests show.
+click $((kVolumeLeft + kVolumeWidth * 3 / 4)) "$kVolumeY"
+sleep 0.3
+shot window-volume
+if [[ "$(volume_crop "$artifacts/window-volume.png")" != "$(volume_crop "$artifacts/web-volume-20.png")" ]]; then
+  pass "a click on the slider moved it"
+else
+  fail "the slider did not move where it was clicked"
+fi
+
+# --- loops of their own: the menu, a plug-in's box, the file chooser -----------------
+
+click 75 12  # "Plug-ins"
+sleep 0.5
+screen_shot plugins-menu-open
+answered_meanwhile "the Plug-ins menu was open"
+xdotool key Escape
+sleep 0.3
+
+# Plug-ins are listed in load order: gen_fixture_box.so comes first.
+click 75 12
+sleep 0.3
+xdotool key Down Right Return
+if box=$(xdotool search --sync --limit 1 --name "Fixture configuration" 2>/dev/null) && [[ -n "$box" ]]; then
+  pass "Configure… of the fixture plug-in showed its message box"
+  sleep 0.3
+  screen_shot plugin-message-box
+  answered_meanwhile "the plug-in's message box was open"
+  # No window manager gives focus: keys go to the window under the pointer.
+  xdotool mousemove --window "$box" 10 10 key Return || true
+  if until_true 5 sh -c "! xdotool search --name 'Fixture configuration' >/dev/null 2>&1"; then
+    pass "the box closed"
+  else
+    fail "the box did not close"
+  fi
+else
+  fail "no message box came from Configure…"
+fi
+
+xdotool mousemove --window "$wid" 480 400 key ctrl+o || true
+if chooser=$(xdotool search --sync --limit 1 --name "Add files" 2>/dev/null) && [[ -n "$chooser" ]]; then
+  sleep 0.5
+  screen_shot file-chooser
+  answered_meanwhile "the file chooser was open"
+  # The chooser opens in HOME with its name field selected: a name typed
+  # replaces it. (A whole path typed this fast races the field's completion.)
+  xdotool mousemove --window "$chooser" 20 20 || true
+  xdotool type --delay 30 "extra.flac" || true
+  xdotool key Return || true
+  if until_true 5 web_field_is pl_length $((kEntries + 1)); then
+    pass "the chosen file was added"
+  else
+    fail "the playlist has $(field pl_length) entries after the chooser"
+  fi
+else
+  fail "no file chooser came from Ctrl-O"
+fi
+shot main-window-after
+
+# --- closing the window ends the player ---------------------------------------------------
+
+"$close_tool" "$wid"
+status=""
+for _ in $(seq 100); do
+  if ! kill -0 "$player_pid" 2>/dev/null; then
+    wait "$player_pid" && status=0 || status=$?
+    player_pid=""
+    break
+  fi
+  sleep 0.1
+done
+if [[ "$status" == 0 ]]; then pass "closing the window ended the player with status 0"; else fail "after closing: status '${status:-still running}'"; fi
+if grep -q '^COMMAND_NUM=22' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "the plug-in saved its settings on the way out"
+else
+  fail "the settings file was not saved"
+fi
+
+echo "screenshots: $(ls "$artifacts")"
+if ((failures > 0)); then
+  echo "--- player log" >&2
+  cat "$tmp/player.log" >&2
+  echo "$failures checks failed" >&2
+  exit 1
+fi
+echo "all checks passed"
