@@ -178,7 +178,7 @@ cp "$root/plugin/Quelvar_HTML/stylesheet.css" "$pdir/Plugins/Quelvar_HTML/styles
 printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$player_port" >"$pdir/Plugins/gen_quelvar.dat"
 
 # Silent: the answers are measured, not the sound.
-"${server_pin[@]}" "$pdir/quelvar-player" --output null "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
+"${server_pin[@]}" "$pdir/quelvar-player" --headless --output null "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
 player_pid=$!
 ours="http://127.0.0.1:$player_port"
 if ! wait_for "$ours/?action=nosuch" 60 "$player_pid" "$tmp/player.log"; then

@@ -96,7 +96,7 @@ class PlayerProcessTest : public ::testing::Test {
     if (port_ == 0) return -1;
     std::ofstream(SettingsPath()) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port_ << "\n";
     // Silent, so that no sound library keeps a cache in HOME either.
-    StartPlayer({"--output", "null", "--plugins", (root_ / "plugins").string(),
+    StartPlayer({"--headless", "--output", "null", "--plugins", (root_ / "plugins").string(),
                  (root_ / "music").string()});
     return ConnectWhenListening(port_);
   }

@@ -92,7 +92,7 @@ class SoundE2eTest : public ::testing::Test {
   // Starts the player on the files, recording into wav_, and waits until it
   // answers.
   void Start(const std::vector<std::string>& files) {
-    std::vector<std::string> args = {"--output", "wav:" + wav_, "--plugins", (root_ / "plugins").string(), "--"};
+    std::vector<std::string> args = {"--headless", "--output", "wav:" + wav_, "--plugins", (root_ / "plugins").string(), "--"};
     args.insert(args.end(), files.begin(), files.end());
     ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string()));
     const int fd = player_.ConnectWhenListening(port_, kAnswerTimeoutMs);

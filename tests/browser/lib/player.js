@@ -139,7 +139,7 @@ class QuelvarPlayer {
     this.exited = null;
     // Silent: the pages are under test, not the sound, and a test run must
     // not play out loud.
-    this.process = childProcess.spawn(player, ['--output', 'null', '--', musicDir], {
+    this.process = childProcess.spawn(player, ['--headless', '--output', 'null', '--', musicDir], {
       cwd: path.join(this.root, 'cwd'),
       env: { ...process.env, HOME: path.join(this.root, 'home') },
       stdio: ['ignore', log, log],
