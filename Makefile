@@ -4,7 +4,8 @@
 #   make test       install what is missing, build, run every test
 #   make run        build and start the player with the plug-in serving
 #                   (OUTPUT=auto|null|wav:FILE, MUSIC=..., PORT=...)
-#   make bench      run the benchmarks side by side with reference servers
+#   make bench      run the benchmarks side by side with reference servers,
+#                   and the desktop window's (under xvfb-run)
 #   make asan       build and test with AddressSanitizer and UBSan
 #   make fuzz       build the fuzz targets with clang and run each for a while
 #                   (FUZZ_SECONDS=30 per target)
@@ -56,6 +57,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQUELVAR_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run.sh "$(BENCH_DIR)"
+	xvfb-run -a -s "-screen 0 1280x1024x24" bench/desktop.sh "$(BENCH_DIR)"
 
 asan: deps
 	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQUELVAR_SANITIZE=ON

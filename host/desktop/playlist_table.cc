@@ -27,7 +27,6 @@ PlaylistTable::PlaylistTable(int x, int y, int w, int h) : Fl_Table_Row(x, y, w,
   cols(kColumns);
   col_header(1);
   col_header_height(kRowHeight + 2);
-  row_height_all(kRowHeight);
   col_resize(1);
   color(FL_WHITE);
   selection_color(fl_rgb_color(173, 206, 255));
@@ -54,11 +53,15 @@ void PlaylistTable::resize(int x, int y, int w, int h) {
 
 void PlaylistTable::SetRows(std::size_t count) {
   const int wanted = static_cast<int>(std::min<std::size_t>(count, 1u << 30));
-  if (wanted != rows()) {
-    rows(wanted);
-    // New rows take the table's default height, not the one set for all.
-    row_height_all(kRowHeight);
+  if (wanted == rows()) return;
+  // New rows copy the last row's height (25 when there is none), and setting
+  // every row's height costs the table a pass over all rows per row: so the
+  // first row gets the height, and the rest copy it.
+  if (rows() == 0 && wanted > 0) {
+    rows(1);
+    row_height(0, kRowHeight);
   }
+  rows(wanted);
   redraw();
 }
 
