@@ -173,10 +173,16 @@ fi
 
 base="http://127.0.0.1:$listen_port"
 lan=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+(\.[0-9]+){3}$' | grep -v '^127\.' | head -n 1 || true)
+if [[ -n "${DISPLAY:-}" ]]; then
+  window="the player's window opens on display $DISPLAY; closing it stops the player"
+else
+  window="none (no display): the player runs headless"
+fi
 cat <<EOF
 
 Quelvar is starting in $run_dir, playing $music
   Sound:               $sound
+  Window:              $window
 
   Open in a browser:   $base/?action=playlist
 EOF
@@ -196,7 +202,8 @@ if ((require_login != 0)); then
 fi
 cat <<EOF
 
-  Ctrl-C stops the player; it saves its settings to $settings_file.
+  Ctrl-C (or closing the window) stops the player; it saves its settings to
+  $settings_file.
 
 EOF
 
