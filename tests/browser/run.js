@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 
 const kTestFiles = ['settings_form_test.js', 'basic_login_test.js', 'navigation_test.js',
-                    'screenshots_test.js', 'cross_site_test.js'];
+                    'screenshots_test.js', 'cross_site_test.js', 'webapp_test.js'];
 const kDefaultTimeoutMs = 90000;
 
 function parseArguments(argv) {

@@ -84,7 +84,7 @@ function makeClip(folder, song) {
     '--comment', `ARTIST=${song.artist}`,
     '--add-comment', `TITLE=${song.title}`,
     '--add-comment', `ALBUM=${song.album}`,
-    path.join(folder, song.file), 'synth', '4', ...song.synth,
+    path.join(folder, song.file), 'synth', String(song.seconds || 4), ...song.synth,
   ], { timeout: kSoxTimeoutMs, encoding: 'utf8' });
   if (result.error || result.status !== 0) {
     throw new Error(`sox could not make ${song.file}: ${result.error || result.stderr}`);
@@ -93,11 +93,13 @@ function makeClip(folder, song) {
 
 class QuelvarPlayer {
   // binaries: { player, plugin, platform, stylesheet } paths from the runner.
-  // settings: extra KEY: value pairs for the settings file.
-  static async start(binaries, { settings = {}, songs = kDefaultSongs } = {}) {
+  // settings: extra KEY: value pairs for the settings file. entries: when
+  // given, the player starts with a playlist file of that many entries, the
+  // songs over and over, instead of the music folder.
+  static async start(binaries, { settings = {}, songs = kDefaultSongs, entries = 0 } = {}) {
     const fixture = new QuelvarPlayer();
     try {
-      await fixture.setUp(binaries, settings, songs);
+      await fixture.setUp(binaries, settings, songs, entries);
     } catch (error) {
       await fixture.cleanUp({ keep: true });
       throw error;
@@ -105,7 +107,7 @@ class QuelvarPlayer {
     return fixture;
   }
 
-  async setUp(binaries, settings, songs) {
+  async setUp(binaries, settings, songs, entries) {
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'quelvar-browser-'));
     this.pluginDir = path.join(this.root, 'Plugins');
     this.settingsFile = path.join(this.pluginDir, 'gen_quelvar.dat');
@@ -129,6 +131,12 @@ class QuelvarPlayer {
       fs.writeFileSync(stylesheet, kFallbackStylesheet);
     }
     for (const song of songs) makeClip(musicDir, song);
+    let start = musicDir;
+    if (entries > 0) {
+      start = path.join(musicDir, 'long.m3u');
+      const lines = Array.from({ length: entries }, (_, k) => songs[k % songs.length].file);
+      fs.writeFileSync(start, lines.join('\n') + '\n');
+    }
 
     this.port = await freePort();
     const lines = [`[${kSection}]`, 'ENABLED=1', `PORT_NUMBER=${this.port}`];
@@ -139,7 +147,7 @@ class QuelvarPlayer {
     this.exited = null;
     // Silent: the pages are under test, not the sound, and a test run must
     // not play out loud.
-    this.process = childProcess.spawn(player, ['--headless', '--output', 'null', '--', musicDir], {
+    this.process = childProcess.spawn(player, ['--headless', '--output', 'null', '--', start], {
       cwd: path.join(this.root, 'cwd'),
       env: { ...process.env, HOME: path.join(this.root, 'home') },
       stdio: ['ignore', log, log],

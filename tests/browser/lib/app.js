@@ -1,0 +1,111 @@
+'use strict';
+// For the tests of the web app at /: the player's own view of what the app
+// did, read from the XML answers over plain HTTP (no browser in between),
+// and a wait for a condition that the app reaches by itself.
+const http = require('http');
+const { kDefaultSongs } = require('./player');
+
+// The demo songs, long enough that no track ends in the middle of a check.
+const kAppSongs = kDefaultSongs.map((song) => ({ ...song, seconds: 300 }));
+
+// Shows every field the app knows how to show, the lengths included.
+const kExtendedFormat = '$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_genre$';
+
+const kPollMs = 50;
+const kRequestTimeoutMs = 5000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The text of the first <name> element of an XML answer, or null.
+function xmlField(text, name) {
+  const match = new RegExp(`<${name}>([^<]*)</${name}>`).exec(text);
+  return match ? match[1] : null;
+}
+
+function xmlFields(text, name) {
+  return Array.from(text.matchAll(new RegExp(`<${name}>([^<]*)</${name}>`, 'g')), (m) => m[1]);
+}
+
+// The body of the answer to GET url. The header lines end with a bare line
+// feed, as the plug-in has always sent them, which only the lenient parser
+// takes.
+function httpGet(url) {
+  return new Promise((resolve, reject) => {
+    const request = http.get(url, { insecureHTTPParser: true, timeout: kRequestTimeoutMs }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+      response.on('error', reject);
+    });
+    request.on('timeout', () => request.destroy(new Error(`${url}: no answer in time`)));
+    request.on('error', reject);
+  });
+}
+
+// An XML answer of the player, asked without a browser.
+function ask(player, query) {
+  return httpGet(player.url(`${query}&output=xml`));
+}
+
+// What the player says it is doing.
+async function playerState(player) {
+  const text = await ask(player, '?action=current&info=id');
+  return {
+    status: xmlField(text, 'status'),
+    position: Number(xmlField(text, 'playlist_id')),
+    shuffle: xmlField(text, 'shuffle'),
+    repeat: xmlField(text, 'repeat'),
+    length: Number(xmlField(text, 'pl_length')),
+  };
+}
+
+// Waits until check() gives a truthy value and gives it; throws naming what
+// was awaited and the last value seen.
+async function until(check, what, ms = 8000) {
+  const deadline = Date.now() + ms;
+  let last;
+  for (;;) {
+    last = await check();
+    if (last) return last;
+    if (Date.now() > deadline) throw new Error(`${what}: not so after ${ms} ms (last: ${JSON.stringify(last)})`);
+    await sleep(kPollMs);
+  }
+}
+
+// Waits until the player's state matches every key of want.
+function untilPlayer(player, want, what) {
+  return until(async () => {
+    const state = await playerState(player);
+    return Object.entries(want).every(([key, value]) => state[key] === value) && state;
+  }, `${what}: ${JSON.stringify(want)}`);
+}
+
+// Opens the app in a new context; records the address of every request the
+// page makes.
+async function openApp(browser, player, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.setDefaultTimeout(15000);
+  const requests = [];
+  page.on('request', (request) => requests.push({ url: request.url(), headers: request.headers() }));
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const response = await page.goto(player.url(''));
+  return { context, page, response, requests, errors };
+}
+
+// The titles of the playlist rows drawn now, top to bottom.
+function shownTitles(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#list .row:not([hidden])'))
+    .sort((a, b) => Number(a.dataset.position) - Number(b.dataset.position))
+    .map((row) => row.querySelector('.title').textContent));
+}
+
+// The button of the playlist row that shows title.
+function songButton(page, title) {
+  return page.locator('#list .row .song').filter({ has: page.locator('.title', { hasText: title }) });
+}
+
+module.exports = {
+  kAppSongs, kExtendedFormat, ask, httpGet, xmlField, xmlFields, playerState, until, untilPlayer, openApp,
+  shownTitles, songButton, sleep,
+};
