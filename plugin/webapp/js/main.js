@@ -14,6 +14,9 @@ const kCurrentSongAnswers = new Set(['play', 'stop', 'next', 'prev', 'pause', 's
 const kMoreIcon = '<svg viewBox="0 0 24 24" aria-hidden="true"><circle cx="12" cy="5" r="2"/>'
   + '<circle cx="12" cy="12" r="2"/><circle cx="12" cy="19" r="2"/></svg>';
 
+// 10000 as "10,000", in the reader's own way.
+const count = (n) => n.toLocaleString();
+
 function makeRow() {
   const row = makeElement('div', 'row');
   row.setAttribute('role', 'listitem');
@@ -53,7 +56,11 @@ class App {
     }, (row, entry, position) => this.fillRow(row, entry, position), makeRow);
 
     this.api.onAnswer((answer) => this.applyState(answer));
-    this.model.onPage = () => this.onPlaylistChanged();
+    this.model.onPage = () => {
+      // Rows waiting for this page are filled at once, not a frame later.
+      if (!this.filtered) this.list.render();
+      this.onPlaylistChanged();
+    };
     this.model.onReset = () => this.onPlaylistChanged();
     $('list').addEventListener('click', (event) => this.onListClick(event));
     $('filter').addEventListener('input', () => this.setFilter($('filter').value));
@@ -67,9 +74,10 @@ class App {
     document.addEventListener('visibilitychange', () => this.schedulePoll(0));
   }
 
+  // The state and the playlist come first; the queue and the block list
+  // once the first poll is answered.
   start() {
     this.schedulePoll(0);
-    this.panels.refresh();
   }
 
   // --- state -----------------------------------------------------------------
@@ -102,6 +110,10 @@ class App {
         return;
       }
       this.showCurrent(song);
+      if (!this.panelsShown) {
+        this.panelsShown = true;
+        this.panels.refresh();
+      }
     } catch (error) {
       this.onFailure(error);
     } finally {
@@ -116,10 +128,11 @@ class App {
     const position = entry ? entry.position : -1;
     if (position !== this.current) {
       this.current = position;
+      if (position >= 0 && !this.filtered) this.model.want(position, position);
       this.list.schedule();
       this.revealCurrent(false);
       // The queue's front is taken when it starts playing.
-      this.panels.refreshQueue();
+      if (this.panelsShown) this.panels.refreshQueue();
     }
     this.transport.showSong(this.model.entry(position) || entry);
   }
@@ -225,25 +238,29 @@ class App {
     const total = this.model.length;
     if (this.filtered) {
       const loaded = this.model.loadedCount;
-      note.textContent = `${this.filtered.length} found` + (loaded < total ? `, ${loaded} of ${total} searched` : '');
+      note.textContent = `${count(this.filtered.length)} found`
+        + (loaded < total ? `, ${count(loaded)} of ${count(total)} searched` : '');
     } else {
       note.textContent = total === 0 ? 'The playlist is empty: load a song or a playlist by its path.'
-        : `${total} ${total === 1 ? 'song' : 'songs'}`;
+        : `${count(total)} ${total === 1 ? 'song' : 'songs'}`;
     }
     this.list.schedule();
   }
 
   onPlaylistChanged() {
-    // Many pages may come in one frame; the filter runs once for them.
-    if (this.filterPending) return;
-    this.filterPending = true;
-    requestAnimationFrame(() => {
-      this.filterPending = false;
-      this.applyFilter();
-      const entry = this.model.entry(this.current);
-      if (entry) this.transport.showSong(entry);
-      this.revealCurrent(false);
-    });
+    // Many pages may come in one frame; the filter runs once for them,
+    // asked for before the list's own redraw so both happen in that frame.
+    if (!this.changePending) {
+      this.changePending = true;
+      requestAnimationFrame(() => {
+        this.changePending = false;
+        this.applyFilter();
+        const entry = this.model.entry(this.current);
+        if (entry) this.transport.showSong(entry);
+        this.revealCurrent(false);
+      });
+    }
+    this.list.schedule();
   }
 
   // --- login -----------------------------------------------------------------

@@ -63,14 +63,17 @@ class PlaylistModel {
     if (length !== this.length) this.reset(length);
   }
 
-  // Drops every page, for a playlist changed by this page or by anyone.
+  // Drops every page, for a playlist changed by this page or by anyone. The
+  // fetching starts a moment later, once the caller has said (want) where
+  // the list is to show: an answer that brings a new length usually brings
+  // the current song too.
   reset(length = this.length) {
     this.length = length;
     this.pages.clear();
     this.inFlight.clear();
     ++this.generation;
     this.onReset();
-    this.pump();
+    setTimeout(() => this.pump(), 0);
   }
 
   // The entry at position, or undefined while its page is not here.

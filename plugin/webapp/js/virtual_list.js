@@ -17,7 +17,7 @@ class VirtualList {
     this.rows = [];
     this.rowHeight = 56;
     this.scheduled = false;
-    this.lastUserScroll = 0;
+    this.lastUserScroll = -Infinity;
     this.programmatic = false;
     scroller.addEventListener('scroll', () => {
       if (!this.programmatic) this.lastUserScroll = performance.now();

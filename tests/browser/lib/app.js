@@ -8,8 +8,22 @@ const { kDefaultSongs } = require('./player');
 // The demo songs, long enough that no track ends in the middle of a check.
 const kAppSongs = kDefaultSongs.map((song) => ({ ...song, seconds: 300 }));
 
-// Shows every field the app knows how to show, the lengths included.
+// The basic fields, the song lengths, and a genre that the test clips leave
+// empty (so the app must leave it out).
 const kExtendedFormat = '$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_genre$';
+
+// A few different songs, so the long list shows more than one name.
+const kLongSongs = [
+  ['Morning Sine', 'The Test Tones', 'Sine Studies', ['sine', '440']],
+  ['Rock & Roll <Live>', 'Ampersand & Sons', 'Sine Studies', ['triangle', '330']],
+  ['Été à Zürich', 'Chœur des Ondes', 'Ondes', ['square', '220', 'vol', '0.1']],
+  ['Low Hum', 'The Test Tones', 'Drones', ['sine', '110']],
+  ['Saw Blade Serenade', 'Ampersand & Sons', 'Workshop', ['sawtooth', '262', 'vol', '0.2']],
+  ['Quiet Interval', 'Chœur des Ondes', 'Ondes', ['sine', '523', 'vol', '0.3']],
+].map(([title, artist, album, synth], k) => ({
+  file: `${String(k + 1).padStart(2, '0')} ${title.replace(/[^A-Za-z ]/g, '').trim()}.flac`,
+  title, artist, album, synth, seconds: 300,
+}));
 
 const kPollMs = 50;
 const kRequestTimeoutMs = 5000;
@@ -100,12 +114,25 @@ function shownTitles(page) {
     .map((row) => row.querySelector('.title').textContent));
 }
 
+// A player whose playlist is entries long, the long songs over and over,
+// playing position, with the song lengths in the extended format.
+async function startLongPlaylist(ctx, entries, position) {
+  const player = await ctx.startPlayer({
+    songs: kLongSongs, entries,
+    settings: { EXTENDED_FORMAT: '$playlist_id$$song_artist$$song_title$$song_album$$song_length$' },
+  });
+  await untilPlayer(player, { length: entries }, 'the long playlist read');
+  await ask(player, `?action=play&pos=${position}`);
+  return player;
+}
+
 // The button of the playlist row that shows title.
 function songButton(page, title) {
   return page.locator('#list .row .song').filter({ has: page.locator('.title', { hasText: title }) });
 }
 
 module.exports = {
-  kAppSongs, kExtendedFormat, ask, httpGet, xmlField, xmlFields, playerState, until, untilPlayer, openApp,
+  kAppSongs, kLongSongs, kExtendedFormat, ask, httpGet, startLongPlaylist, xmlField, xmlFields,
+  playerState, until, untilPlayer, openApp,
   shownTitles, songButton, sleep,
 };

@@ -1,0 +1,102 @@
+'use strict';
+// The web app with a long playlist at a desktop and a phone width, playing
+// and paused, and its login form on a phone: the screenshots are kept for a
+// look by eye, and what can be measured is checked (the current song on
+// screen, nothing wider than the screen, touch targets a finger can hit).
+// Also the benchmark of a 10,000-entry playlist: printed, never asserted.
+const assert = require('assert/strict');
+const path = require('path');
+const { ask, until, openApp, startLongPlaylist, kLongSongs } = require('./lib/app');
+
+const kEntries = 10000;
+const kCurrent = 4321;
+const kMinTouchPx = 44;
+const kMinTextPx = 12;
+
+const kDevices = [
+  { name: 'desktop', options: { viewport: { width: 1280, height: 800 }, colorScheme: 'light' } },
+  { name: 'phone', options: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+                              deviceScaleFactor: 2, colorScheme: 'dark' } },
+];
+
+function measure(page) {
+  return page.evaluate(() => {
+    const list = document.getElementById('list').getBoundingClientRect();
+    const current = document.querySelector('#list .row.current:not([hidden])');
+    const box = current && current.getBoundingClientRect();
+    const small = [];
+    for (const element of document.querySelectorAll('button, input')) {
+      const r = element.getBoundingClientRect();
+      if (r.width === 0 || element.closest('[hidden]')) continue;
+      if (Math.min(r.width, r.height) < 44) small.push(`${element.id || element.className || element.tagName} ${Math.round(r.width)}x${Math.round(r.height)}`);
+    }
+    const texts = Array.from(document.querySelectorAll('#list .row:not([hidden]) .sub, #list .row:not([hidden]) .title'),
+                             (e) => parseFloat(getComputedStyle(e).fontSize));
+    return {
+      overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      currentShown: !!box && box.top >= list.top && box.bottom <= list.bottom,
+      currentTitle: current ? current.querySelector('.title').textContent : null,
+      small,
+      smallestText: Math.min(...texts),
+    };
+  });
+}
+
+async function shoot(ctx, page, name) {
+  const file = path.join(ctx.artifacts, `webapp-${name}.png`);
+  await page.screenshot({ path: file });
+  console.log(`  screenshot: ${file}`);
+}
+
+const tests = [{
+  name: 'web app screenshots: a 10,000-entry playlist at desktop and phone widths, playing and paused',
+  timeoutMs: 120000,
+  async run(ctx) {
+    const player = await startLongPlaylist(ctx, kEntries, kCurrent);
+    const browser = await ctx.browser();
+    const problems = [];
+    const expected = kLongSongs[kCurrent % kLongSongs.length].title;
+    for (const device of kDevices) {
+      const { context, page, errors } = await openApp(browser, player, device.options);
+      for (const state of ['playing', 'paused']) {
+        if (state === 'paused') {
+          await ask(player, '?action=pause');
+          await page.getByRole('button', { name: 'Resume', exact: true }).waitFor();
+        }
+        await until(async () => (await measure(page)).currentTitle === expected
+                      && !(await page.locator('#list .row.loading:not([hidden])').count()),
+                    `${device.name}: the current row drawn`);
+        await until(async () => (await page.locator('#time-elapsed').textContent()) !== '0:00', 'the clock');
+        await shoot(ctx, page, `${device.name}-${state}`);
+        const look = await measure(page);
+        const what = `${device.name}, ${state}`;
+        if (!look.currentShown) problems.push(`${what}: the current song is not on screen`);
+        if (look.overflow > 0) problems.push(`${what}: ${look.overflow} px wider than the screen`);
+        if (look.smallestText < kMinTextPx) problems.push(`${what}: text of ${look.smallestText} px`);
+        if (device.name === 'phone' && look.small.length > 0) {
+          problems.push(`${what}: touch targets under ${kMinTouchPx} px: ${look.small.join(', ')}`);
+        }
+      }
+      await ask(player, '?action=pause');
+      assert.deepEqual(errors, [], `${device.name}: errors on the page`);
+      await context.close();
+    }
+    await player.stop();
+    if (problems.length > 0) assert.fail(problems.join('\n'));
+  },
+}, {
+  name: 'web app screenshots: the login form on a phone',
+  async run(ctx) {
+    const player = await ctx.startPlayer({ settings: { REQUIRE_LOGIN: 1 } });
+    const browser = await ctx.browser();
+    for (const scheme of ['light', 'dark']) {
+      const { page, context } = await openApp(browser, player, { ...kDevices[1].options, colorScheme: scheme });
+      await page.getByRole('form', { name: 'Log in to the player' }).waitFor();
+      await page.getByLabel('User name').fill('admin');
+      await shoot(ctx, page, `phone-login-${scheme}`);
+      await context.close();
+    }
+  },
+}];
+
+module.exports = { tests };
