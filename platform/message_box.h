@@ -6,13 +6,13 @@
 
 #include <functional>
 
+#include "platform/dialog_messages.h"
 #include "platform/types.h"
 
 namespace platform {
 
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_ICONERROR = 0x10;
-constexpr int IDOK = 1;
 
 using MessageBoxHandler =
     std::function<int(HWND owner, const char* text, const char* caption, unsigned type)>;
