@@ -1,5 +1,6 @@
 #include "plugin/shell/lifecycle.h"
 
+#include "plugin/dialog/config_dialog.h"
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
 
@@ -21,13 +22,18 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
   return control->Start() ? 0 : 1;
 }
 
-void PluginConfig(PluginState&) {
-  // Deliberately empty until the configuration dialog exists.
+void PluginConfig(PluginState& state) {
+  ServerControl* control = ServerControl::Global();
+  if (control == nullptr) return;  // not started: there is no server to configure
+  RunConfigDialog(state, *control);
 }
 
 void PluginQuit(PluginState& state) {
   ServerControl* control = ServerControl::Global();
   if (control == nullptr) return;
+  // A dialog still open would work on what is freed below: it ends first,
+  // as Cancel, so its own run only unwinds once this returns.
+  CancelConfigDialog();
   // Save while everything is still in place: a failure later in the
   // shut-down must not cost the user the settings.
   state.SaveAll();

@@ -24,12 +24,13 @@ class PluginState;
 int PluginInit(PluginState& state, HWND player_window, void* module_handle,
                std::string_view module_folder);
 
-// Opens the configuration. There is no configuration dialog yet, so for now
-// this does nothing visible: settings are changed in the settings file or
-// through the web settings command.
+// Runs the configuration dialog modally and returns when it ends; while it is
+// open the player's loop goes on serving (web requests included). A call
+// while it is open brings it to the front and returns at once. Does nothing
+// before init.
 void PluginConfig(PluginState& state);
 
-// Shuts the plug-in down: saves every setting and list, puts the player's
+// Shuts the plug-in down: ends an open configuration dialog as Cancel, saves every setting and list, puts the player's
 // window procedure back if the hook was installed (and only then), closes the
 // listener, deletes the ServerControl and clears the global. Does nothing
 // when init has not been called, so a stray quit writes no settings file

@@ -1,0 +1,247 @@
+// The configuration dialog's pages: how they open from the settings and
+// what their handlers and Save do with them.
+#include "tests/config_dialog_fixture.h"
+
+namespace config_dialog_test {
+namespace {
+
+TEST_F(ConfigDialogTest, TheGeneralPageShowsTheSettings) {
+  Start("ENABLED=0\nPORT_NUMBER=8080\nREQUIRE_LOGIN=0\nUSERNAME=keeper\nOUTPUT_FORMAT=0\n"
+        "STYLESHEET=/styles/page.css\n");
+  Configure([&](const Dialog& d) {
+    EXPECT_EQ(d.Selection(ids::kEnabled), 0);
+    EXPECT_EQ(d.Text(ids::kPort), "8080");
+    EXPECT_EQ(d.Text(ids::kUserName), "keeper");
+    EXPECT_EQ(d.Text(ids::kPassword), "") << "only a hash is kept: nothing to show";
+    EXPECT_NE(platform::GetWindowStyle(d.Item(ids::kPassword)) & platform::ES_PASSWORD, 0u);
+    EXPECT_EQ(d.Text(ids::kStylesheet), "/styles/page.css");
+    EXPECT_FALSE(d.Checked(ids::kRequireLogin));
+    d.Cancel();
+  });
+}
+
+TEST_F(ConfigDialogTest, TheStylesheetBoxGoesWithTheFormatShown) {
+  struct Case {
+    const char* output_format;
+    bool shown_at_first;
+    const char* saved;
+  };
+  // A format outside the two entries shows and saves HTML.
+  for (const Case& c : {Case{"1", false, "1"}, Case{"0", true, "0"}, Case{"7", true, "0"},
+                        Case{"-2", true, "0"}}) {
+    SCOPED_TRACE(c.output_format);
+    if (running_) Quit();
+    Start(std::string("OUTPUT_FORMAT=") + c.output_format + "\nTIME_FORMAT=" + c.output_format + "\n");
+    Configure([&](const Dialog& d) {
+      EXPECT_EQ(d.Visible(ids::kStylesheet), c.shown_at_first);
+      EXPECT_EQ(d.Visible(ids::kStylesheetLabel), c.shown_at_first);
+      EXPECT_EQ(d.Selection(ids::kTimeFormat), std::stoi(c.saved)) << "time format";
+      EXPECT_TRUE(d.Pick(ids::kFormat, "HTML"));
+      EXPECT_TRUE(d.Visible(ids::kStylesheet));
+      EXPECT_TRUE(d.Visible(ids::kStylesheetLabel));
+      EXPECT_TRUE(d.Pick(ids::kFormat, "XML"));
+      EXPECT_FALSE(d.Visible(ids::kStylesheet));
+      EXPECT_FALSE(d.Visible(ids::kStylesheetLabel));
+      d.Pick(ids::kFormat, std::string(c.saved) == "1" ? "XML" : "HTML");
+      d.Save();
+    });
+    EXPECT_EQ(Key("OUTPUT_FORMAT"), c.saved);
+    EXPECT_EQ(Key("TIME_FORMAT"), c.saved) << "never a missing selection's -1";
+  }
+}
+
+TEST_F(ConfigDialogTest, BoxesAreReadOnlyUntilTheirCheckBoxIsTicked) {
+  Start("REQUIRE_LOGIN=0\nENABLE_LOG=0\n");
+  Configure([&](const Dialog& d) {
+    struct Case {
+      int check;
+      std::vector<int> boxes;
+    };
+    for (const Case& c : {Case{ids::kRequireLogin, {ids::kUserName, ids::kPassword}},
+                          Case{ids::kLogRequests, {ids::kLogFile}}}) {
+      SCOPED_TRACE(c.check);
+      for (int box : c.boxes) EXPECT_TRUE(d.ReadOnly(box));
+      EXPECT_FALSE(d.Type(c.boxes[0], "x"));
+      d.SelectTab(c.check == ids::kLogRequests ? 4 : 0);
+      EXPECT_TRUE(d.Click(c.check));
+      for (int box : c.boxes) EXPECT_FALSE(d.ReadOnly(box)) << "editable at once";
+      EXPECT_TRUE(d.Click(c.check));
+      for (int box : c.boxes) EXPECT_TRUE(d.ReadOnly(box));
+    }
+    d.Cancel();
+  });
+}
+
+TEST_F(ConfigDialogTest, ThePortBoxTakesFiveDigitsAndNothingElse) {
+  Start("PORT_NUMBER=8080\n");
+  Configure([&](const Dialog& d) {
+    EXPECT_EQ(d.Text(ids::kPort), "8080");
+    d.Replace(ids::kPort, "");
+    d.Type(ids::kPort, "9x0-1 23456");
+    EXPECT_EQ(d.Text(ids::kPort), "90123");
+    d.Save();
+  });
+  EXPECT_EQ(Key("PORT_NUMBER"), "90123");
+}
+
+TEST_F(ConfigDialogTest, TheAccountIsAppliedAsTheBoxesHoldItEvenWhenReadOnly) {
+  struct Case {
+    const char* name;
+    const char* password_typed;  // null: the box is not touched
+    const char* password_works;
+  };
+  const std::vector<Case> cases = {
+      {"a new password", "n3w-pass", "n3w-pass"},
+      {"an emptied password box gives the default", "", "SWITCHit"},
+      {"an untouched box keeps the stored password", nullptr, "stored-secret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (running_) Quit();
+    const int port = testing_support::FreePort();
+    Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +
+          "\nREQUIRE_LOGIN=0\nUSERNAME=keeper\nPASSWORD=stored-secret\n");
+    Configure([&](const Dialog& d) {
+      EXPECT_TRUE(d.Click(ids::kRequireLogin));
+      d.Replace(ids::kUserName, "newname");
+      if (c.password_typed != nullptr) {
+        d.Type(ids::kPassword, "temporary");
+        d.Replace(ids::kPassword, c.password_typed);
+      }
+      EXPECT_TRUE(d.Click(ids::kRequireLogin));  // clear again: read-only, still applied
+      EXPECT_TRUE(d.ReadOnly(ids::kUserName));
+      d.Save();
+    });
+    EXPECT_EQ(Key("USERNAME"), "newname");
+    EXPECT_EQ(Key("REQUIRE_LOGIN"), "0");
+    EXPECT_EQ(Key("PASSWORD").find(c.password_works), std::string::npos) << "stored in plain";
+    // Log in with the login now required, to see which password holds.
+    Quit();
+    std::string file = testing_support::ReadFile(SettingsPath());
+    file.replace(file.find("REQUIRE_LOGIN=0"), 15, "REQUIRE_LOGIN=1");
+    std::ofstream(SettingsPath(), std::ios::trunc) << file;
+    Init();
+    const std::string answer =
+        Get(port, std::string("/?action=connect&username=newname&password=") + c.password_works);
+    EXPECT_NE(answer.find("User Name and Password Accepted"), std::string::npos) << answer;
+  }
+}
+
+TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
+  std::string flags = "COMMAND_NUM=22\n";
+  for (int id = 0; id < 22; ++id) {
+    flags += "COMMAND" + std::to_string(id) + "_ACTIVE=" + (id == 1 || id == 21 ? "0" : "1") + "\n";
+  }
+  Start(flags);
+  Configure([&](const Dialog& d) {
+    d.SelectTab(1);
+    const std::vector<std::string> disabled = d.Rows(ids::kDisabledCommands);
+    EXPECT_EQ(disabled, (std::vector<std::string>{"settings", "stop"})) << "sorted";
+    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 20u);
+    // Nothing selected: the buttons do nothing.
+    EXPECT_TRUE(d.Click(ids::kEnable));
+    EXPECT_TRUE(d.Click(ids::kDisable));
+    EXPECT_EQ(d.Rows(ids::kDisabledCommands), disabled);
+    EXPECT_EQ(Key("COMMAND0_ACTIVE"), "1");
+
+    EXPECT_TRUE(d.Pick(ids::kEnabledCommands, "play"));
+    EXPECT_TRUE(d.Click(ids::kDisable));
+    EXPECT_EQ(d.Rows(ids::kDisabledCommands), (std::vector<std::string>{"play", "settings", "stop"}));
+    EXPECT_EQ(Key("COMMAND0_ACTIVE"), "0") << "on disk before the dialog ends";
+    EXPECT_TRUE(d.Pick(ids::kDisabledCommands, "stop"));
+    EXPECT_TRUE(d.Click(ids::kEnable));
+    EXPECT_EQ(Key("COMMAND1_ACTIVE"), "1");
+    d.Cancel();
+  });
+  EXPECT_EQ(Key("COMMAND0_ACTIVE"), "0") << "Cancel keeps it";
+  Quit();
+  EXPECT_EQ(Key("COMMAND0_ACTIVE"), "0");
+  EXPECT_EQ(Key("COMMAND1_ACTIVE"), "1");
+}
+
+TEST_F(ConfigDialogTest, TheUsersListIsSortedAsTextAndRemovesAtOnce) {
+  const int port = testing_support::FreePort();
+  Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +
+        "\nSAVE_LOGIN=1\nUSER_LEN=4\nUSER0=9.1.1.1\nUSER1=10.0.0.2\nUSER2=192.168.0.1\n"
+        "USER3=127.0.0.1\nREQUIRE_LOGIN=1\n");
+  Configure([&](const Dialog& d) {
+    d.SelectTab(3);
+    EXPECT_EQ(d.Rows(ids::kUsers),
+              (std::vector<std::string>{"10.0.0.2", "127.0.0.1", "192.168.0.1", "9.1.1.1"}));
+    EXPECT_TRUE(d.Click(ids::kRemoveUser));  // nothing selected
+    EXPECT_EQ(d.Rows(ids::kUsers).size(), 4u);
+    EXPECT_TRUE(d.Pick(ids::kUsers, "127.0.0.1"));
+    EXPECT_TRUE(d.Click(ids::kRemoveUser));
+    EXPECT_EQ(d.Rows(ids::kUsers), (std::vector<std::string>{"10.0.0.2", "192.168.0.1", "9.1.1.1"}));
+    EXPECT_NE(Get(port, "/?action=current").find("Log In Is Required Prior to Requests"),
+              std::string::npos)
+        << "this client must log in again at once";
+    d.Cancel();
+  });
+  Quit();
+  EXPECT_EQ(Key("USER_LEN"), "3");
+  Init();
+  Configure([&](const Dialog& d) {
+    d.SelectTab(3);
+    EXPECT_EQ(d.Rows(ids::kUsers).size(), 3u);
+    EXPECT_TRUE(d.Click(ids::kRemoveAll));
+    EXPECT_TRUE(d.Rows(ids::kUsers).empty());
+    d.Save();
+  });
+  EXPECT_EQ(Key("USER_LEN"), "0");
+}
+
+TEST_F(ConfigDialogTest, TheAdvancedAndResponsePagesSaveTheirValues) {
+  Start("ENABLE_LOG=0\n");
+  Configure([&](const Dialog& d) {
+    d.SelectTab(4);
+    for (int box : {ids::kLogRequests, ids::kSaveLogins, ids::kPermanentBlock, ids::kClearQueue,
+                    ids::kClearBlock}) {
+      EXPECT_TRUE(d.Click(box));
+    }
+    // The local user may put the log anywhere, unlike a web client.
+    EXPECT_TRUE(d.Replace(ids::kLogFile, "/var/tmp/elsewhere/requests.log"));
+    d.SelectTab(0);
+    d.Replace(ids::kStylesheet, "/somewhere/else.css");
+    d.SelectTab(2);
+    d.Replace(ids::kExtendedFormat, "$song_title$\n$song_year$");
+    d.Pick(ids::kTimeFormat, "sec");
+    d.Save();
+  });
+  const auto keys = Settings();
+  for (const char* key : {"ENABLE_LOG", "SAVE_LOGIN", "PERMANENT_BLOCK_LIST", "CLEAR_SONG_QUEUE",
+                          "CLEAR_BLOCK_LIST", "TIME_FORMAT"}) {
+    EXPECT_EQ(keys.at(key), "1") << key;
+  }
+  EXPECT_EQ(keys.at("LOGFILE"), "/var/tmp/elsewhere/requests.log");
+  EXPECT_EQ(keys.at("STYLESHEET"), "/somewhere/else.css");
+  EXPECT_EQ(keys.at("EXTENDED_FORMAT"), "$song_title$$song_year$");
+}
+
+TEST_F(ConfigDialogTest, HelpShowsItsTextAndEscapeGivesTheResponsePageBack) {
+  Start("TAB_POS=2\n");
+  std::string shown;
+  Configure(
+      [&](const Dialog& d) {
+        EXPECT_TRUE(d.Click(ids::kHelp));
+        // Closed again: the page takes a person's typing.
+        EXPECT_TRUE(d.Replace(ids::kExtendedFormat, "$song_genre$"));
+        d.Save();
+      },
+      [&](HWND help) {
+        shown = platform::GetWindowText(platform::GetDlgItem(help, ids::kHelpText));
+        EXPECT_EQ(platform::ModalDialogs().size(), 2u);
+        input::PressKey(help, input::Key::kEscape);
+      });
+  const std::string expected =
+      "FORMAT FIELDS:\n\n* playlist_id\t\t* song_artist\n* song_title\t\t* song_album\n* "
+      "song_filename\t\t* song_length\n* song_track\t\t* song_year\n* song_comments\t* "
+      "song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\nCOMMENTS:\nRemoving all "
+      "text from the extended format box will set extended format to the default";
+  EXPECT_EQ(expected.size(), 304u);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Key("EXTENDED_FORMAT"), "$song_genre$");
+}
+
+}  // namespace
+}  // namespace config_dialog_test
