@@ -1,6 +1,7 @@
 // The configuration dialog's frame: the remembered tab, Save and Cancel, the
 // listener they restart or stop, and the dialog beside the web server.
 #include "tests/config_dialog_fixture.h"
+#include "testing/file_size_limit.h"
 
 namespace config_dialog_test {
 namespace {
@@ -226,6 +227,19 @@ TEST_F(ConfigDialogTest, HeadlessWithNobodyToAnswerItTheDialogIsCancelled) {
             "Quelvar Configuation: no display, closed as cancelled\n");
   EXPECT_EQ(Key("COMMAND_NUM"), "(missing)") << "nothing was saved";
   EXPECT_EQ(platform::LiveBitmapCount(), bitmaps_before_);
+}
+
+
+TEST_F(ConfigDialogTest, ASaveThatCannotWriteTheFileSaysSo) {
+  Start("");
+  {
+    // As on a full disk: the new file cannot be written, whoever runs the test.
+    testing_support::FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.active());
+    Configure([&](const Dialog& d) { d.Save(); });
+  }
+  EXPECT_EQ(boxes_, std::vector<std::string>{"ERROR: The Settings Could Not Be Saved"});
+  EXPECT_EQ(Key("COMMAND_NUM"), "(missing)") << "the old file stands";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "plugin/dialog/config_save.h"
 #include "plugin/dialog/dialog_ids.h"
@@ -44,26 +45,26 @@ void Initialise(HWND frame, ConfigDialog& dialog) {
   }
   // The page procedure learns which page it fills from the tab position, so
   // it is set to each page's index while that page is made.
-  const int remembered = state.nTabPos;
+  const int remembered = state.dialog.nTabPos;
   for (int i = 0; i < kPageCount; ++i) {
-    state.nTabPos = i;
+    state.dialog.nTabPos = i;
     g_windows.pages[i] = platform::CreateDialogParam(state.hInstance, kPageTemplates[i], frame,
                                                      PageProc, reinterpret_cast<LPARAM>(&dialog));
   }
   // A hand-edited file may hold any number here; there are only six pages.
-  state.nTabPos = remembered >= 0 && remembered < kPageCount ? remembered : 0;
+  state.dialog.nTabPos = remembered >= 0 && remembered < kPageCount ? remembered : 0;
   for (HWND page : g_windows.pages) {
     platform::SetWindowPos(page, platform::HWND_TOP, 13, 108, 0, 0, platform::SWP_NOSIZE);
   }
-  platform::SendMessage(g_windows.tab, TCM_SETCURSEL, static_cast<WPARAM>(state.nTabPos), 0);
-  ShowPage(state.nTabPos);
+  platform::SendMessage(g_windows.tab, TCM_SETCURSEL, static_cast<WPARAM>(state.dialog.nTabPos), 0);
+  ShowPage(state.dialog.nTabPos);
 }
 
 void SwitchPage(ConfigDialog& dialog) {
   const LRESULT selected = platform::SendMessage(g_windows.tab, TCM_GETCURSEL, 0, 0);
   if (selected < 0 || selected >= kPageCount) return;
-  dialog.state.nTabPos = static_cast<int>(selected);
-  ShowPage(dialog.state.nTabPos);
+  dialog.state.dialog.nTabPos = static_cast<int>(selected);
+  ShowPage(dialog.state.dialog.nTabPos);
 }
 
 void Save(HWND frame, ConfigDialog& dialog) {
@@ -71,7 +72,12 @@ void Save(HWND frame, ConfigDialog& dialog) {
                    g_windows.pages[kAdvancedPage]);
   RestartServer(dialog.state, dialog.server);
   DropBanner(frame);
-  dialog.state.SaveAll();
+  // The web's settings command says so when the file cannot be written; so
+  // does the dialog, or the user would believe the settings kept.
+  if (!dialog.state.SaveAll()) {
+    platform::MessageBox(frame, "The Settings Could Not Be Saved", "ERROR",
+                         platform::MB_OK | platform::MB_ICONERROR);
+  }
   platform::EndDialog(frame, 0);
 }
 

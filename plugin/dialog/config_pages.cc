@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "plugin/dialog/config_dialog.h"
 #include "plugin/dialog/dialog_ids.h"
+#include "plugin/dialog/page_fields.h"
 #include "plugin/settings/plugin_state.h"
 
 using namespace dialog_ids;
@@ -25,15 +26,6 @@ void AddRow(HWND page, int id, UINT msg, const char* text) {
   Send(page, id, msg, 0, reinterpret_cast<LPARAM>(text));
 }
 
-// Fills a combo box with its two entries and selects index; an index that
-// is not one of them (a hand-edited file) selects the first, so Save never
-// reads a missing selection.
-void FillCombo(HWND page, int id, const char* first, const char* second, int index) {
-  AddRow(page, id, CB_ADDSTRING, first);
-  AddRow(page, id, CB_ADDSTRING, second);
-  Send(page, id, CB_SETCURSEL, static_cast<WPARAM>(index == 1 ? 1 : 0));
-}
-
 void SetReadOnly(HWND page, int id, bool read_only) { Send(page, id, EM_SETREADONLY, read_only ? 1 : 0); }
 
 void ShowItem(HWND page, int id, bool show) {
@@ -41,10 +33,6 @@ void ShowItem(HWND page, int id, bool show) {
 }
 
 bool Checked(HWND page, int id) { return platform::IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
-void Check(HWND page, int id, bool on) {
-  platform::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
 
 // The selected row's text, or empty with none selected.
 bool SelectedRow(HWND page, int id, std::string* text) {
@@ -58,27 +46,26 @@ bool SelectedRow(HWND page, int id, std::string* text) {
   return true;
 }
 
+// Fills the page's share of the settings table's rows.
+void ShowPageFields(HWND page, int index, const Settings& settings) {
+  for (const PageField& field : PageFields()) {
+    if (field.page == index) ShowPageField(page, field, settings);
+  }
+}
+
 void InitGeneral(HWND page, const PluginState& state) {
-  FillCombo(page, kEnabled, "disabled", "enabled", state.bIsPluginEnabled ? 1 : 0);
-  FillCombo(page, kFormat, "HTML", "XML", state.nResponseFormat);
-  Send(page, kStylesheet, EM_LIMITTEXT, ResponseSettings::kPathCapacity);
-  platform::SetDlgItemText(page, kStylesheet, state.szStylesheet);
+  ShowPageFields(page, kGeneralPage, state);
   // The box goes with the format shown, which is HTML for a value out of range.
   if (Send(page, kFormat, CB_GETCURSEL) != 0) {
     ShowItem(page, kStylesheet, false);
     ShowItem(page, kStylesheetLabel, false);
   }
-  Send(page, kUserName, EM_LIMITTEXT, AccessSettings::kUserNameCapacity);
-  Send(page, kPassword, EM_LIMITTEXT, AccessSettings::kPasswordCapacity);
-  platform::SetDlgItemText(page, kUserName, state.szUserName);
   // Only the password's hash is kept, so there is nothing to show: the box
   // opens empty and Save applies it only once a person has typed in it.
+  Send(page, kPassword, EM_LIMITTEXT, AccessSettings::kPasswordCapacity);
   platform::SetDlgItemText(page, kPassword, "");
-  Check(page, kRequireLogin, state.bRequireLogin);
-  SetReadOnly(page, kUserName, !state.bRequireLogin);
-  SetReadOnly(page, kPassword, !state.bRequireLogin);
-  Send(page, kPort, EM_LIMITTEXT, 5);
-  platform::SetDlgItemText(page, kPort, std::to_string(static_cast<unsigned>(state.nPortNum)).c_str());
+  SetReadOnly(page, kUserName, !state.access.bRequireLogin);
+  SetReadOnly(page, kPassword, !state.access.bRequireLogin);
 }
 
 void InitCommands(HWND page, const PluginState& state) {
@@ -87,27 +74,17 @@ void InitCommands(HWND page, const PluginState& state) {
   }
 }
 
-void InitResponse(HWND page, const PluginState& state) {
-  Send(page, kExtendedFormat, EM_LIMITTEXT, ResponseSettings::kExtendedFormatCapacity);
-  platform::SetDlgItemText(page, kExtendedFormat, state.szExtendedFormat);
-  FillCombo(page, kTimeFormat, "min : sec", "sec", state.nTimeFormat);
-}
+void InitResponse(HWND page, const PluginState& state) { ShowPageFields(page, kResponsePage, state); }
 
 void InitUsers(HWND page, const PluginState& state) {
-  for (std::uint32_t address : state.loginList) {
+  for (std::uint32_t address : state.lists.loginList) {
     AddRow(page, kUsers, LB_ADDSTRING, platform::AddressToDotted(address).c_str());
   }
 }
 
 void InitAdvanced(HWND page, const PluginState& state) {
-  Send(page, kLogFile, EM_LIMITTEXT, ResponseSettings::kPathCapacity);
-  platform::SetDlgItemText(page, kLogFile, state.szLogFile);
-  Check(page, kSaveLogins, state.bLoginSaved);
-  Check(page, kClearQueue, state.bClearQueue);
-  Check(page, kClearBlock, state.bClearBlock);
-  Check(page, kPermanentBlock, state.bPermBlock);
-  Check(page, kLogRequests, state.bLogEnabled);
-  SetReadOnly(page, kLogFile, !state.bLogEnabled);
+  ShowPageFields(page, kAdvancedPage, state);
+  SetReadOnly(page, kLogFile, !state.response.bLogEnabled);
 }
 
 // Moves the selected command of list from to list to and sets its flag.
@@ -115,18 +92,18 @@ void MoveCommand(HWND page, PluginState& state, int from, int to, bool enabled) 
   std::string name;
   if (!SelectedRow(page, from, &name)) return;
   AddRow(page, to, LB_ADDSTRING, name.c_str());
-  state.SetEnabled(name, enabled);  // written to the settings file at once
+  state.commands.SetEnabled(name, enabled, state.file);  // written to the settings file at once
 }
 
 void RemoveUser(HWND page, PluginState& state) {
   std::string address;
   if (!SelectedRow(page, kUsers, &address)) return;
   // The address may have logged out meanwhile; then nothing is removed.
-  state.loginList.Remove(platform::DottedToAddress(address.c_str()));
+  state.lists.loginList.Remove(platform::DottedToAddress(address.c_str()));
 }
 
 void RemoveAllUsers(HWND page, PluginState& state) {
-  state.loginList.Clear();
+  state.lists.loginList.Clear();
   Send(page, kUsers, LB_RESETCONTENT);
 }
 
@@ -176,7 +153,7 @@ INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto* dialog = reinterpret_cast<ConfigDialog*>(lparam);
     platform::SetWindowUserData(hwnd, dialog);
     const PluginState& state = dialog->state;
-    switch (state.nTabPos) {
+    switch (state.dialog.nTabPos) {
       case kGeneralPage: InitGeneral(hwnd, state); break;
       case kCommandsPage: InitCommands(hwnd, state); break;
       case kResponsePage: InitResponse(hwnd, state); break;
