@@ -6,22 +6,41 @@
 
 namespace host {
 
-std::vector<std::string> ExpandAddedPath(const std::string& path, std::size_t max_entries) {
-  std::vector<std::string> entries;
-  if (path.empty() || max_entries == 0) return entries;
+void ExpandAddedPathInOrder(const std::string& path, std::size_t max_entries,
+                            const std::function<bool(std::string)>& found) {
+  if (path.empty() || max_entries == 0) return;
   if (IsUrl(path)) {
-    entries.push_back(path);
-    return entries;
+    found(path);
+    return;
   }
   if (platform::StatPath(path.c_str()) == platform::PathKind::kFolder) {
-    return ScanFolder(path, max_entries);
+    ScanFolderInOrder(path, max_entries, found);
+    return;
   }
   if (PlaylistFormatOf(path) != PlaylistFormat::kNone) {
+    std::vector<std::string> entries;
     ReadPlaylistFile(path, max_entries, &entries);
-    return entries;
+    for (std::string& entry : entries) {
+      if (!found(std::move(entry))) return;
+    }
+    return;
   }
-  entries.push_back(path);
+  found(path);
+}
+
+std::vector<std::string> ExpandAddedPath(const std::string& path, std::size_t max_entries) {
+  std::vector<std::string> entries;
+  ExpandAddedPathInOrder(path, max_entries, [&entries](std::string entry) {
+    entries.push_back(std::move(entry));
+    return true;
+  });
   return entries;
+}
+
+bool AddingReadsFiles(const std::string& path) {
+  if (path.empty() || IsUrl(path)) return false;
+  return PlaylistFormatOf(path) != PlaylistFormat::kNone ||
+         platform::StatPath(path.c_str()) == platform::PathKind::kFolder;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,15 @@ namespace host {
 // - anything else, a missing file included: itself, one song.
 // An empty path gives nothing.
 std::vector<std::string> ExpandAddedPath(const std::string& path, std::size_t max_entries);
+
+// The same entries, each handed to found as soon as it is known (a folder's
+// files while the folder is still being scanned). Stops when found returns
+// false.
+void ExpandAddedPathInOrder(const std::string& path, std::size_t max_entries,
+                            const std::function<bool(std::string)>& found);
+
+// Whether adding path reads the disk beyond a look at what it is: a folder
+// to scan or a playlist file to read. A URL and a song need no reading.
+bool AddingReadsFiles(const std::string& path);
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <system_error>
 
 #include "platform/text.h"
@@ -29,23 +31,69 @@ bool HasAudioExtension(std::string_view path) {
                      [ext](std::string_view known) { return platform::EqualsNoCase(ext, known); });
 }
 
-std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_files) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder's names to visit, sorted the way whole paths sort: a subfolder
+// counts as its name and a '/'.
+struct Part {
+  std::string key;
+  bool folder;
+};
+
+// Visits dir (path with its trailing '/') in order; false once found has
+// said stop or max_files were given.
+bool VisitFolder(const std::string& dir, std::size_t max_files, std::size_t& given,
+                 const std::function<bool(std::string)>& found) {
   std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return files;
-  const std::string base = (!folder.empty() && folder.back() == '/') ? folder : folder + '/';
-  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+  fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return true;  // unreadable: skipped
+  std::vector<Part> parts;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     std::error_code type_ec;
-    if (!it->is_regular_file(type_ec) || type_ec) continue;
-    const std::string relative = it->path().lexically_relative(folder).string();
-    if (relative.empty() || !HasAudioExtension(relative)) continue;
-    files.push_back(base + relative);
+    std::string name = it->path().filename().string();
+    // A link to a folder is not followed; a link to a file is that file.
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec) && !type_ec) {
+      parts.push_back({name + '/', true});
+      continue;
+    }
+    type_ec.clear();
+    if (it->is_regular_file(type_ec) && !type_ec && HasAudioExtension(name)) {
+      parts.push_back({std::move(name), false});
+    }
   }
-  std::sort(files.begin(), files.end());
-  if (files.size() > max_files) files.resize(max_files);
+  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.key < b.key; });
+  for (Part& part : parts) {
+    if (part.folder) {
+      if (!VisitFolder(dir + part.key, max_files, given, found)) return false;
+      continue;
+    }
+    if (given >= max_files) return false;
+    ++given;
+    if (!found(dir + part.key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ScanFolderInOrder(const std::string& folder, std::size_t max_files,
+                       const std::function<bool(std::string)>& found) {
+  std::error_code ec;
+  if (folder.empty() || max_files == 0 || !fs::is_directory(folder, ec)) return;
+  const std::string base = folder.back() == '/' ? folder : folder + '/';
+  std::size_t given = 0;
+  VisitFolder(base, max_files, given, found);
+}
+
+std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_files) {
+  std::vector<std::string> files;
+  ScanFolderInOrder(folder, max_files, [&files](std::string file) {
+    files.push_back(std::move(file));
+    return true;
+  });
   return files;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,12 @@ bool HasAudioExtension(std::string_view path);
 // Each path is folder joined with the file's path below it. An unreadable or
 // missing folder gives an empty list.
 std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_files);
+
+// The same files in the same order, each handed to found as soon as it is
+// met, folder by folder (each folder's names sorted, a folder's name counting
+// as itself and a '/'), so a large library shows its first files at once.
+// Stops after max_files, or when found returns false.
+void ScanFolderInOrder(const std::string& folder, std::size_t max_files,
+                       const std::function<bool(std::string)>& found);
 
 }  // namespace host

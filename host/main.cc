@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
   options.output = std::move(output.output);
   options.on_close = [&loop] { loop.Quit(); };
   options.read_tags_ahead = true;
+  options.add_in_background = true;
   host::Player player(loop, std::move(options));
 
   std::size_t entries = 0;
@@ -261,5 +262,12 @@ int main(int argc, char** argv) {
   plugins.QuitAll();
   desktop.reset();
   plugins.UnloadAll();
+  if (player.tag_reads_under_way()) {
+    // A file can hold a tag worker for minutes (a huge file of no audio): the
+    // player does not wait for it, and ends here, its work saved, before
+    // anything the worker still uses is torn down.
+    std::fflush(nullptr);
+    _exit(0);
+  }
   return 0;
 }

@@ -51,6 +51,16 @@ void NullOutput::Seek(std::int64_t position_ms) {
   if (state_ == State::kPlaying) ArmEndTimer();
 }
 
+void NullOutput::SetLength(std::int64_t length_ms) {
+  if (state_ == State::kStopped || length_ms < 0) return;
+  played_before_ms_ = PositionMs();
+  resumed_at_ms_ = loop_.NowMs();
+  CancelEndTimer();
+  length_ms_ = length_ms;
+  played_before_ms_ = std::min(played_before_ms_, length_ms_);
+  if (state_ == State::kPlaying) ArmEndTimer();
+}
+
 std::int64_t NullOutput::PositionMs() const {
   switch (state_) {
     case State::kStopped:

@@ -25,6 +25,9 @@ class NullOutput final : public Output {
   void Resume() override;
   void Stop() override;
   void Seek(std::int64_t position_ms) override;
+  // A length learnt while playing: the end is timed from it, and a track
+  // already past it ends at once.
+  void SetLength(std::int64_t length_ms) override;
   // Never beyond the track's known length.
   std::int64_t PositionMs() const override;
   void SetVolume(int volume) override { volume_ = volume; }

@@ -37,6 +37,12 @@ class Output {
   // it had played there, with on_end. Nothing when stopped.
   virtual void Seek(std::int64_t position_ms) = 0;
 
+  // Tells the playing or paused track's length, when it was not known at
+  // Play (-1 then): an output that times tracks by their length ends this
+  // one there from now on. Nothing when stopped. By default nothing at all:
+  // an output that decodes the file finds its end itself.
+  virtual void SetLength(std::int64_t /*length_ms*/) {}
+
   // Milliseconds of the current track played so far; 0 when stopped.
   virtual std::int64_t PositionMs() const = 0;
 

@@ -37,7 +37,16 @@ Player::Player(platform::MessageLoop& loop, PlayerOptions options)
       editor_([this](LPARAM index) { return DeleteEntry(index); }),
       main_window_(platform::CreateWindow(&Player::Procedure, this)) {
   output_->SetVolume(volume_);
-  if (options.read_tags_ahead) tags_.EnableReadAhead();
+  // The workers post to the window by its handle: a post to a window gone
+  // is dropped, so they may outlive the player.
+  HWND window = main_window_;
+  if (options.read_tags_ahead) {
+    tags_.EnableReadAhead([window] { platform::PostMessage(window, kTagsReadMessage, 0, 0); });
+  }
+  if (options.add_in_background) {
+    add_queue_ = std::make_unique<AddQueue>(
+        [window] { platform::PostMessage(window, kEntriesFoundMessage, 0, 0); });
+  }
 }
 
 Player::~Player() {
@@ -46,9 +55,12 @@ Player::~Player() {
 }
 
 std::size_t Player::AddPath(const std::string& path) {
-  const std::size_t room = Playlist::kMaxEntries - playlist_.size();
+  return AppendEntries(ExpandAddedPath(path, Playlist::kMaxEntries - playlist_.size()));
+}
+
+std::size_t Player::AppendEntries(std::vector<std::string> entries) {
   std::size_t added = 0;
-  for (std::string& entry : ExpandAddedPath(path, room)) {
+  for (std::string& entry : entries) {
     if (!playlist_.Append(std::move(entry))) break;
     ++added;
   }
@@ -64,6 +76,21 @@ std::size_t Player::AddPath(const std::string& path) {
     tags_.ReadAhead(std::move(names));
   }
   return added;
+}
+
+void Player::TakeEntriesFound() {
+  if (!add_queue_) return;
+  bool more = false;
+  AppendEntries(add_queue_->Take(kEntriesPerMessage, &more));
+  if (more) platform::PostMessage(main_window_, kEntriesFoundMessage, 0, 0);
+}
+
+void Player::TakeTagsRead() {
+  if (!tags_.Collect() || !playing_length_unknown_ || state_ == State::kStopped) return;
+  const TrackInfo& info = EntryTrack(playing_entry_);
+  if (&info == &TagCache::unknown()) return;
+  playing_length_unknown_ = false;
+  if (info.length_ms >= 0) output_->SetLength(info.length_ms);
 }
 
 LRESULT Player::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -82,6 +109,12 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       return HandleCopyData(lparam);
     case kTrackEndedMessage:
       AnnounceEndOfTrack(wparam, lparam == kTrackFailed);
+      return 0;
+    case kTagsReadMessage:
+      TakeTagsRead();
+      return 0;
+    case kEntriesFoundMessage:
+      TakeEntriesFound();
       return 0;
     case WM_WA_MPEG_EOF:
       HandleEndOfTrack(wparam);
@@ -142,7 +175,14 @@ LRESULT Player::HandleCopyData(LPARAM lparam) {
   // The name ends at its terminator, and never beyond the bytes the sender
   // said it gave.
   const char* text = static_cast<const char*>(data->lpData);
-  AddPath(std::string(text, strnlen(text, data->cbData)));
+  std::string path(text, strnlen(text, data->cbData));
+  // A scan or a playlist file goes to the background, and so does a song
+  // added while one is under way, to keep the order the paths came in.
+  if (add_queue_ && (add_queue_->busy() || AddingReadsFiles(path))) {
+    add_queue_->Add(std::move(path), Playlist::kMaxEntries);
+    return 1;
+  }
+  AddPath(path);
   return 1;
 }
 
@@ -229,7 +269,9 @@ void Player::StartEntry(std::size_t index) {
   // played to its end.
   if (state_ != State::kStopped && output_->PositionMs() > 0) failed_in_a_row_ = 0;
   const std::string& path = playlist_.at(index);
-  const std::int64_t length_ms = EntryTrack(index).length_ms;
+  const TrackInfo& info = EntryTrack(index);
+  playing_length_unknown_ = &info == &TagCache::unknown();
+  const std::int64_t length_ms = info.length_ms;
   ++serial_;
   if (serial_ == 0) serial_ = 1;  // 0 is the serial of notices from elsewhere
   const WPARAM serial = serial_;
@@ -259,6 +301,7 @@ bool Player::DeleteEntry(LPARAM index) {
 
 void Player::ClearPlaylist() {
   Stop();
+  if (add_queue_) add_queue_->Cancel();
   playlist_.Clear();
 }
 

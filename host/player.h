@@ -59,6 +59,9 @@
 //   back to 0.
 // - WM_COPYDATA with IPC_PLAYFILE appends (AddPath); the position and
 //   playback do not change. Entries beyond Playlist::kMaxEntries are dropped.
+//   With adds in the background, a folder or playlist file is expanded on the
+//   add queue's thread and its entries are appended as they come; a song
+//   added meanwhile comes after them. IPC_DELETE drops what is still to come.
 // - IPC_GETLISTPOS is 0 on an empty playlist.
 // - IPC_GETPLAYLISTFILE gives a text the player owns, valid until the
 //   playlist changes, or 0 outside the playlist.
@@ -79,7 +82,8 @@
 //
 // Tags and lengths (IPC_GET_EXTENDED_FILE_INFO, IPC_GET_BASIC_FILE_INFO, see
 // file_info.h) are read once per file name, on the first question, and
-// cached; a song without a title tag is titled by its file name without the
+// cached (with reading ahead on, on workers: a file still unread after a
+// moment answers empty tags and length -1, and its own once read); a song without a title tag is titled by its file name without the
 // extension (tag_reader.h); a file TagLib cannot read has no other tags,
 // length -1, and stays a playlist entry. A question naming a file by the very text
 // IPC_GETPLAYLISTFILE last gave, as a song page asks, is answered from that
@@ -94,7 +98,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/add_queue.h"
 #include "host/output.h"
 #include "host/playlist.h"
 #include "host/playlist_editor.h"
@@ -111,10 +117,15 @@ struct PlayerOptions {
   std::uint32_t shuffle_seed = 0;
   // Reads one file's tags; empty: TagLib.
   TagCache::Reader tag_reader;
-  // Reads the tags of added files ahead, on a thread of their own (see
-  // tag_read_ahead.h), so that the first pages need not. The tag reader must
-  // then be safe to call on two threads at once.
+  // Reads tags only on workers of their own (see tag_read_ahead.h), ahead
+  // for the files added and at once for a file asked about, so that no
+  // question waits on a file. The tag reader must then be safe to call on
+  // several threads at once.
   bool read_tags_ahead = false;
+  // Expands the folders and playlist files added by WM_COPYDATA on a thread
+  // of their own (see add_queue.h), their entries appended as they are
+  // found. AddPath itself always expands at once.
+  bool add_in_background = false;
   // Called when the main window gets WM_CLOSE; empty: nothing happens.
   std::function<void()> on_close;
 };
@@ -141,9 +152,14 @@ class Player {
   HWND editor_window() const { return editor_.window(); }
 
   // Appends what path stands for (a song, a playlist file's entries, or a
-  // folder's audio files; see add_path.h): the very handler of WM_COPYDATA
-  // with IPC_PLAYFILE. Returns the number of entries added.
+  // folder's audio files; see add_path.h) at once. Returns the number of
+  // entries added. WM_COPYDATA with IPC_PLAYFILE does the same, unless adds
+  // go to the background.
   std::size_t AddPath(const std::string& path);
+
+  // Whether a worker is reading a file's tags now: a program ending then
+  // leaves it to the end of the process rather than wait for it.
+  bool tag_reads_under_way() const { return tags_.reads_under_way(); }
 
  private:
   enum class State { kStopped, kPlaying, kPaused };
@@ -166,6 +182,22 @@ class Player {
   static constexpr UINT kTrackEndedMessage = 0x8001;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
+  // Posted by the tag workers when reads wait to be taken in, and by the
+  // add queue when entries wait to be appended.
+  static constexpr UINT kTagsReadMessage = 0x8002;
+  static constexpr UINT kEntriesFoundMessage = 0x8003;
+  // Entries appended per message from the add queue: a folder of a hundred
+  // thousand files comes in pieces, with requests served between them.
+  static constexpr std::size_t kEntriesPerMessage = 2000;
+  // Appends the next entries the add queue found.
+  void TakeEntriesFound();
+
+  // Appends entries (up to the playlist's cap) and queues their tags to be
+  // read ahead; the number appended.
+  std::size_t AppendEntries(std::vector<std::string> entries);
+  // Takes in the tags read, and gives the playing track its length once it
+  // is known.
+  void TakeTagsRead();
 
   void Play();
   void Pause();
@@ -190,6 +222,9 @@ class Player {
   Playlist playlist_;
   State state_ = State::kStopped;
   std::size_t playing_entry_ = kNoEntry;
+  // The playing track started before its length was known: the output is
+  // told the length once the file has been read.
+  bool playing_length_unknown_ = false;
   WPARAM serial_ = 0;  // of the play going on; 0 before the first
   // Tracks that could not be played, one after another (AnnounceEndOfTrack).
   std::size_t failed_in_a_row_ = 0;
@@ -207,6 +242,7 @@ class Player {
   int volume_ = kDefaultVolume;
   PlaylistEditor editor_;
   HWND main_window_ = nullptr;
+  std::unique_ptr<AddQueue> add_queue_;  // null unless adds go to the background
 };
 
 }  // namespace host

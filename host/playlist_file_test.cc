@@ -159,10 +159,18 @@ TEST_F(AddPathTest, AFolderAddsItsAudioFilesRecursivelySortedByPath) {
   Write("lib/c/deep/er/z.wav", "x");
   Write("lib/cover.jpg", "x");
   Write("lib/list.m3u", "a.ogg\n");
+  // Whole paths in byte order: "b-c.mp3" ('-'), "b.mp3" ('.'), then "b/..." ('/').
+  Write("lib/b.mp3", "x");
+  Write("lib/b-c.mp3", "x");
   std::filesystem::create_directories(scratch_ / "lib/empty");
-  const Entries expected = {scratch_ / "lib/a.ogg", scratch_ / "lib/b/01.FLAC",
-                            scratch_ / "lib/b/02.mp3", scratch_ / "lib/c/deep/er/z.wav"};
-  EXPECT_EQ(player_.AddPath(scratch_ / "lib"), 4u);
+  // A link to a folder is not followed; a link to a file is a file.
+  std::filesystem::create_directory_symlink(scratch_ / "lib/c", scratch_ / "lib/d");
+  std::filesystem::create_symlink(scratch_ / "lib/a.ogg", scratch_ / "lib/e.ogg");
+  const Entries expected = {scratch_ / "lib/a.ogg",     scratch_ / "lib/b-c.mp3",
+                            scratch_ / "lib/b.mp3",     scratch_ / "lib/b/01.FLAC",
+                            scratch_ / "lib/b/02.mp3",  scratch_ / "lib/c/deep/er/z.wav",
+                            scratch_ / "lib/e.ogg"};
+  EXPECT_EQ(player_.AddPath(scratch_ / "lib"), expected.size());
   EXPECT_EQ(EntriesNow(), expected);
   EXPECT_EQ(ScanFolder(scratch_ / "lib", 2), Entries(expected.begin(), expected.begin() + 2));
   EXPECT_TRUE(ScanFolder(scratch_ / "none", 10).empty());

@@ -4,6 +4,7 @@
 // Thread: the player's user-interface thread only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/tag_read_ahead.h"
@@ -47,7 +49,15 @@ class TagCache {
 
   // The information of path, read through the reader on the first call for
   // that exact name (names are compared byte for byte) and from memory after.
-  // The reference is valid until the next Lookup or Clear.
+  // The reference is valid until the next Lookup, Collect or Clear.
+  //
+  // While reading ahead is on, no file is read on the calling thread: a name
+  // not held yet is asked of the workers before everything queued, and
+  // waited for a moment (kWaitMs, and at most kWaitBudgetMs in every
+  // kWaitWindowMs, so a page of thousands of unread files cannot add up the
+  // waits; a name a wait ran out for once is not waited for again); still
+  // unread, it is answered with unknown() (empty tags, length -1), which is
+  // not kept: a later Lookup gives the file's own once read.
   const TrackInfo& Lookup(std::string_view path);
 
   // The same, through slot: while slot holds path's record it is answered
@@ -59,14 +69,27 @@ class TagCache {
     return Fill(path, slot);
   }
 
-  // Turns reading ahead on: the files named to ReadAhead are then read on a
-  // thread of its own, and a Lookup takes in what that thread has read
-  // before it reads a file itself. REQUIRES: the reader is safe to call on
-  // two threads at once (TagLib is, for different files).
-  void EnableReadAhead();
+  static constexpr std::chrono::milliseconds kWaitMs{10};
+  static constexpr std::chrono::milliseconds kWaitBudgetMs{10};
+  static constexpr std::chrono::milliseconds kWaitWindowMs{100};
+
+  // What a file not read yet is taken to hold: nothing, and an unknown length.
+  static const TrackInfo& unknown();
+
+  // Turns reading ahead on: files are then read only on workers of their own
+  // (tag_read_ahead.h), those named to ReadAhead ahead of the pages, and a
+  // Lookup takes in what they have read. notify is called on a worker when
+  // reads wait to be taken in (see TagReadAhead::Notify). REQUIRES: the
+  // reader is safe to call on several threads at once (TagLib is, for
+  // different files).
+  void EnableReadAhead(TagReadAhead::Notify notify = nullptr);
   bool reads_ahead() const { return read_ahead_ != nullptr; }
-  // Queues paths for the read-ahead thread, if it is on.
+  // Queues paths for the workers, if reading ahead is on.
   void ReadAhead(std::vector<std::string> paths);
+  // Takes in what the workers have read; true when anything new is held.
+  bool Collect();
+  // Whether a worker is reading a file now.
+  bool reads_under_way() const { return read_ahead_ && read_ahead_->reads_under_way(); }
 
   // True when path has been read and is held.
   bool Contains(std::string_view path) const;
@@ -84,9 +107,9 @@ class TagCache {
 
   // Looks path up by name and makes slot hold its record.
   const TrackInfo& Fill(std::string_view path, Slot& slot);
-  // Keeps the read-ahead thread's records of names not held yet; true when
-  // it kept any.
-  bool TakeReadAhead();
+  // Asks the workers for path and waits for it within the wait budget; the
+  // record, or null while it is still unread.
+  const TrackInfo* ReadElsewhere(std::string_view path);
   // Holds info as path's record; the held iterator. REQUIRES: path not held.
   Map::iterator Keep(std::string path, TrackInfo info);
 
@@ -101,6 +124,14 @@ class TagCache {
   std::string_view last_name_;
   const TrackInfo* last_info_ = nullptr;
   std::unique_ptr<TagReadAhead> read_ahead_;  // null while reading ahead is off
+  // Names a wait has run out for, still unread: a file that held a worker
+  // past the wait once (a huge one) is not waited for again, so asking
+  // about it again and again costs no waits at all. Forgotten once read.
+  std::unordered_set<std::string, Hash, std::equal_to<>> waited_out_;
+  static constexpr std::size_t kMaxWaitedOut = 4096;
+  // The wait budget's window: when it began and how much of it was spent.
+  std::chrono::steady_clock::time_point window_start_{};
+  std::chrono::steady_clock::duration window_spent_{};
 };
 
 }  // namespace host

@@ -1,21 +1,23 @@
-// Reads files' tags on a thread of its own, ahead of the pages that will ask
-// for them. A library of thousands of files takes seconds to read (far more
-// from a cold disk); read on the player's thread at the first playlist page,
-// that would freeze the player, its web remote and its playback clock.
+// Reads files' tags on threads of their own, so that the player's thread
+// never waits on a file: ahead of the pages that will ask for them (a library
+// of thousands of files takes seconds to read, far more from a cold disk),
+// and at once for a file a page wants now. One file can take minutes (a huge
+// file of zeros named .mp3 is searched end to end for audio frames): it
+// costs one worker that long, never the player, and the other workers read
+// on.
 //
-// Thread: Add, ReadElsewhere and TakeRead are called from one thread, the
-// player's; the reads run on the read-ahead thread, which gets the processor
-// only when nothing else wants it, so it never slows the player down.
+// Thread: Add, Demand, WaitFor, TakeRead and reads_under_way are called from
+// one thread, the player's; the reads run on the workers, which get the
+// processor only when nothing else wants it, so they never slow the player
+// down.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
+#include <cstddef>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,38 +29,47 @@ class TagReadAhead {
  public:
   using Reader = std::function<TrackInfo(const std::string& path)>;
   using Read = std::pair<std::string, TrackInfo>;  // a file name and what it holds
+  // Called on a worker after each read, at most once until the next
+  // TakeRead: a player posts itself a message, to take the reads in.
+  using Notify = std::function<void()>;
 
-  // Starts the thread, which waits for names. REQUIRES: reader is safe to
-  // call on that thread while the player's thread calls it too.
-  explicit TagReadAhead(Reader reader);
-  // Stops the thread: a read under way is finished, names not yet read are
-  // dropped, and what was read and not taken is freed.
+  static constexpr std::size_t kWorkers = 4;
+  // How long a stop waits for reads under way before it leaves them to end
+  // on their own (a worker that ends later frees what it used itself).
+  static constexpr std::chrono::milliseconds kStopWait{500};
+
+  // Starts the workers, which wait for names. REQUIRES: reader is safe to
+  // call on several threads at once for different files, also while the
+  // player's thread calls it.
+  explicit TagReadAhead(Reader reader, Notify notify = nullptr, std::size_t workers = kWorkers);
+  // Stops the workers: names not yet read are dropped, reads under way are
+  // waited for up to kStopWait, and what was read and not taken is freed.
   ~TagReadAhead();
   TagReadAhead(const TagReadAhead&) = delete;
   TagReadAhead& operator=(const TagReadAhead&) = delete;
 
-  // Queues paths to be read, in their order, after those queued before.
+  // Queues paths to be read, in their order, after those queued before. A
+  // name queued or being read already is not queued twice.
   void Add(std::vector<std::string> paths);
-  // Tells that path was read elsewhere (the player read it itself, because
-  // a page wanted it before this thread came to it): a queued path is then
-  // not read again here.
-  void ReadElsewhere(std::string_view path);
-  // What has been read since the last call, in the order it was queued.
+  // Asks for path before everything queued by Add (demands are read in the
+  // order they came); nothing when it is being read, or read and not taken.
+  void Demand(std::string_view path);
+  // Waits until path, queued or being read, has been read, or until
+  // deadline; true when it has been (TakeRead then gives it, unless taken
+  // already). False at once for a name neither queued, being read nor read
+  // and not taken.
+  bool WaitFor(std::string_view path, std::chrono::steady_clock::time_point deadline);
+  // What has been read since the last call, in the order the reads ended.
   std::vector<Read> TakeRead();
+  // Whether a worker is reading a file now.
+  bool reads_under_way() const;
 
  private:
-  void Run();
+  struct Shared;
+  static void Run(std::shared_ptr<Shared> shared);
 
-  Reader reader_;
-  std::mutex mutex_;
-  std::condition_variable wake_;  // names queued, or stopping
-  std::deque<std::string> queued_;
-  // Queued names read elsewhere, skipped when their turn comes; emptied
-  // whenever the queue runs empty, so names never queued do not pile up.
-  std::unordered_set<std::string> read_elsewhere_;
-  std::vector<Read> read_;
-  bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything it uses exists
+  // Shared with the workers, which may outlive this object (kStopWait).
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace host

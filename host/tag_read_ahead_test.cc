@@ -1,6 +1,8 @@
-// Reading tags ahead: on which thread each file is read, in what order, what
-// a stop leaves unread, and that the cache and the player take the reads in
-// without reading the files again on the player's thread.
+// Reading tags on workers: which thread reads each file and in what order,
+// that a page's file goes first, that one file held for long holds only one
+// worker and never the player's thread, what a stop leaves, and that the
+// cache and the player answer from the workers' reads without reading a file
+// themselves.
 #include "host/tag_read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,40 +19,50 @@
 #include "host/player.h"
 #include "host/player_test_support.h"
 #include "host/tag_cache.h"
+#include "platform/clock.h"
 #include "platform/message_loop.h"
 
 namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-// Bounds every wait for the other thread, so a fault fails the test instead
+// Bounds every wait for the other threads, so a fault fails the test instead
 // of hanging it.
 constexpr auto kPatience = 10s;
 
-// A reader that notes which thread read which name. The artist is the name
-// and the read's number ("name #n"), so a record that was read again shows.
-class RecordingReader {
+// A reader that notes which thread read which name, and holds the names
+// given to Hold until they are let go. The artist is the name and the read's
+// number ("name #n"), so a record read again shows. Shared with the workers
+// by a shared_ptr, as a worker may outlive the test's locals.
+class Recorder {
  public:
-  TagReadAhead::Reader reader() {
-    return [this](const std::string& path) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      const bool here = std::this_thread::get_id() == caller_;
-      (here ? caller_reads_ : other_reads_).push_back(path);
-      TrackInfo info;
-      info.artist = path + " #" + std::to_string(caller_reads_.size() + other_reads_.size());
-      changed_.notify_all();
-      return info;
-    };
+  static std::shared_ptr<Recorder> Make() { return std::make_shared<Recorder>(); }
+
+  static TagReadAhead::Reader ReaderOf(const std::shared_ptr<Recorder>& self) {
+    return [self](const std::string& path) { return self->Read(path); };
   }
 
-  // Waits until the other thread has begun to read n names; false on
-  // running out of patience. The thread hands each read over before it
-  // begins the next, so the first n - 1 are then handed over: tests queue
-  // one name more than they need, for this.
+  void Hold(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.insert(name);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.clear();
+    changed_.notify_all();
+  }
+
+  // Waits until n reads have begun on other threads than the test's.
   bool WaitForOtherReads(std::size_t n) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, kPatience, [&] { return other_reads_.size() >= n; });
+  }
+  // Waits until n reads have ended.
+  bool WaitForEnded(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [&] { return ended_ >= n; });
   }
 
   std::vector<std::string> caller_reads() {
@@ -62,145 +75,225 @@ class RecordingReader {
   }
 
  private:
+  TrackInfo Read(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool here = std::this_thread::get_id() == caller_;
+    (here ? caller_reads_ : other_reads_).push_back(path);
+    TrackInfo info;
+    info.artist = path + " #" + std::to_string(caller_reads_.size() + other_reads_.size());
+    info.length_ms = 1000;
+    changed_.notify_all();
+    changed_.wait_for(lock, kPatience, [&] { return held_.count(path) == 0; });
+    ++ended_;
+    changed_.notify_all();
+    return info;
+  }
+
   const std::thread::id caller_ = std::this_thread::get_id();
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::set<std::string> held_;
   std::vector<std::string> caller_reads_;
   std::vector<std::string> other_reads_;
+  std::size_t ended_ = 0;
 };
 
-TEST(TagReadAheadTest, ReadsEveryQueuedNameInOrderOnItsOwnThread) {
-  RecordingReader recorder;
-  TagReadAhead read_ahead(recorder.reader());
+std::vector<std::string> Names(const std::vector<TagReadAhead::Read>& reads) {
+  std::vector<std::string> names;
+  for (const TagReadAhead::Read& read : reads) names.push_back(read.first);
+  return names;
+}
+
+TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
+  auto recorder = Recorder::Make();
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1);
   read_ahead.Add({"/m/a.ogg", "/m/b.ogg"});
   read_ahead.Add({});
-  read_ahead.Add({"/m/c.ogg", "/m/sentinel.ogg"});
-  ASSERT_TRUE(recorder.WaitForOtherReads(4));
+  read_ahead.Add({"/m/a.ogg", "/m/c.ogg"});  // a is queued already
+  ASSERT_TRUE(recorder->WaitForEnded(3));
+  ASSERT_TRUE(read_ahead.WaitFor("/m/c.ogg", Clock::now() + kPatience));
 
-  std::vector<TagReadAhead::Read> taken = read_ahead.TakeRead();
-  const std::vector<std::string> names = {"/m/a.ogg", "/m/b.ogg", "/m/c.ogg"};
-  ASSERT_GE(taken.size(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(taken[i].first, names[i]);
-    EXPECT_EQ(taken[i].second.artist, names[i] + " #" + std::to_string(i + 1));
-  }
-  EXPECT_TRUE(recorder.caller_reads().empty());
-  for (const TagReadAhead::Read& read : read_ahead.TakeRead()) {
-    EXPECT_EQ(read.first, "/m/sentinel.ogg") << "each read is handed over once";
-  }
+  const std::vector<TagReadAhead::Read> taken = read_ahead.TakeRead();
+  EXPECT_EQ(Names(taken), (std::vector<std::string>{"/m/a.ogg", "/m/b.ogg", "/m/c.ogg"}));
+  EXPECT_EQ(taken[2].second.artist, "/m/c.ogg #3");
+  EXPECT_TRUE(recorder->caller_reads().empty());
+  EXPECT_TRUE(read_ahead.TakeRead().empty()) << "each read is handed over once";
+  EXPECT_FALSE(read_ahead.WaitFor("/m/never.ogg", Clock::now() + kPatience));
+}
+
+// A page's file is read before the names queued ahead; waiting for a file
+// ends at the deadline while it is held, and once it has been read.
+TEST(TagReadAheadTest, ADemandedNameGoesFirstAndCanBeWaitedFor) {
+  auto recorder = Recorder::Make();
+  recorder->Hold("/m/slow.ogg");
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1);
+  read_ahead.Add({"/m/slow.ogg", "/m/b.ogg", "/m/c.ogg", "/m/d.ogg"});
+  ASSERT_TRUE(recorder->WaitForOtherReads(1));
+  read_ahead.Demand("/m/d.ogg");
+  read_ahead.Demand("/m/e.ogg");  // never queued
+  read_ahead.Demand("/m/slow.ogg");  // being read: nothing more
+  EXPECT_FALSE(read_ahead.WaitFor("/m/d.ogg", Clock::now() + 30ms));
+
+  recorder->Release();
+  ASSERT_TRUE(read_ahead.WaitFor("/m/c.ogg", Clock::now() + kPatience));
+  EXPECT_EQ(recorder->other_reads(),
+            (std::vector<std::string>{"/m/slow.ogg", "/m/d.ogg", "/m/e.ogg", "/m/b.ogg", "/m/c.ogg"}));
+}
+
+// A file that holds its worker for minutes holds only that one: the others
+// read on, and a stop does not wait for it beyond kStopWait.
+TEST(TagReadAheadTest, AFileHeldForLongHoldsOneWorkerOnly) {
+  auto recorder = Recorder::Make();
+  recorder->Hold("/m/huge.mp3");
+  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 2);
+  read_ahead->Add({"/m/huge.mp3", "/m/a.ogg", "/m/b.ogg"});
+  ASSERT_TRUE(read_ahead->WaitFor("/m/b.ogg", Clock::now() + kPatience));
+  EXPECT_EQ(Names(read_ahead->TakeRead()), (std::vector<std::string>{"/m/a.ogg", "/m/b.ogg"}));
+  EXPECT_TRUE(read_ahead->reads_under_way());
+
+  const Clock::time_point before = Clock::now();
+  read_ahead.reset();
+  EXPECT_LT(Clock::now() - before, TagReadAhead::kStopWait + 2s);
+  recorder->Release();  // the worker ends on its own, its state with it
+  ASSERT_TRUE(recorder->WaitForEnded(3));
 }
 
 // A player that quits with thousands of names still queued must not read
 // them all first: the read under way ends, the rest are dropped.
-TEST(TagReadAheadTest, StoppingFinishesTheReadUnderWayAndDropsTheRest) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool reading = false;
-  bool released = false;
-  int reads = 0;
-  auto read_ahead = std::make_unique<TagReadAhead>([&](const std::string&) {
-    std::unique_lock<std::mutex> lock(mutex);
-    ++reads;
-    reading = true;
-    changed.notify_all();
-    changed.wait_for(lock, kPatience, [&] { return released; });
-    return TrackInfo{};
-  });
+TEST(TagReadAheadTest, StoppingDropsWhatIsStillQueued) {
+  auto recorder = Recorder::Make();
+  recorder->Hold("/m/slow.ogg");
+  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 1);
   read_ahead->Add({"/m/slow.ogg", "/m/next.ogg", "/m/last.ogg"});
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return reading; }));
-  }
-  // The stop waits for the first read; it is let go once the stop has had
-  // ample time to be asked for.
-  std::thread stopper([&] { read_ahead.reset(); });
-  std::this_thread::sleep_for(200ms);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
-  }
-  changed.notify_all();
-  stopper.join();
-  EXPECT_EQ(reads, 1);
+  ASSERT_TRUE(recorder->WaitForOtherReads(1));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(100ms);
+    recorder->Release();
+  });
+  read_ahead.reset();  // waits for the held read, let go meanwhile
+  releaser.join();
+  ASSERT_TRUE(recorder->WaitForEnded(1));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(recorder->other_reads(), std::vector<std::string>{"/m/slow.ogg"});
 }
 
-TEST(TagCacheReadAheadTest, LookupsTakeInWhatWasReadAheadAndKeepWhatTheyHold) {
-  RecordingReader recorder;
-  TagCache cache(recorder.reader());
+// The record of name once a worker has read it: a read is handed over a
+// moment after it ends, and a busy machine may keep an idle-priority worker
+// from it past the short wait, so the cache is asked again until then.
+const TrackInfo& LookupOnceRead(TagCache& cache, const std::string& name) {
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  while (&cache.Lookup(name) == &TagCache::unknown() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  return cache.Lookup(name);
+}
+
+TEST(TagCacheReadAheadTest, LookupsAnswerFromTheWorkersAndNeverReadHere) {
+  auto recorder = Recorder::Make();
+  TagCache cache(Recorder::ReaderOf(recorder));
   cache.ReadAhead({"/m/ignored.ogg"});  // off: nothing happens
   cache.EnableReadAhead();
+  cache.ReadAhead({"/m/a.ogg", "/m/b.ogg"});
+  ASSERT_TRUE(recorder->WaitForEnded(2));
 
-  // A name read here first keeps that record, even when the read-ahead
-  // thread reads it too: a playlist entry's Slot may hold it.
+  EXPECT_EQ(LookupOnceRead(cache, "/m/a.ogg").artist, "/m/a.ogg #1");
+  EXPECT_EQ(LookupOnceRead(cache, "/m/b.ogg").artist, "/m/b.ogg #2");
+  // Never queued: asked of a worker.
+  EXPECT_EQ(LookupOnceRead(cache, "/m/c.ogg").artist, "/m/c.ogg #3");
   TagCache::Slot slot;
   EXPECT_EQ(cache.Lookup("/m/a.ogg", slot).artist, "/m/a.ogg #1");
-  cache.ReadAhead({"/m/a.ogg", "/m/b.ogg", "/m/c.ogg", "/m/sentinel.ogg"});
-  ASSERT_TRUE(recorder.WaitForOtherReads(4));
-
-  EXPECT_EQ(cache.Lookup("/m/b.ogg").artist, "/m/b.ogg #3");
-  EXPECT_EQ(cache.Lookup("/m/c.ogg").artist, "/m/c.ogg #4");
   EXPECT_EQ(cache.Lookup("/m/a.ogg", slot).artist, "/m/a.ogg #1");
-  EXPECT_EQ(cache.Lookup("/m/a.ogg").artist, "/m/a.ogg #1");
-  EXPECT_EQ(recorder.caller_reads(), std::vector<std::string>{"/m/a.ogg"});
-
-  // A name never queued is still read at once.
-  EXPECT_EQ(cache.Lookup("/m/d.ogg").artist, "/m/d.ogg #6");
-  EXPECT_EQ(recorder.caller_reads(), (std::vector<std::string>{"/m/a.ogg", "/m/d.ogg"}));
-  EXPECT_EQ(recorder.other_reads(),
-            (std::vector<std::string>{"/m/a.ogg", "/m/b.ogg", "/m/c.ogg", "/m/sentinel.ogg"}));
+  EXPECT_TRUE(recorder->caller_reads().empty());
 }
 
-// A page that wants files before the read-ahead thread comes to them reads
-// them itself; the thread then passes them by instead of reading them again.
-TEST(TagCacheReadAheadTest, NamesReadHereAreNotReadAgainAhead) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool released = false;
-  RecordingReader recorder;
-  TagReadAhead::Reader record = recorder.reader();
-  TagCache cache([&](const std::string& path) {
-    TrackInfo info = record(path);
-    if (path == "/m/slow.ogg") {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait_for(lock, kPatience, [&] { return released; });
-    }
-    return info;
-  });
+// A file still unread after the short wait answers empty tags and an
+// unknown length, and its own once read; the waits for many such files stay
+// within the budget, so a page of them never stalls.
+TEST(TagCacheReadAheadTest, AFileStillUnreadAnswersUnknownUntilItIsRead) {
+  auto recorder = Recorder::Make();
+  for (int i = 0; i < 50; ++i) recorder->Hold("/m/held" + std::to_string(i) + ".mp3");
+  TagCache cache(Recorder::ReaderOf(recorder));
   cache.EnableReadAhead();
-  cache.ReadAhead({"/m/slow.ogg", "/m/b.ogg", "/m/c.ogg", "/m/sentinel.ogg"});
-  ASSERT_TRUE(recorder.WaitForOtherReads(1));  // held in the slow read
 
-  EXPECT_EQ(cache.Lookup("/m/c.ogg").artist, "/m/c.ogg #2");
-  EXPECT_EQ(cache.Lookup("/m/b.ogg").artist, "/m/b.ogg #3");
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
+  TagCache::Slot slot;
+  const Clock::time_point before = Clock::now();
+  EXPECT_EQ(&cache.Lookup("/m/held0.mp3", slot), &TagCache::unknown());
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 1; i < 50; ++i) {
+      EXPECT_EQ(cache.Lookup("/m/held" + std::to_string(i) + ".mp3").length_ms, -1);
+    }
   }
-  changed.notify_all();
-  ASSERT_TRUE(recorder.WaitForOtherReads(2));
-  EXPECT_EQ(recorder.other_reads(), (std::vector<std::string>{"/m/slow.ogg", "/m/sentinel.ogg"}));
-  EXPECT_EQ(cache.Lookup("/m/b.ogg").artist, "/m/b.ogg #3");
-  EXPECT_EQ(recorder.caller_reads(), (std::vector<std::string>{"/m/c.ogg", "/m/b.ogg"}));
+  // 246 lookups: without the budget, about 2.5 s of waits.
+  EXPECT_LT(Clock::now() - before, 1s);
+  EXPECT_EQ(TagCache::unknown().artist, "");
+  EXPECT_EQ(TagCache::unknown().title, "");
+
+  recorder->Release();
+  ASSERT_TRUE(recorder->WaitForEnded(50));
+  EXPECT_EQ(LookupOnceRead(cache, "/m/held0.mp3").length_ms, 1000);
+  EXPECT_EQ(cache.Lookup("/m/held0.mp3", slot).length_ms, 1000);
+  EXPECT_EQ(cache.Lookup("/m/held0.mp3", slot).artist.rfind("/m/held0.mp3 #", 0), 0u);
+  EXPECT_TRUE(recorder->caller_reads().empty());
 }
 
-TEST(PlayerReadAheadTest, AddedSongsAreReadAheadAndAnsweredWithoutReadingAgain) {
-  RecordingReader recorder;
+TEST(PlayerReadAheadTest, AddedSongsAreReadOnWorkersAndAnsweredFromThem) {
+  auto recorder = Recorder::Make();
   platform::MessageLoop loop;
   PlayerOptions options;
-  options.tag_reader = recorder.reader();
+  options.tag_reader = Recorder::ReaderOf(recorder);
   options.read_tags_ahead = true;
   Player player(loop, std::move(options));
 
   const std::vector<std::string> songs = {"/music/01.mp3", "/music/02.mp3", "/music/03.mp3"};
   for (const std::string& song : songs) testing::AddFile(player.main_window(), song);
-  testing::AddFile(player.main_window(), "/music/sentinel.mp3");
-  ASSERT_TRUE(recorder.WaitForOtherReads(songs.size() + 1));
+  ASSERT_TRUE(recorder->WaitForEnded(songs.size()));
+  std::set<std::string> artists;
   for (std::size_t i = 0; i < songs.size(); ++i) {
-    EXPECT_EQ(testing::FieldOf(player.main_window(), testing::FileAt(player.main_window(), static_cast<long>(i)),
-                               "artist"),
-              songs[i] + " #" + std::to_string(i + 1));
+    const std::string name = testing::FileAt(player.main_window(), static_cast<long>(i));
+    // Handed over a moment after the read ends, through the workers' notice.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (testing::FieldOf(player.main_window(), name, "artist").empty() && Clock::now() < deadline) {
+      loop.RunOnce(5);
+    }
+    const std::string artist = testing::FieldOf(player.main_window(), name, "artist");
+    EXPECT_EQ(artist.rfind(songs[i] + " #", 0), 0u) << artist;
+    artists.insert(artist);
   }
-  EXPECT_TRUE(recorder.caller_reads().empty());
+  EXPECT_EQ(artists.size(), songs.size());
+  EXPECT_TRUE(recorder->caller_reads().empty());
+}
+
+// A track started before its file was read plays with an unknown length;
+// the length reaches the output once the file is read, and the track ends
+// there and the player moves on.
+TEST(PlayerReadAheadTest, ATrackStartedUnreadEndsOnceItsLengthIsKnown) {
+  auto recorder = Recorder::Make();
+  recorder->Hold("/music/01.mp3");
+  platform::ManualClock clock(1000);
+  platform::MessageLoop loop(&clock);
+  PlayerOptions options;
+  options.tag_reader = Recorder::ReaderOf(recorder);
+  options.read_tags_ahead = true;
+  Player player(loop, std::move(options));
+  const HWND window = player.main_window();
+  testing::AddFile(window, "/music/01.mp3");
+  testing::AddFile(window, "/music/02.mp3");
+
+  testing::Button(window, WINAMP_BUTTON2);
+  EXPECT_EQ(testing::Status(window), 1);
+  EXPECT_EQ(testing::Op(window, IPC_GETOUTPUTTIME, 2), -1);
+  clock.Advance(1500);
+  testing::RunPending(loop);
+  EXPECT_EQ(testing::Position(window), 0) << "no end while the length is unknown";
+
+  recorder->Release();
+  ASSERT_TRUE(recorder->WaitForEnded(2));
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  while (testing::Position(window) == 0 && Clock::now() < deadline) {
+    loop.RunOnce(10);  // the workers' notice, then the end of the track
+  }
+  EXPECT_EQ(testing::Position(window), 1);
+  EXPECT_EQ(testing::Status(window), 1);
 }
 
 }  // namespace
