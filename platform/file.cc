@@ -1,8 +1,10 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -59,6 +62,26 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Opens path with flags (non-blocking, close-on-exec; new files get
+// kNewFileMode) when what it opens is a regular file, with its stat in
+// *info; else -1 with errno set (EINVAL: not a regular file). Non-blocking,
+// so that a FIFO in the file's place neither holds the thread nor is taken
+// for the file.
+int OpenRegularFile(const char* path, int flags, struct stat* info) {
+  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return -1;
+  if (fstat(fd, info) != 0) {
+    CloseKeepErrno(fd);
+    return -1;
+  }
+  if (!S_ISREG(info->st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
 }
 
 // Makes the rename itself durable; without it a crash can bring the old
@@ -132,17 +155,8 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
   if (fd_ < 0) {
     // Non-blocking, so that a FIFO put where the file belongs fails at once
     // instead of holding the thread until some reader appears.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, &info);
     if (fd < 0) return false;
-    if (fstat(fd, &info) != 0) {
-      CloseKeepErrno(fd);
-      return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      close(fd);
-      errno = EINVAL;
-      return false;
-    }
     fd_ = fd;
     path_ = path;
     device_ = static_cast<std::uint64_t>(info.st_dev);
@@ -258,6 +272,80 @@ bool ReadWholeFile(const char* path, std::string* out) {
   close(fd);
   *out = std::move(contents);
   return true;
+}
+
+bool ReadRegularFile(const char* path, std::size_t max_bytes, std::string* out) {
+  if (path == nullptr || out == nullptr) {
+    errno = EINVAL;
+    return false;
+  }
+  // Judged on the file opened, not on a stat of the name before it, so a
+  // link swapped in between cannot lead the read elsewhere.
+  struct stat info{};
+  const int fd = OpenRegularFile(path, O_RDONLY, &info);
+  if (fd < 0) return false;
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+    close(fd);
+    errno = EFBIG;
+    return false;
+  }
+  std::string contents;
+  contents.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[kReadChunk];
+  for (;;) {
+    // One byte past the bound tells a file that grew since the fstat.
+    const std::size_t room = max_bytes + 1 - contents.size();
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepErrno(fd);
+      return false;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+    if (contents.size() > max_bytes) {
+      close(fd);
+      errno = EFBIG;
+      return false;
+    }
+  }
+  close(fd);
+  *out = std::move(contents);
+  return true;
+}
+
+int RemoveStaleTemporaries(const char* path) {
+  if (path == nullptr || *path == '\0') return 0;
+  std::string target = path;
+  struct stat link_info{};
+  if (lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    target = ResolvePath(path);
+    if (target.empty()) return 0;
+  }
+  const std::string folder = FolderOf(target);
+  const std::string prefix = target.substr(target.rfind('/') + 1) + ".tmp-";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    // "<pid>-<n>", both decimal, the pid above 0.
+    const std::string_view rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+        rest.find('-', dash + 1) != std::string_view::npos || dash > 9) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (pid <= 0 || pid == getpid()) continue;
+    // Another process of that id may be running now: its file is left.
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 FileReader::~FileReader() { Close(); }

@@ -73,6 +73,21 @@ bool ReplaceFileAtomically(const char* path, std::string_view data);
 // telling why (ENOENT: there is no such file); out is then unchanged.
 bool ReadWholeFile(const char* path, std::string* out);
 
+// Reads the file at path (links followed) into out when it is a regular file
+// of at most max_bytes. False otherwise, with errno telling why: ENOENT no
+// such file, EINVAL not a regular file (a folder, a device such as
+// /dev/zero, a FIFO: none is read at all), EFBIG larger than max_bytes
+// (nothing beyond max_bytes + 1 bytes is read, however large the file or
+// however it grows), or the error of the open or read. out is then unchanged.
+bool ReadRegularFile(const char* path, std::size_t max_bytes, std::string* out);
+
+// Removes the temporary files that ReplaceFileAtomically left beside path
+// (path's target when path is a symbolic link) in a process that no longer
+// runs: "<name>.tmp-<pid>-<n>" whose <pid> is no running process. Those of
+// running processes, this one included, may still be renamed into place and
+// are left. Returns the number removed.
+int RemoveStaleTemporaries(const char* path);
+
 // Reads a file in chunks.
 class FileReader {
  public:

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,6 +170,80 @@ TEST_F(FileTest, ReadWholeFileKeepsEveryByteAndReportsWhy) {
   ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
   EXPECT_TRUE(ReadWholeFile(At("fifo").c_str(), &out));
   EXPECT_EQ(out, "");
+}
+
+// Only a regular file within the bound is read, judged on the file opened:
+// a device or FIFO in its place is not read at all, a larger file not
+// beyond the bound.
+TEST_F(FileTest, ReadRegularFileReadsOnlyARegularFileWithinItsBound) {
+  ASSERT_TRUE(WriteWholeFile(At("small").c_str(), "0123456789"));
+  ASSERT_EQ(symlink(At("small").c_str(), At("link").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", At("zero").c_str()), 0);
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::size_t bound;
+    bool read;
+    int error;
+  } cases[] = {
+      {"small", 10, true, 0},      {"small", 100, true, 0},  {"link", 10, true, 0},
+      {"small", 9, false, EFBIG},  {"zero", 1 << 20, false, EINVAL},
+      {"fifo", 100, false, EINVAL}, {"folder", 100, false, EINVAL},
+      {"missing", 100, false, ENOENT},
+  };
+  for (const auto& c : cases) {
+    std::string out = "unchanged";
+    errno = 0;
+    EXPECT_EQ(ReadRegularFile(At(c.name).c_str(), c.bound, &out), c.read) << c.name << " " << c.bound;
+    if (c.read) {
+      EXPECT_EQ(out, "0123456789") << c.name;
+    } else {
+      EXPECT_EQ(errno, c.error) << c.name << " " << c.bound;
+      EXPECT_EQ(out, "unchanged") << c.name;
+    }
+  }
+}
+
+// What a writer killed between writing its temporary file and renaming it
+// left behind is removed; a temporary of a process that still runs (it may
+// yet rename it) and every other name stay.
+TEST_F(FileTest, RemoveStaleTemporariesTakesOnlyThoseOfProcessesGone) {
+  // A process id that no process has: a child that has ended and been
+  // waited for.
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getppid());  // the one that started the tests
+  const std::string mine = std::to_string(getpid());
+  const std::vector<std::string> kept = {"gen_quelvar.dat",
+                                         "gen_quelvar.dat.tmp-" + alive + "-0",
+                                         "gen_quelvar.dat.tmp-" + mine + "-3",
+                                         "gen_quelvar.dat.tmp-" + dead,
+                                         "gen_quelvar.dat.tmp-" + dead + "-x",
+                                         "other.dat.tmp-" + dead + "-0",
+                                         "gen_quelvar.dat.tmp-0-1"};
+  const std::vector<std::string> removed = {"gen_quelvar.dat.tmp-" + dead + "-0",
+                                            "gen_quelvar.dat.tmp-" + dead + "-17"};
+  for (const auto& names : {kept, removed}) {
+    for (const std::string& name : names) ASSERT_TRUE(WriteWholeFile(At(name).c_str(), "x")) << name;
+  }
+  EXPECT_EQ(RemoveStaleTemporaries(At("gen_quelvar.dat").c_str()), 2);
+  std::vector<std::string> left = Names(root_);
+  std::vector<std::string> expected = kept;
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+
+  // Through a link, beside the file it points to.
+  ASSERT_EQ(mkdir(At("real").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteWholeFile(At("real/s.dat.tmp-" + dead + "-0").c_str(), "x"));
+  ASSERT_EQ(symlink(At("real/s.dat").c_str(), At("s.dat").c_str()), 0);
+  ASSERT_TRUE(WriteWholeFile(At("real/s.dat").c_str(), "x"));
+  EXPECT_EQ(RemoveStaleTemporaries(At("s.dat").c_str()), 1);
+  EXPECT_EQ(Names(At("real")), std::vector<std::string>{"s.dat"});
 }
 
 TEST_F(FileTest, FileReaderReadsInChunksToTheEnd) {

@@ -94,6 +94,16 @@ class PlayerProcess {
   // player did not stop in time.
   int Stop() {
     kill(pid_, SIGTERM);
+    return Wait();
+  }
+  // Kills the player at once (SIGKILL) and reaps it; the wait status.
+  int Kill() {
+    kill(pid_, SIGKILL);
+    return Wait();
+  }
+  // Waits for the player to exit by itself; the wait status, or -1 when it
+  // did not within kStopTimeout.
+  int Wait() {
     const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;

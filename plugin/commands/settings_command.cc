@@ -1,5 +1,6 @@
 #include "plugin/commands/settings_command.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/text.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char* kChanged = "The Settings Have Successfully Been Changed";
+constexpr const char* kNotSaved = "The Settings Could Not Be Saved";
 
 // The value of "&<name>=" in the action text; empty when absent.
 std::string Field(const HttpRequest& request, std::string_view name) {
@@ -32,7 +34,15 @@ void SettingsCommand::Execute(PluginState& state) {
     return;
   }
   ApplyFields(state);
-  state.SaveAll();
+  // The changes stay applied either way: the client is told that they will
+  // not outlive the player, and the user (on standard error) why.
+  std::string error;
+  if (!state.SaveAll(&error)) {
+    std::fprintf(stderr, "Quelvar: the settings could not be saved to %s: %s\n",
+                 state.file.FilePath().c_str(), error.c_str());
+    writer_.SendMessagePage(kNotSaved);
+    return;
+  }
   writer_.SendMessagePage(kChanged);
 }
 

@@ -9,8 +9,10 @@
 // form order by its row's edit rule (settings_fields.h), the texts decoded
 // first, each failing field leaving its setting as it was; then one save
 // writes every setting, the command flags included, and the answer is "The
-// Settings Have Successfully Been Changed". An absent field counts as an
-// empty one. The user name, the password and the listener are never touched:
+// Settings Have Successfully Been Changed", or "The Settings Could Not Be
+// Saved" (the reason on standard error) when the file could not be written:
+// the changes then apply until the player stops. An absent field counts as
+// an empty one. The user name, the password and the listener are never touched:
 // a new port is used when the listener is next opened.
 //
 // A path sent over the web (stylesheet, log file) is taken only when it

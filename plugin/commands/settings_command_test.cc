@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "platform/profile.h"
 #include "plugin/commands/command_test_support.h"
 #include "testing/file_contents.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -73,6 +75,7 @@ class SettingsCommandTest : public CommandTest {
   }
 
   std::string outside_;
+  std::unique_ptr<testing_support::FileSizeLimit> limit_;
 };
 
 TEST_F(SettingsCommandTest, EditWithOnlyTheEditFieldAppliesEveryEmptyField) {
@@ -385,6 +388,54 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "&bLogEnabled=on&szLogFile=&bPermBlock=on");
   EXPECT_EQ(page.message, kChanged);
   EXPECT_EQ(testing_support::ReadFile(state.file.FilePath()), with_folder(after));
+}
+
+// When the file cannot be written the edit says so, and the reason goes to
+// standard error; the changes apply all the same until the player stops, and
+// the old file is left whole.
+TEST_F(SettingsCommandTest, AnEditThatCannotBeSavedSaysSo) {
+  const struct {
+    const char* what;
+    std::function<void()> break_saving;
+    std::function<void()> mend;
+    const char* reason;
+  } cases[] = {
+      // A write that fails half-way, as on a full disk.
+      {"a full disk", [&] { limit_ = std::make_unique<testing_support::FileSizeLimit>(200); },
+       [&] { limit_.reset(); }, "File too large"},
+      // Its folder gone: there is nowhere to write the new file.
+      {"no folder",
+       [&] { std::filesystem::rename(folder.path_without_slash(), folder.path_without_slash() + ".away"); },
+       [&] { std::filesystem::rename(folder.path_without_slash() + ".away", folder.path_without_slash()); },
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    state.server.SetPort(1234);
+    state.commands[CMD_PLAY].enabled = true;
+    ASSERT_TRUE(state.SaveAll());
+    const std::string before = testing_support::ReadFile(state.file.FilePath());
+
+    c.break_saving();
+    ::testing::internal::CaptureStderr();
+    Page page = Run("settings&edit=Edit&nPortNum=4321&nCmd0=disabled&nCmd21=enabled");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    c.mend();
+
+    EXPECT_EQ(page.kind, "message") << c.what;
+    EXPECT_EQ(page.message, "The Settings Could Not Be Saved") << c.what;
+    EXPECT_NE(told.find("Quelvar: the settings could not be saved to " + state.file.FilePath() +
+                        ": " + c.reason),
+              std::string::npos)
+        << c.what << ": " << told;
+    // Applied nonetheless.
+    EXPECT_EQ(state.server.nPortNum, 4321) << c.what;
+    EXPECT_FALSE(state.commands[CMD_PLAY].enabled) << c.what;
+    EXPECT_EQ(testing_support::ReadFile(state.file.FilePath()), before) << c.what;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      EXPECT_NE(entry.path().filename().string().rfind("gen_quelvar.dat.tmp-", 0), 0u)
+          << c.what << ": " << entry.path() << " was left";
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -179,6 +180,89 @@ TEST_F(PluginStateTest, ReadOnlyFileIsNotRewrittenBySaveAll) {
   state.server.SetPort(9090);
   state.SaveAll();
   EXPECT_EQ(FileText(), before);
+}
+
+// Only a regular file of at most IniStore::kMaxFileBytes is read. Anything
+// else in its place is told on standard error, every setting takes its
+// default, and no save replaces it: it is not the plug-in's to overwrite.
+TEST_F(PluginStateTest, AFileTooLargeOrNotRegularIsNeitherReadNorSavedOver) {
+  const std::string section = "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=8080\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;  // makes the settings file at the path
+    bool read;
+  } cases[] = {
+      {"a 10 MB file",
+       [&](const std::string& path) {
+         ASSERT_TRUE(testing_support::WriteFile(path, section + std::string(10 << 20, ';')));
+       },
+       false},
+      {"a file of the largest size read",
+       [&](const std::string& path) {
+         std::string text = section;
+         text.resize(IniStore::kMaxFileBytes, '\n');
+         ASSERT_TRUE(testing_support::WriteFile(path, text));
+       },
+       true},
+      {"a link to /dev/zero",
+       [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, false},
+      {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+       false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Path());
+    c.make(Path());
+    const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(Path());
+    PluginState state;
+    Point(state);
+    ::testing::internal::CaptureStderr();
+    state.LoadAll();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state.access.bIsPluginEnabled, c.read) << c.what;
+    EXPECT_EQ(state.server.nPortNum, c.read ? 8080 : 0) << c.what;
+    if (c.read) {
+      EXPECT_EQ(told, "") << c.what;
+      continue;
+    }
+    EXPECT_NE(told.find("Quelvar: the settings file " + Path() + " was not read"),
+              std::string::npos) << c.what << ": " << told;
+    state.server.SetPort(9090);
+    std::string error;
+    EXPECT_FALSE(state.SaveAll(&error)) << c.what;
+    EXPECT_NE(error.find("the file was not read"), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(std::filesystem::last_write_time(Path()), stamp) << c.what;
+    EXPECT_EQ(TemporaryFilesLeft(), 0) << c.what;
+  }
+  // The link is still the link.
+  std::filesystem::remove_all(Path());
+  ASSERT_EQ(symlink("/dev/zero", Path().c_str()), 0);
+  PluginState state;
+  Point(state);
+  ::testing::internal::CaptureStderr();
+  state.LoadAll();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(state.SaveAll());
+  EXPECT_EQ(std::filesystem::read_symlink(Path()), "/dev/zero");
+}
+
+// A save killed between writing its temporary file and renaming it leaves
+// that file behind; the next start removes it (its process is gone).
+TEST_F(PluginStateTest, StartingRemovesWhatAKilledSaveLeft) {
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  WriteFileText("[Winamp Quelvar]\nENABLED=1\n");
+  for (int n : {0, 1}) {
+    ASSERT_TRUE(testing_support::WriteFile(
+        Path() + ".tmp-" + std::to_string(gone) + "-" + std::to_string(n), "[Winamp Quelvar]\nENA"));
+  }
+  ASSERT_EQ(TemporaryFilesLeft(), 2);
+  PluginState state;
+  Point(state);
+  state.LoadAll();
+  EXPECT_EQ(TemporaryFilesLeft(), 0);
+  EXPECT_TRUE(state.access.bIsPluginEnabled);
 }
 
 TEST_F(PluginStateTest, EnabledFiveIsOnAndWrittenBackAsOne) {

@@ -108,7 +108,7 @@ TEST_F(ResponseFileTest, SaveThenLoadKeepsEveryValue) {
   Point(saved);
   saved.response.bLogEnabled = true;
   saved.response.nResponseFormat = 1;
-  saved.response.nTimeFormat = 7;  // kept as read, range or not
+  saved.response.nTimeFormat = 1;
   saved.SetStylesheet("/srv/a b.css");
   saved.SetLogFile("/var/log/q.txt");
   saved.response.SetExtendedFormat("$song_genre$$song_length$");
@@ -119,12 +119,30 @@ TEST_F(ResponseFileTest, SaveThenLoadKeepsEveryValue) {
   loaded.Load();
   EXPECT_TRUE(loaded.response.bLogEnabled);
   EXPECT_EQ(loaded.response.nResponseFormat, 1);
-  EXPECT_EQ(loaded.response.nTimeFormat, 7);
+  EXPECT_EQ(loaded.response.nTimeFormat, 1);
   EXPECT_STREQ(loaded.response.szStylesheet, "/srv/a b.css");
   EXPECT_STREQ(loaded.response.szLogFile, "/var/log/q.txt");
   EXPECT_STREQ(loaded.response.szExtendedFormat, "$song_genre$$song_length$");
   EXPECT_EQ(loaded.response.fieldLists.List(INFO_EXTENDED),
             (std::vector<SongField>{FIELD_SONG_GENRE, FIELD_SONG_LENGTH}));
+}
+
+// Only a hand-edited file holds a format no choice has; it loads as the
+// default, so that pages keep coming (a page format of 7 used to answer with
+// nothing at all).
+TEST_F(ResponseFileTest, FormatsOutsideTheirValuesLoadAsTheirDefaults) {
+  const struct {
+    const char* value;
+    int loaded;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 0}, {"7", 0}, {"-1", 0}, {"99999999999", 0}, {"x", 0}};
+  for (const auto& c : cases) {
+    WriteSection(std::string("OUTPUT_FORMAT=") + c.value + "\nTIME_FORMAT=" + c.value + "\n");
+    Response loaded;
+    Point(loaded);
+    loaded.Load();
+    EXPECT_EQ(loaded.response.nResponseFormat, c.loaded) << c.value;
+    EXPECT_EQ(loaded.response.nTimeFormat, c.loaded) << c.value;
+  }
 }
 
 }  // namespace

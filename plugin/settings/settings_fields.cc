@@ -143,8 +143,14 @@ void LoadField(Settings& settings, const SettingsField& field) {
   switch (field.kind) {
     case K::kSwitch:
     case K::kCheckbox: field.set_flag(settings, file.ReadInt(field.file_key) != 0); break;
-    case K::kNumber:
-    case K::kChoice: field.set_number(settings, file.ReadInt(field.file_key)); break;
+    case K::kNumber: field.set_number(settings, file.ReadInt(field.file_key)); break;
+    case K::kChoice: {
+      // A value no choice has (a hand-edited file) is taken as the default,
+      // so a page format of 7 still gives pages.
+      const int value = file.ReadInt(field.file_key);
+      field.set_number(settings, value >= 0 && value < field.capacity ? value : field.default_number);
+      break;
+    }
     case K::kText:
     case K::kPath:
       field.set_text(settings,

@@ -24,6 +24,7 @@ enum class SettingsGroup { kAccess, kServer, kDialog, kLists, kCommands, kRespon
 //   kCheckbox      0 or 1 (on if not 0) checkbox                "on"/"off"  on if "on"
 //   kNumber        signed decimal       text input              decimal     digits only
 //   kChoice        0 .. choices - 1     select of the choices   decimal     digits, below choices
+//                  (a file value outside the choices loads as the default)
 //   kText          text, cut            text input              escaped     the text (form-decoded)
 //   kPath          a kText naming a file; which paths an edit may set is a PathPolicy
 //   kPassword      the password's hash  (not on the form)

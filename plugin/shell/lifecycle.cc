@@ -1,5 +1,8 @@
 #include "plugin/shell/lifecycle.h"
 
+#include <cstdio>
+#include <string>
+
 #include "plugin/dialog/config_dialog.h"
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
@@ -36,7 +39,11 @@ void PluginQuit(PluginState& state) {
   CancelConfigDialog();
   // Save while everything is still in place: a failure later in the
   // shut-down must not cost the user the settings.
-  state.SaveAll();
+  std::string error;
+  if (!state.SaveAll(&error)) {
+    std::fprintf(stderr, "Quelvar: the settings could not be saved to %s: %s\n",
+                 state.file.FilePath().c_str(), error.c_str());
+  }
   control->RestoreWindowProc();
   control->CloseListener();
   ServerControl::SetGlobal(nullptr);
