@@ -197,7 +197,16 @@ int main(int argc, char** argv) {
   if (!host::MakeOutput(args.output, loop, &Note, &output)) return kExitFailure;
   std::printf("%s: output: %s\n", kProgram, output.description.c_str());
   options.output = std::move(output.output);
-  options.on_close = [&loop] { loop.Quit(); };
+  // Whatever stops the player (a signal, the window's close, a plug-in's
+  // WM_CLOSE) ends the outermost run, also from inside a nested one.
+  bool stopping = false;
+  std::unique_ptr<host::desktop::FrontEnd> desktop;
+  auto stop = [&] {
+    stopping = true;
+    loop.Quit();
+    if (desktop) desktop->Stop();
+  };
+  options.on_close = stop;
   options.read_tags_ahead = true;
   options.add_in_background = true;
   host::Player player(loop, std::move(options));
@@ -216,7 +225,6 @@ int main(int argc, char** argv) {
 
   // Before the plug-ins start: their message boxes then show on the desktop,
   // and their hooks sit above the window's watch of the player.
-  std::unique_ptr<host::desktop::FrontEnd> desktop;
   if (!args.headless) {
     std::string why;
     desktop = host::desktop::FrontEnd::Open(loop, player.main_window(), &why);
@@ -252,9 +260,9 @@ int main(int argc, char** argv) {
     while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
       stop_signal = static_cast<int>(info.ssi_signo);
     }
-    if (stop_signal != 0) loop.Quit();
+    if (stop_signal != 0) stop();
   });
-  loop.Run();
+  loop.RunUntil([&] { return stopping; });
   loop.UnwatchFd(signal_fd);
   close(signal_fd);
 

@@ -7,6 +7,30 @@ namespace {
 
 // Fl::wait's own "forever".
 constexpr double kForever = 1e20;
+// Escapes given to one window before it is hidden outright.
+constexpr int kEscapesPerWindow = 3;
+
+// Closes what holds FLTK in a loop of its own: a menu holds the grab, a box
+// or a chooser is modal. Each gets Escape, which ends a menu and cancels a
+// box or a chooser; one that does not go is hidden.
+void CloseToolkitLoops() {
+  Fl_Window* last = nullptr;
+  int tries = 0;
+  while (Fl_Window* holder = Fl::grab() != nullptr ? Fl::grab() : Fl::modal()) {
+    tries = holder == last ? tries + 1 : 0;
+    last = holder;
+    if (tries >= kEscapesPerWindow) {
+      holder->hide();
+      if (Fl::grab() == holder) Fl::grab(nullptr);
+      continue;
+    }
+    Fl::e_keysym = FL_Escape;
+    Fl::e_state = 0;
+    Fl::e_text = const_cast<char*>("\033");
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, holder);
+  }
+}
 
 }  // namespace
 
@@ -26,7 +50,7 @@ FltkLoop::~FltkLoop() {
   loop_.SetWaiter(nullptr);
   Fl::remove_check(&FltkLoop::BeforeWait, this);
   Fl::remove_timeout(&FltkLoop::OnTimerDue, this);
-  Fl::remove_fd(loop_.EpollFd());
+  if (!stopped_) Fl::remove_fd(loop_.EpollFd());
 }
 
 void FltkLoop::OnReadable(int, void* self) { static_cast<FltkLoop*>(self)->Pump(); }
@@ -40,7 +64,22 @@ void FltkLoop::OnTimerDue(void* self) {
   if (bridge->Pump() > 0) bridge->loop_.Wake();
 }
 
-void FltkLoop::BeforeWait(void* self) { static_cast<FltkLoop*>(self)->FollowTimers(); }
+void FltkLoop::BeforeWait(void* self) {
+  auto* bridge = static_cast<FltkLoop*>(self);
+  if (bridge->stopped_) {
+    CloseToolkitLoops();
+  } else {
+    bridge->FollowTimers();
+  }
+}
+
+void FltkLoop::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  Fl::remove_timeout(&FltkLoop::OnTimerDue, this);
+  timeout_set_ = false;
+  Fl::remove_fd(loop_.EpollFd());
+}
 
 int FltkLoop::Pump() {
   // Re-entrant: a callback of this round may open a box whose own FLTK loop
@@ -52,6 +91,7 @@ int FltkLoop::Pump() {
 }
 
 void FltkLoop::FollowTimers() {
+  if (stopped_) return;
   const std::int64_t due_ms = loop_.MsUntilNextTimer();
   if (timeout_set_) Fl::remove_timeout(&FltkLoop::OnTimerDue, this);
   timeout_set_ = due_ms >= 0;

@@ -27,6 +27,14 @@ class FltkLoop {
   FltkLoop(const FltkLoop&) = delete;
   FltkLoop& operator=(const FltkLoop&) = delete;
 
+  // The program is stopping (its loop was told to quit): FLTK stops serving
+  // the platform loop, and the loops FLTK runs by itself (a menu, a message
+  // box, a file chooser) are closed as if Escape were pressed in them, so
+  // that control comes back to the platform's run, which then ends. Without
+  // this, such a loop would go on until its user closed it, spinning on a
+  // descriptor that a quitting platform loop no longer empties.
+  void Stop();
+
   // Rounds the platform loop dispatched from FLTK's callbacks so far.
   std::uint64_t pumped() const { return pumped_; }
 
@@ -40,6 +48,7 @@ class FltkLoop {
   void FollowTimers();
 
   platform::MessageLoop& loop_;
+  bool stopped_ = false;
   bool timeout_set_ = false;
   std::uint64_t pumped_ = 0;
 };

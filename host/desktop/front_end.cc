@@ -47,7 +47,10 @@ struct FrontEnd::Parts {
   }
 
   void Tick() {
-    tick = loop.AddTimer(kClockTickMs, [this] { Tick(); });
+    tick = loop.AddTimer(kClockTickMs, [this] {
+      tick = 0;
+      Tick();
+    });
     if (window) window->Refresh(false);
   }
 
@@ -80,6 +83,12 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(platform::MessageLoop& loop, HWND playe
 FrontEnd::FrontEnd(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 FrontEnd::~FrontEnd() = default;
+
+void FrontEnd::Stop() {
+  if (parts_->tick != 0) parts_->loop.CancelTimer(parts_->tick);
+  parts_->tick = 0;
+  parts_->bridge.Stop();
+}
 
 void FrontEnd::Show(std::vector<PluginMenuEntry> plugins) {
   Parts& parts = *parts_;

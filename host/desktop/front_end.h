@@ -6,7 +6,7 @@
 // player's messages, so the next web page shows it.
 //
 // Closing the window sends WM_CLOSE to the player's main window, which ends
-// the player the way SIGTERM does.
+// the player the way SIGTERM does (the program then calls Stop).
 //
 // Thread: the player's user-interface thread. The toolkit stays inside
 // host/desktop/: this header names none of it.
@@ -40,6 +40,11 @@ class FrontEnd {
 
   // Builds and shows the main window, with plugins in its Plug-ins menu.
   void Show(std::vector<PluginMenuEntry> plugins);
+
+  // The program is stopping: closes an open menu, box or chooser and stops
+  // serving the loop from FLTK (FltkLoop::Stop), so that the run that was
+  // told to quit gets control back. Call it with the loop's Quit.
+  void Stop();
 
  private:
   struct Parts;

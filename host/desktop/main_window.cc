@@ -197,6 +197,10 @@ int MainWindow::handle(int event) {
   switch (event) {
     case FL_DND_ENTER:
     case FL_DND_DRAG:
+      // The whole window takes drops: FLTK sends the release, and then the
+      // dropped text, to the widget below the pointer, so that is this one.
+      Fl::belowmouse(this);
+      return 1;
     case FL_DND_RELEASE:
     case FL_DND_LEAVE:
       return 1;

@@ -8,18 +8,19 @@
 # window must end the player as SIGTERM does. Screenshots go to ARTIFACTS.
 #
 #   gui_test.sh --player BIN --plugin SO --fixture SO --close-tool BIN
-#               --stylesheet CSS --artifacts DIR
+#               --drop-tool BIN --stylesheet CSS --artifacts DIR
 #
 # The places clicked mirror MainWindowLayout in host/desktop/main_window.h.
 set -euo pipefail
 
-player_bin="" plugin="" fixture="" close_tool="" stylesheet="" artifacts=""
+player_bin="" plugin="" fixture="" close_tool="" drop_tool="" stylesheet="" artifacts=""
 while (($#)); do
   case "$1" in
     --player) player_bin=$2 ;;
     --plugin) plugin=$2 ;;
     --fixture) fixture=$2 ;;
     --close-tool) close_tool=$2 ;;
+    --drop-tool) drop_tool=$2 ;;
     --stylesheet) stylesheet=$2 ;;
     --artifacts) artifacts=$2 ;;
     *) echo "gui_test: unknown argument $1" >&2; exit 2 ;;
@@ -95,6 +96,11 @@ for i in $(seq 0 11); do
     "$tmp/music/$(printf '%02d' "$i").flac" trim 0 $((60 + i))
 done
 sox -q -n -r 8000 -c 1 -b 16 --comment "TITLE=Chosen In The Chooser" "$tmp/extra.flac" trim 0 30
+# A folder to drop on the window, its name %-escaped in the drop's URI.
+mkdir -p "$tmp/drop folder"
+for name in one two; do
+  sox -q -n -r 8000 -c 1 -b 16 --comment "TITLE=Dropped $name" "$tmp/drop folder/$name.flac" trim 0 30
+done
 awk -v n="$kEntries" -v dir="$tmp/music" 'BEGIN {
   print "#EXTM3U"
   for (i = 0; i < n; i++) printf "%s/%02d.flac\n", dir, i % 12
@@ -268,25 +274,60 @@ if chooser=$(xdotool search --sync --limit 1 --name "Add files" 2>/dev/null) && 
 else
   fail "no file chooser came from Ctrl-O"
 fi
+# Dropping a folder from a file manager adds its audio files.
+if "$drop_tool" "$wid" 480 400 "file://${tmp// /%20}/drop%20folder" &&
+   until_true 5 web_field_is pl_length $((kEntries + 3)); then
+  pass "the dropped folder's two files were added"
+else
+  fail "after the drop the playlist has $(field pl_length) entries, not $((kEntries + 3))"
+fi
 shot main-window-after
 
 # --- closing the window ends the player ---------------------------------------------------
 
+# wait_for_exit SECONDS: the player's exit status in $status, empty when it
+# still runs after SECONDS.
+wait_for_exit() {
+  status=""
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$player_pid" 2>/dev/null; then
+      wait "$player_pid" && status=0 || status=$?
+      player_pid=""
+      return
+    fi
+    sleep 0.1
+  done
+}
 "$close_tool" "$wid"
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$player_pid" 2>/dev/null; then
-    wait "$player_pid" && status=0 || status=$?
-    player_pid=""
-    break
-  fi
-  sleep 0.1
-done
+wait_for_exit 10
 if [[ "$status" == 0 ]]; then pass "closing the window ended the player with status 0"; else fail "after closing: status '${status:-still running}'"; fi
 if grep -q '^COMMAND_NUM=22' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the plug-in saved its settings on the way out"
 else
   fail "the settings file was not saved"
+fi
+
+# --- SIGTERM while a box runs its own loop ---------------------------------------------
+
+# The box's loop must end so that the player can: a second, short session.
+awk -v dir="$tmp/music" 'BEGIN { for (i = 0; i < 3; i++) printf "%s/%02d.flac\n", dir, i }' >"$tmp/short.m3u"
+HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" "$tmp/short.m3u" >"$tmp/player.log" 2>&1 &
+player_pid=$!
+until_true 20 web "action=current" || die "the second player did not answer"
+wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+click 75 12
+sleep 0.3
+xdotool key Down Right Return
+if xdotool search --sync --limit 1 --name "Fixture configuration" >/dev/null 2>&1; then
+  kill -TERM "$player_pid"
+  wait_for_exit 5
+  if [[ "$status" == 0 ]]; then
+    pass "SIGTERM with the plug-in's box open ended the player with status 0"
+  else
+    fail "SIGTERM with the box open: status '${status:-still running after 5 s}'"
+  fi
+else
+  fail "the second session showed no box"
 fi
 
 echo "screenshots: $(ls "$artifacts")"
