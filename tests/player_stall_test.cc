@@ -79,7 +79,7 @@ TEST(PlayerStallTest, AHugeFileAndAHugeFolderNeverHoldUpTheAnswers) {
   }
 
   testing_support::PlayerProcess player(QUELVAR_PLAYER_BINARY, (root / "player.log").string());
-  ASSERT_TRUE(player.Start({"--output", "null", "--plugins", (root / "plugins").string()},
+  ASSERT_TRUE(player.Start({"--headless", "--output", "null", "--plugins", (root / "plugins").string()},
                            (root / "cwd").string(), {"HOME=" + (root / "home").string()}));
   const int first = player.ConnectWhenListening(port, kTimeoutMs);
   ASSERT_GE(first, 0) << player.Log();
