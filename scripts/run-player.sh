@@ -184,12 +184,13 @@ Quelvar is starting in $run_dir, playing $music
   Sound:               $sound
   Window:              $window
 
-  Open in a browser:   $base/?action=playlist
+  Remote control app:  $base/
 EOF
 if [[ -n "$lan" ]]; then
-  echo "  From a phone:        http://$lan:$listen_port/?action=playlist  (same network)"
+  echo "  From a phone:        http://$lan:$listen_port/  (same network)"
 fi
 cat <<EOF
+  Playlist page:       $base/?action=playlist
   Settings page:       $base/?action=settings
 
   Try:
