@@ -133,6 +133,11 @@ struct PlayerOptions {
 class Player {
  public:
   static constexpr int kDefaultVolume = 255;
+  // Posted to the main window by the tag workers when reads wait to be taken
+  // in, and by the add queue when entries wait to be appended: what watches
+  // the window learns from them that tags or entries have come.
+  static constexpr UINT kTagsReadMessage = 0x8002;
+  static constexpr UINT kEntriesFoundMessage = 0x8003;
   static constexpr int kMaxVolume = 255;
 
   // Creates the main window and the playlist-editor window on loop.
@@ -182,10 +187,6 @@ class Player {
   static constexpr UINT kTrackEndedMessage = 0x8001;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
-  // Posted by the tag workers when reads wait to be taken in, and by the
-  // add queue when entries wait to be appended.
-  static constexpr UINT kTagsReadMessage = 0x8002;
-  static constexpr UINT kEntriesFoundMessage = 0x8003;
   // Entries appended per message from the add queue: a folder of a hundred
   // thousand files comes in pieces, with requests served between them.
   static constexpr std::size_t kEntriesPerMessage = 2000;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/player.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 
@@ -69,6 +70,9 @@ bool PlayerWatch::ChangesPlayer(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
     case WM_COPYDATA:
     case WM_WA_MPEG_EOF:
+    // Tags read, or entries of a folder found, in the background.
+    case Player::kTagsReadMessage:
+    case Player::kEntriesFoundMessage:
       return true;
     case WM_USER:
       switch (lparam) {
