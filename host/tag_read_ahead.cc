@@ -55,12 +55,15 @@ struct TagReadAhead::Shared {
   std::size_t running = 0;  // workers that have not left
 };
 
-TagReadAhead::TagReadAhead(Reader reader, Notify notify, std::size_t workers)
+TagReadAhead::TagReadAhead(Reader reader, Notify notify, std::size_t workers,
+                           std::size_t demand_workers)
     : shared_(std::make_shared<Shared>(std::move(reader), std::move(notify))) {
-  shared_->running = workers;
+  shared_->running = workers + demand_workers;
   // Detached: a worker held for minutes by one file must not hold up the
   // player's stop. Each keeps the shared state alive as long as it runs.
-  for (std::size_t i = 0; i < workers; ++i) std::thread(&TagReadAhead::Run, shared_).detach();
+  for (std::size_t i = 0; i < workers + demand_workers; ++i) {
+    std::thread(&TagReadAhead::Run, shared_, /*demanded_only=*/i >= workers).detach();
+  }
 }
 
 TagReadAhead::~TagReadAhead() {
@@ -97,7 +100,9 @@ void TagReadAhead::Demand(std::string_view path) {
     shared_->wanted.emplace(path);
     shared_->demanded.emplace_back(path);
   }
-  shared_->wake.notify_one();
+  // Every worker: one of normal priority should take it, even when the
+  // machine is too busy for the others.
+  shared_->wake.notify_all();
 }
 
 bool TagReadAhead::WaitFor(std::string_view path, std::chrono::steady_clock::time_point deadline) {
@@ -128,12 +133,13 @@ bool TagReadAhead::reads_under_way() const {
   return !shared_->reading.empty();
 }
 
-void TagReadAhead::Run(std::shared_ptr<Shared> shared) {
-  LowerThisThreadsPriority();
+void TagReadAhead::Run(std::shared_ptr<Shared> shared, bool demanded_only) {
+  if (!demanded_only) LowerThisThreadsPriority();
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
     shared->wake.wait(lock, [&] {
-      return shared->stopping || !shared->demanded.empty() || !shared->queued.empty();
+      return shared->stopping || !shared->demanded.empty() ||
+             (!demanded_only && !shared->queued.empty());
     });
     if (shared->stopping) break;
     std::deque<std::string>& from = shared->demanded.empty() ? shared->queued : shared->demanded;

@@ -7,9 +7,10 @@
 // on.
 //
 // Thread: Add, Demand, WaitFor, TakeRead and reads_under_way are called from
-// one thread, the player's; the reads run on the workers, which get the
-// processor only when nothing else wants it, so they never slow the player
-// down.
+// one thread, the player's; the reads run on the workers. Those that read
+// ahead get the processor only when nothing else wants it, so they never
+// slow the player down; a few more, of normal priority, read only the files
+// a page waits for, which on a busy machine the others might not come to.
 #pragma once
 
 #include <chrono>
@@ -33,7 +34,8 @@ class TagReadAhead {
   // TakeRead: a player posts itself a message, to take the reads in.
   using Notify = std::function<void()>;
 
-  static constexpr std::size_t kWorkers = 4;
+  static constexpr std::size_t kWorkers = 3;        // idle priority: ahead and demanded
+  static constexpr std::size_t kDemandWorkers = 2;  // normal priority: demanded only
   // How long a stop waits for reads under way before it leaves them to end
   // on their own (a worker that ends later frees what it used itself).
   static constexpr std::chrono::milliseconds kStopWait{500};
@@ -41,7 +43,8 @@ class TagReadAhead {
   // Starts the workers, which wait for names. REQUIRES: reader is safe to
   // call on several threads at once for different files, also while the
   // player's thread calls it.
-  explicit TagReadAhead(Reader reader, Notify notify = nullptr, std::size_t workers = kWorkers);
+  explicit TagReadAhead(Reader reader, Notify notify = nullptr, std::size_t workers = kWorkers,
+                        std::size_t demand_workers = kDemandWorkers);
   // Stops the workers: names not yet read are dropped, reads under way are
   // waited for up to kStopWait, and what was read and not taken is freed.
   ~TagReadAhead();
@@ -66,7 +69,7 @@ class TagReadAhead {
 
  private:
   struct Shared;
-  static void Run(std::shared_ptr<Shared> shared);
+  static void Run(std::shared_ptr<Shared> shared, bool demanded_only);
 
   // Shared with the workers, which may outlive this object (kStopWait).
   std::shared_ptr<Shared> shared_;

@@ -106,7 +106,7 @@ std::vector<std::string> Names(const std::vector<TagReadAhead::Read>& reads) {
 
 TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
   auto recorder = Recorder::Make();
-  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1);
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1, /*demand_workers=*/0);
   read_ahead.Add({"/m/a.ogg", "/m/b.ogg"});
   read_ahead.Add({});
   read_ahead.Add({"/m/a.ogg", "/m/c.ogg"});  // a is queued already
@@ -126,7 +126,7 @@ TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
 TEST(TagReadAheadTest, ADemandedNameGoesFirstAndCanBeWaitedFor) {
   auto recorder = Recorder::Make();
   recorder->Hold("/m/slow.ogg");
-  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1);
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1, /*demand_workers=*/0);
   read_ahead.Add({"/m/slow.ogg", "/m/b.ogg", "/m/c.ogg", "/m/d.ogg"});
   ASSERT_TRUE(recorder->WaitForOtherReads(1));
   read_ahead.Demand("/m/d.ogg");
@@ -145,7 +145,7 @@ TEST(TagReadAheadTest, ADemandedNameGoesFirstAndCanBeWaitedFor) {
 TEST(TagReadAheadTest, AFileHeldForLongHoldsOneWorkerOnly) {
   auto recorder = Recorder::Make();
   recorder->Hold("/m/huge.mp3");
-  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 2);
+  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 2, 0);
   read_ahead->Add({"/m/huge.mp3", "/m/a.ogg", "/m/b.ogg"});
   ASSERT_TRUE(read_ahead->WaitFor("/m/b.ogg", Clock::now() + kPatience));
   EXPECT_EQ(Names(read_ahead->TakeRead()), (std::vector<std::string>{"/m/a.ogg", "/m/b.ogg"}));
@@ -158,12 +158,28 @@ TEST(TagReadAheadTest, AFileHeldForLongHoldsOneWorkerOnly) {
   ASSERT_TRUE(recorder->WaitForEnded(3));
 }
 
+// A file a page waits for has workers of its own, which read nothing ahead:
+// it is read while every other worker is held.
+TEST(TagReadAheadTest, ADemandedNameIsReadWhileTheOtherWorkersAreHeld) {
+  auto recorder = Recorder::Make();
+  recorder->Hold("/m/huge.mp3");
+  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 1, 1);
+  read_ahead->Add({"/m/huge.mp3", "/m/ahead.ogg"});
+  ASSERT_TRUE(recorder->WaitForOtherReads(1));
+  read_ahead->Demand("/m/now.ogg");
+  ASSERT_TRUE(read_ahead->WaitFor("/m/now.ogg", Clock::now() + kPatience));
+  EXPECT_EQ(Names(read_ahead->TakeRead()), std::vector<std::string>{"/m/now.ogg"});
+  EXPECT_EQ(recorder->other_reads(), (std::vector<std::string>{"/m/huge.mp3", "/m/now.ogg"}));
+  recorder->Release();
+  ASSERT_TRUE(read_ahead->WaitFor("/m/ahead.ogg", Clock::now() + kPatience));
+}
+
 // A player that quits with thousands of names still queued must not read
 // them all first: the read under way ends, the rest are dropped.
 TEST(TagReadAheadTest, StoppingDropsWhatIsStillQueued) {
   auto recorder = Recorder::Make();
   recorder->Hold("/m/slow.ogg");
-  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 1);
+  auto read_ahead = std::make_unique<TagReadAhead>(Recorder::ReaderOf(recorder), nullptr, 1, 0);
   read_ahead->Add({"/m/slow.ogg", "/m/next.ogg", "/m/last.ogg"});
   ASSERT_TRUE(recorder->WaitForOtherReads(1));
   std::thread releaser([&] {
