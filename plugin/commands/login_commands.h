@@ -7,7 +7,7 @@
 
 #include "plugin/server/command_handler.h"
 
-class AccessSettings;
+struct AccessSettings;
 
 // connect [&username=][&password=]: the dispatcher runs it only while login is
 // required and the address is not yet listed. Credentials come from the two
