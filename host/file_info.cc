@@ -27,31 +27,6 @@ constexpr std::array<FieldName, 7> kFields = {{{"artist", TagField::kArtist},
 // Room for any unsigned number in decimal and a terminator.
 constexpr std::size_t kNumberCapacity = 16;
 
-// True when text is exactly name. Reads text only while it matches, so never
-// past its terminator.
-bool Is(const char* text, std::string_view name) {
-  for (char c : name) {
-    if (*text++ != c) return false;
-  }
-  return *text == '\0';
-}
-
-// The lower-case names by their first letter, without a loop over the table.
-TagField ExactField(const char* m) {
-  switch (m[0]) {
-    case 'a':
-      if (Is(m, "artist")) return TagField::kArtist;
-      return Is(m, "album") ? TagField::kAlbum : TagField::kUnknown;
-    case 't':
-      if (Is(m, "title")) return TagField::kTitle;
-      return Is(m, "track") ? TagField::kTrack : TagField::kUnknown;
-    case 'y': return Is(m, "year") ? TagField::kYear : TagField::kUnknown;
-    case 'c': return Is(m, "comment") ? TagField::kComment : TagField::kUnknown;
-    case 'g': return Is(m, "genre") ? TagField::kGenre : TagField::kUnknown;
-    default: return TagField::kUnknown;
-  }
-}
-
 // Numbers are formatted into number[], which must outlive the result; 0
 // means no number and gives the empty text.
 std::string_view FieldText(const TrackInfo& info, TagField field, char (&number)[kNumberCapacity]) {
@@ -96,26 +71,15 @@ void CopyJoined(char* buffer, std::size_t capacity,
 
 }  // namespace
 
-TagField ParseTagField(const char* metadata) {
+TagField ParseTagFieldInAnyCase(const char* metadata) {
   if (metadata == nullptr) return TagField::kUnknown;
-  if (const TagField exact = ExactField(metadata); exact != TagField::kUnknown) return exact;
   for (const FieldName& f : kFields) {
     if (platform::EqualsNoCase(metadata, f.name)) return f.field;
   }
   return TagField::kUnknown;
 }
 
-void CopyTerminated(char* buffer, std::size_t capacity, std::string_view text) {
-  std::size_t n = std::min(text.size(), capacity - 1);
-  if (n < text.size()) {
-    // Step back over continuation bytes so the cut falls between characters.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  if (n > 0) std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
-void WriteTagField(const TrackInfo& track, TagField field, char* ret, std::size_t retlen) {
+void WriteNumberField(const TrackInfo& track, TagField field, char* ret, std::size_t retlen) {
   char number[kNumberCapacity];
   CopyTerminated(ret, retlen, FieldText(track, field, number));
 }

@@ -49,8 +49,24 @@ Player::Player(platform::MessageLoop& loop, PlayerOptions options)
   }
 }
 
+namespace {
+
+// The window whose player answered last on this thread, and that player. A
+// playlist page asks the player tens of thousands of questions in a row, and
+// finding the window's record for each costs about as much as the answer.
+// Window handles are never reused, so a handle kept here names no other
+// window later; a player clears it when it goes.
+struct LastAnswered {
+  HWND window = nullptr;
+  Player* player = nullptr;
+};
+thread_local LastAnswered t_last;
+
+}  // namespace
+
 Player::~Player() {
   output_->Stop();
+  if (t_last.player == this) t_last = LastAnswered();
   platform::DestroyWindow(main_window_);
 }
 
@@ -94,8 +110,20 @@ void Player::TakeTagsRead() {
 }
 
 LRESULT Player::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // Only tail calls here, so the way for the window answered last stays a
+  // handful of instructions.
+  const LastAnswered& last = t_last;
+  if (hwnd != last.window || hwnd == nullptr) return FindAndHandle(hwnd, msg, wparam, lparam);
+  // The player operations first: a page asks nothing else, many thousand times.
+  if (msg == WM_USER) return last.player->HandleOperation(lparam, wparam);
+  return last.player->Handle(msg, wparam, lparam);
+}
+
+LRESULT Player::FindAndHandle(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto* player = static_cast<Player*>(platform::GetWindowUserData(hwnd));
-  return player ? player->Handle(msg, wparam, lparam) : 0;
+  if (player == nullptr) return 0;
+  t_last = {hwnd, player};
+  return player->Handle(msg, wparam, lparam);
 }
 
 LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -128,6 +156,13 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
+  // What a playlist page asks for each song, ahead of the rest.
+  if (operation == IPC_GET_EXTENDED_FILE_INFO) {
+    if (argument == 0) return 0;
+    return AnswerExtendedFileInfo(*reinterpret_cast<const extendedFileInfoStruct*>(argument),
+                                  [this](const char* name) -> const TrackInfo& { return TrackOf(name); });
+  }
+  if (operation == IPC_GETPLAYLISTFILE) return FileName(argument);
   switch (operation) {
     case IPC_DELETE:
       ClearPlaylist();
@@ -147,18 +182,12 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return static_cast<LRESULT>(playlist_.size());
     case IPC_GETLISTPOS:
       return static_cast<LRESULT>(playlist_.position());
-    case IPC_GETPLAYLISTFILE:
-      return FileName(argument);
     case IPC_GET_SHUFFLE:
       return playlist_.shuffle() ? 1 : 0;
     case IPC_GET_REPEAT:
       return repeat_ ? 1 : 0;
     case IPC_GETWND:
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
-    case IPC_GET_EXTENDED_FILE_INFO:
-      if (argument == 0) return 0;
-      return AnswerExtendedFileInfo(*reinterpret_cast<const extendedFileInfoStruct*>(argument),
-                                    [this](const char* name) -> const TrackInfo& { return TrackOf(name); });
     case IPC_GET_BASIC_FILE_INFO:
       if (argument == 0) return 0;
       return AnswerBasicFileInfo(*reinterpret_cast<basicFileInfoStruct*>(argument),

@@ -171,6 +171,10 @@ class Player {
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
   static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // Procedure for a window other than the last one answered: finds its
+  // player (the window's user data), keeps it as the last one, and handles
+  // the message; 0 when hwnd is no window of a player.
+  [[gnu::noinline]] static LRESULT FindAndHandle(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT HandleOperation(LPARAM operation, WPARAM argument);
   LRESULT HandleCopyData(LPARAM lparam);

@@ -67,6 +67,26 @@ class PlayerTest : public ::testing::Test {
   std::unique_ptr<Player> player_;
 };
 
+// Each window is answered by its own player, asked in any order, also once
+// another player has come and gone on the same thread.
+TEST_F(PlayerTest, TwoPlayersEachAnswerForTheirOwnWindow) {
+  Fill(2);
+  auto other = std::make_unique<Player>(loop_, PlayerOptions());
+  AddFile(other->main_window(), "/other/a.mp3");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(FileAt(hwnd(), 1), Song(1));
+    EXPECT_EQ(FileAt(other->main_window(), 0), "/other/a.mp3");
+    EXPECT_EQ(Length(hwnd()), 2);
+    EXPECT_EQ(Length(other->main_window()), 1);
+  }
+  const HWND gone = other->main_window();
+  other.reset();
+  EXPECT_EQ(Length(gone), 0);  // no window any more: nothing answers
+  auto third = std::make_unique<Player>(loop_, PlayerOptions());
+  EXPECT_EQ(Length(third->main_window()), 0);
+  EXPECT_EQ(Length(hwnd()), 2);
+}
+
 TEST_F(PlayerTest, FreshPlayerAnswersEveryOperation) {
   struct Case {
     const char* what;

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "plugin/render/escape.h"
 #include "plugin/render/page_builder.h"
 #include "plugin/render/song_fields.h"
+#include "plugin/settings/plugin_state.h"
 #include "plugin/shell/player_interface.h"
 
 namespace {
@@ -16,55 +18,7 @@ constexpr int kUnknownLength = -1;
 
 bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
 
-// An Escape that keeps the text as it is: the bytes before its first NUL,
-// at most max_length of them (npos: no limit).
-void AppendAsIs(std::string& out, const char* text, std::size_t max_length) {
-  out.append(text, max_length == std::string_view::npos ? std::strlen(text)
-                                                        : strnlen(text, max_length));
-}
-
-// Appends the text of a field, the texts from outside (file name, tags) put
-// through Escape, which also finds where they end; the numbers have nothing
-// to escape and go as they are.
-template <void (*Escape)(std::string&, const char*, std::size_t)>
-void AppendField(std::string& out, HWND player, int field, int position, const char* file) {
-  switch (field) {
-    case FIELD_PLAYLIST_ID:
-      AppendNumber(out, position);
-      return;
-    case FIELD_SONG_FILENAME:
-      Escape(out, file, std::string_view::npos);
-      return;
-    case FIELD_SONG_LENGTH: {
-      basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
-      PlayerOp(player, IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-      // "%0d:%02d"
-      AppendNumber(out, info.length / kSecondsPerMinute);
-      out.push_back(':');
-      AppendNumber(out, info.length % kSecondsPerMinute, 2, '0');
-      return;
-    }
-    default:
-      break;
-  }
-  const char* metadata = SongFieldMetadata(field);
-  if (metadata == nullptr) return;
-  // Emptied first, so a tag the player leaves untouched reads as empty rather
-  // than as the previous field's text.
-  char value[kFieldValueCapacity + 1];
-  value[0] = '\0';
-  extendedFileInfoStruct info{file, metadata, value, kFieldValueCapacity};
-  PlayerOp(player, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-  // A careless player that leaves the text unterminated cannot make us read on.
-  Escape(out, value, kFieldValueCapacity);
-}
-
 }  // namespace
-
-void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file) {
-  if (!IsField(field)) return;
-  AppendField<AppendAsIs>(out, player, field, position, file);
-}
 
 void WriteSongHeaderRow(PageBuilder& page) {
   page.Append("\t\t<tr>\n");
@@ -75,33 +29,108 @@ void WriteSongHeaderRow(PageBuilder& page) {
   page.Append("\t\t</tr>\n");
 }
 
-SongWriter::SongWriter(PageBuilder& page) : page_(page), html_(page.is_html()) {
+namespace {
+
+// Room for a number written with WriteNumber, and for a length "%0d:%02d".
+constexpr std::size_t kNumberRoom = 24;
+constexpr std::size_t kLengthRoom = 2 * kNumberRoom + 1;
+// An escape writes at most six bytes for one (an entity), and may copy 16
+// bytes as a block past what it keeps.
+constexpr std::size_t kEscapeGrowth = 6;
+constexpr std::size_t kBlockSlack = 16;
+// Joints are copied 32 bytes at a time, most in one go.
+constexpr std::size_t kJointBlock = 32;
+
+// Copies length bytes from text in blocks of kJointBlock, up to one block
+// less a byte past length: both text and out have the room (a joint is a few
+// dozen bytes, which a call of memcpy would cost as much as to copy).
+char* CopyInBlocks(char* out, const char* text, std::size_t length) {
+  std::size_t i = 0;
+  do {
+    std::memcpy(out + i, text + i, kJointBlock);
+    i += kJointBlock;
+  } while (i < length);
+  return out + length;
+}
+
+}  // namespace
+
+SongWriter::SongWriter(PageBuilder& page)
+    : page_(page),
+      html_(page.is_html()),
+      questions_(page.player(), page.owner().pfnHookWndProc, page.owner().pfnOldWndProc) {
   // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
   // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
   std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";
+  const auto keep_joint = [this](const std::string& text) {
+    joints_.emplace_back(joint_text_.size(), text.size());
+    joint_text_ += text;
+    joint_text_.append(kJointBlock, '\0');
+    fixed_room_ += text.size() + kJointBlock;
+  };
   for (SongField field : page.fields()) {
     if (!IsField(field)) continue;
     const std::string name = SongFieldName(field);
     joint += html_ ? "\t\t\t<td id=\"Element\"><p id=\"" + name + "\">" : "\t\t\t<" + name + ">";
-    joints_.push_back(std::move(joint));
+    keep_joint(joint);
     fields_.push_back(field);
+    metadata_.push_back(SongFieldMetadata(field));
+    switch (field) {
+      case FIELD_PLAYLIST_ID: fixed_room_ += kNumberRoom; break;
+      case FIELD_SONG_LENGTH: fixed_room_ += kLengthRoom; break;
+      case FIELD_SONG_FILENAME: ++file_fields_; fixed_room_ += kBlockSlack; break;
+      default: fixed_room_ += kFieldValueCapacity * kEscapeGrowth + kBlockSlack; break;
+    }
     joint = html_ ? "</p></td>\n" : "</" + name + ">\n";
   }
   joint += html_ ? "\t\t</tr>\n" : "\t\t</song>\n";
-  joints_.push_back(std::move(joint));
+  keep_joint(joint);
+}
+
+// Inline in Write: a call per field costs more than most fields.
+[[gnu::always_inline]] inline char* SongWriter::WriteField(char* out, std::size_t index, int position, const char* file) {
+  switch (fields_[index]) {
+    case FIELD_PLAYLIST_ID:
+      return WriteNumber(out, position);
+    case FIELD_SONG_FILENAME:
+      return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, false>(out, file, nullptr)
+                   : escape::WriteEscaped<escape::kXmlTextTable, false>(out, file, nullptr);
+    case FIELD_SONG_LENGTH: {
+      basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
+      questions_.Op(IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+      // "%0d:%02d"
+      out = WriteNumber(out, info.length / kSecondsPerMinute);
+      *out++ = ':';
+      return WriteNumber(out, info.length % kSecondsPerMinute, 2, '0');
+    }
+    default:
+      break;
+  }
+  const char* metadata = metadata_[index];
+  if (metadata == nullptr) return out;
+  // Emptied first, so a tag the player leaves untouched reads as empty rather
+  // than as the previous field's text.
+  value_[0] = '\0';
+  extendedFileInfoStruct info{file, metadata, value_, kFieldValueCapacity};
+  questions_.Op(IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+  // A careless player that leaves the text unterminated cannot make us read on.
+  const char* end = value_ + kFieldValueCapacity;
+  return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, true>(out, value_, end)
+               : escape::WriteEscaped<escape::kXmlTextTable, true>(out, value_, end);
 }
 
 void SongWriter::Write(int position, const char* file) {
   if (file == nullptr) return;
-  std::string& out = page_.buffer();
-  const HWND player = page_.player();
-  out.append(joints_[0]);
+  std::size_t room = fixed_room_;
+  if (file_fields_ != 0) room += file_fields_ * kEscapeGrowth * std::strlen(file);
+  if (song_.size() < room) song_.resize(room);
+  char* const start = song_.data();
+  const char* const joints = joint_text_.data();
+  char* out = CopyInBlocks(start, joints + joints_[0].first, joints_[0].second);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (html_) {
-      AppendField<AppendEscapedHtml>(out, player, fields_[i], position, file);
-    } else {
-      AppendField<AppendEscapedXml>(out, player, fields_[i], position, file);
-    }
-    out.append(joints_[i + 1]);
+    out = WriteField(out, i, position, file);
+    out = CopyInBlocks(out, joints + joints_[i + 1].first, joints_[i + 1].second);
   }
+  page_.buffer().append(start, static_cast<std::size_t>(out - start));
 }
+

@@ -5,23 +5,18 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
 #include "plugin/render/song_fields.h"
+#include "plugin/shell/player_interface.h"
 
 class PageBuilder;
 
 // The value buffer the player fills with one tag: the player is told the
 // capacity, and the buffer has room for it and a terminator.
 constexpr std::size_t kFieldValueCapacity = 255;
-
-// Appends the text of field for the song at position with file name file:
-// the position ("%d"), the file name whole, the length ("%0d:%02d" of the
-// player's seconds; -1, the player's "unknown", when it does not answer) or
-// the tag the player writes (empty when it writes none). A field outside
-// 0..9 appends nothing. REQUIRES: file is a terminated text.
-void AppendFieldText(std::string& out, HWND player, int field, int position, const char* file);
 
 // The HTML header row naming the request's fields.
 void WriteSongHeaderRow(PageBuilder& page);
@@ -30,19 +25,40 @@ void WriteSongHeaderRow(PageBuilder& page);
 // "Rock & Roll <Live>" shows as itself), or an XML song element of one
 // element per field, escaped for XML. Fields outside 0..9 are left out.
 //
-// A playlist page writes tens of thousands of songs, so the fixed text around
-// the fields is joined once where two pieces meet: a song is then one append
-// per field text and one per joint. REQUIRES: page outlives the writer.
+// A playlist page writes tens of thousands of songs, so a song is written
+// whole into room made for it at once and appended to the page in one piece:
+// the fixed text around the fields is joined where two pieces meet, numbers
+// and escaped texts are written in place, and the player is asked through
+// one PlayerQuestions for the page. REQUIRES: page outlives the writer.
 class SongWriter {
  public:
   explicit SongWriter(PageBuilder& page);
 
   // One song; nothing when file is null.
   void Write(int position, const char* file);
+  // The file name of playlist entry index, asked the way the songs' fields
+  // are (see PlayerQuestions); null outside the playlist.
+  const char* FileName(int index) const { return questions_.FileName(index); }
 
  private:
+  // Writes field fields_[index] of the song at out; returns the end of what
+  // was written.
+  char* WriteField(char* out, std::size_t index, int position, const char* file);
+
   PageBuilder& page_;
   bool html_;
-  std::vector<SongField> fields_;    // the request's fields within 0..9
-  std::vector<std::string> joints_;  // before the first field, between each two, after the last
+  PlayerQuestions questions_;
+  std::vector<SongField> fields_;         // the request's fields within 0..9
+  std::vector<const char*> metadata_;     // the player's name of each tag field, else null
+  // The fixed text before the first field, between each two and after the
+  // last, one after the other in joint_text_, each followed by a block's
+  // room so that it can be copied in whole blocks.
+  std::string joint_text_;
+  std::vector<std::pair<std::size_t, std::size_t>> joints_;  // offset, length
+  std::size_t fixed_room_ = 0;       // room a song needs but for its file names
+  std::size_t file_fields_ = 0;      // how many of fields_ are the file name
+  std::vector<char> song_;           // where a song is written
+  // The value buffer the player fills, kept from field to field (its bytes
+  // past the text are then always defined, as the escape reads in blocks).
+  char value_[kFieldValueCapacity + 1] = {};
 };

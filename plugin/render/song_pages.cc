@@ -67,7 +67,7 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
         continue;
       }
       int at = static_cast<int>(position);
-      songs.Write(at, PlayerFileName(player, at));
+      songs.Write(at, songs.FileName(at));
       ++position;
       ++count;
     }

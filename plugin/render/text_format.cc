@@ -1,28 +1,40 @@
 #include "plugin/render/text_format.h"
 
-#include <charconv>
 #include <cstring>
 
-void AppendNumber(std::string& out, long number, int width, char fill) {
+char* WriteAnyNumber(char* out, long number, int width, char fill) {
+  // Digits of the magnitude, last first; the sign is placed separately so
+  // that zero fill goes between the sign and the digits, as printf does.
   char digits[24];
-  // Digits of the magnitude; the sign is placed separately so that zero fill
-  // goes between the sign and the digits, as printf does.
+  char* const digits_end = digits + sizeof digits;
+  char* first = digits_end;
   unsigned long magnitude = number < 0 ? 0UL - static_cast<unsigned long>(number)
                                        : static_cast<unsigned long>(number);
-  auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
-  std::size_t count = static_cast<std::size_t>(result.ptr - digits);
-  std::size_t length = count + (number < 0 ? 1 : 0);
-  std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length
-                        ? static_cast<std::size_t>(width) - length
-                        : 0;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const std::size_t count = static_cast<std::size_t>(digits_end - first);
+  const std::size_t length = count + (number < 0 ? 1 : 0);
+  const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length
+                              ? static_cast<std::size_t>(width) - length
+                              : 0;
   if (fill == '0') {
-    if (number < 0) out.push_back('-');
-    out.append(pad, '0');
+    if (number < 0) *out++ = '-';
+    for (std::size_t i = 0; i < pad; ++i) *out++ = '0';
   } else {
-    out.append(pad, ' ');
-    if (number < 0) out.push_back('-');
+    for (std::size_t i = 0; i < pad; ++i) *out++ = ' ';
+    if (number < 0) *out++ = '-';
   }
-  out.append(digits, count);
+  std::memcpy(out, first, count);
+  return out + count;
+}
+
+void AppendNumber(std::string& out, long number, int width, char fill) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width > 0 ? width : 0) + 24);
+  char* const start = out.data() + at;
+  out.resize(at + static_cast<std::size_t>(WriteNumber(start, number, width, fill) - start));
 }
 
 void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {

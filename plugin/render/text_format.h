@@ -41,3 +41,20 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
 // Appends number in decimal, at least width characters: fill '0' pads after
 // the sign, fill ' ' before it.
 void AppendNumber(std::string& out, long number, int width = 0, char fill = ' ');
+
+// The same written at out; returns the end of what was written.
+// REQUIRES: room for max(width, 0) + 24 bytes at out.
+char* WriteAnyNumber(char* out, long number, int width = 0, char fill = ' ');
+
+// WriteAnyNumber, with the numbers every song of a page starts with (its
+// position: small, not negative, no width) written inline.
+inline char* WriteNumber(char* out, long number, int width = 0, char fill = ' ') {
+  if (number < 0 || number >= 100000 || width > 1) return WriteAnyNumber(out, number, width, fill);
+  auto n = static_cast<unsigned>(number);
+  const int digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5;
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return out + digits;
+}

@@ -46,6 +46,8 @@ ServerControl::~ServerControl() {
   CancelAcceptRetry();
   state_.connections->CloseAll();
   state_.connections->Attach(nullptr, 0, nullptr);
+  // A hook left over the window without its server passes nothing on.
+  state_.pfnHookWndProc = nullptr;
   if (g_control == this) g_control = nullptr;
 }
 
@@ -53,6 +55,7 @@ bool ServerControl::Start() {
   if (state_.access.bIsPluginEnabled && !OpenListener()) return false;
   if (state_.pfnOldWndProc == nullptr) {
     state_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
+    state_.pfnHookWndProc = state_.pfnOldWndProc != nullptr ? &HookWindowProc : nullptr;
   }
   return true;
 }
@@ -112,6 +115,7 @@ void ServerControl::RestoreWindowProc() {
   if (state_.pfnOldWndProc == nullptr) return;
   platform::SetWindowProc(state_.hwndWinamp, state_.pfnOldWndProc);
   state_.pfnOldWndProc = nullptr;
+  state_.pfnHookWndProc = nullptr;
 }
 
 void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {

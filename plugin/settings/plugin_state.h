@@ -30,6 +30,9 @@ class PluginState : public Settings {
   // attaches the table to the player's window and the dispatch, and closes
   // it at quit).
   WNDPROC pfnOldWndProc = nullptr;
+  // The hook itself while it is installed, else null: pages that find it
+  // still over the window ask the player's procedure below it directly.
+  WNDPROC pfnHookWndProc = nullptr;
   SOCKET sockListen = INVALID_SOCKET;
   bool basicChallengeSent = false;
   std::unique_ptr<ConnectionTable> connections;

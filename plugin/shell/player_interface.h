@@ -29,3 +29,35 @@ inline int PlayerListLength(HWND player) {
 inline int PlayerListPosition(HWND player) {
   return static_cast<int>(PlayerOp(player, IPC_GETLISTPOS));
 }
+
+// The player's questions for one page. A playlist page asks tens of
+// thousands of them, and a trip through the window and the plug-in's own
+// hook over it costs as much as the answer; so while the window's procedure
+// is that hook, which passes every player operation on untouched, they are
+// asked of the procedure below it directly. Anything else over the window
+// (another plug-in's hook) gets them sent through the window as usual.
+// Checked when made: the procedures do not change while a page is written.
+class PlayerQuestions {
+ public:
+  // hook: the plug-in's procedure over player while it is installed (else
+  // null); below: the procedure it passes messages on to.
+  PlayerQuestions(HWND player, WNDPROC hook, WNDPROC below)
+      : player_(player),
+        direct_(hook != nullptr && below != nullptr && platform::GetWindowProc(player) == hook
+                    ? below
+                    : nullptr) {}
+
+  LRESULT Op(LPARAM operation, WPARAM argument = 0) const {
+    return direct_ != nullptr ? direct_(player_, WM_USER, argument, operation)
+                              : PlayerOp(player_, operation, argument);
+  }
+  // As PlayerFileName.
+  const char* FileName(int index) const {
+    return reinterpret_cast<const char*>(Op(IPC_GETPLAYLISTFILE, static_cast<WPARAM>(index)));
+  }
+  bool direct() const { return direct_ != nullptr; }
+
+ private:
+  HWND player_;
+  WNDPROC direct_;
+};
