@@ -23,6 +23,7 @@
 #include "host/output_choice.h"
 #include "host/player.h"
 #include "host/plugin_loader.h"
+#include "platform/dialog.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "platform/module.h"
@@ -198,11 +199,14 @@ int main(int argc, char** argv) {
   std::printf("%s: output: %s\n", kProgram, output.description.c_str());
   options.output = std::move(output.output);
   // Whatever stops the player (a signal, the window's close, a plug-in's
-  // WM_CLOSE) ends the outermost run, also from inside a nested one.
+  // WM_CLOSE) ends the outermost run, also from inside a nested one: an open
+  // dialog is cancelled as by Escape, so no plug-in quits under it, and the
+  // window's menus and boxes close.
   bool stopping = false;
   std::unique_ptr<host::desktop::FrontEnd> desktop;
   auto stop = [&] {
     stopping = true;
+    platform::CancelModalDialogs();
     loop.Quit();
     if (desktop) desktop->Stop();
   };
