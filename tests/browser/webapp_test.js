@@ -218,6 +218,13 @@ const tests = [{
     await until(async () => (await shownTitles(page)).join('|') === kAppSongs[2].title, 'one song found');
     await page.getByRole('searchbox', { name: 'Filter the playlist' }).fill('');
     await until(async () => (await shownTitles(page)).length === 2, 'both songs again');
+
+    // Another remote replaces the playlist with one of the same length: the
+    // current song tells, and the list is read again.
+    require('fs').writeFileSync(list, `${kAppSongs[1].file}\n${kAppSongs[2].file}\n`);
+    await ask(player, `?action=load&filename=${list}&type=playlist`);
+    await until(async () => (await shownTitles(page)).join('|') === `${kAppSongs[1].title}|${kAppSongs[2].title}`,
+                'the replaced playlist listed');
     assert.deepEqual(errors, []);
   },
 }, {

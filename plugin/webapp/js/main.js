@@ -63,6 +63,8 @@ class App {
     };
     this.model.onReset = () => this.onPlaylistChanged();
     $('list').addEventListener('click', (event) => this.onListClick(event));
+    // The menu belongs to a row; once the rows move it would point elsewhere.
+    $('list').addEventListener('scroll', () => this.panels.closeMenu(false), { passive: true });
     $('filter').addEventListener('input', () => this.setFilter($('filter').value));
     $('jump').addEventListener('click', () => this.revealCurrent(true));
     $('login-form').addEventListener('submit', (event) => {
@@ -126,6 +128,12 @@ class App {
   showCurrent(fields) {
     const entry = fields ? makeEntry(fields, this.current) : null;
     const position = entry ? entry.position : -1;
+    // A playlist replaced by one of the same length (by another remote, say)
+    // shows in the current song: what the list holds there is stale.
+    const known = this.model.entry(position);
+    if (entry && known && (known.title !== entry.title || known.artist !== entry.artist)) {
+      this.model.reset();
+    }
     if (position !== this.current) {
       this.current = position;
       if (position >= 0 && !this.filtered) this.model.want(position, position);
