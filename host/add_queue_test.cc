@@ -75,9 +75,11 @@ TEST_F(BackgroundAddTest, FolderAndPlaylistEntriesComeInTheOrderThePathsCame) {
   RunUntilLength(static_cast<long>(expected.size()));
   EXPECT_EQ(EntriesNow(), expected);
 
-  // Nothing under way: a song is added at once.
-  testing::AddFile(hwnd(), "/music/at-once.mp3");
-  EXPECT_EQ(testing::FileAt(hwnd(), static_cast<long>(expected.size())), "/music/at-once.mp3");
+  // A song added once everything is in comes last (at once, unless the
+  // queue's thread has still to see that it is done).
+  testing::AddFile(hwnd(), "/music/last.mp3");
+  RunUntilLength(static_cast<long>(expected.size()) + 1);
+  EXPECT_EQ(testing::FileAt(hwnd(), static_cast<long>(expected.size())), "/music/last.mp3");
 }
 
 TEST_F(BackgroundAddTest, AClearDropsWhatIsStillToCome) {
