@@ -95,6 +95,20 @@ TEST(FltkLoopTest, ThePlatformsOwnRunsWaitInFltkAndNestInsideIt) {
   loop.CancelTimer(guard);
 }
 
+TEST(FltkLoopTest, AStoppedBridgeNoLongerServesTheLoopFromFltk) {
+  platform::MessageLoop loop;
+  FltkLoop bridge(loop);
+  bridge.Stop();
+  bool ran = false;
+  loop.PostTask([&] { ran = true; });
+  loop.AddTimer(0, [&] { ran = true; });
+  for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+  EXPECT_FALSE(ran) << "a quitting loop is left alone by FLTK's own loops";
+  EXPECT_EQ(bridge.pumped(), 0u);
+  loop.RunOnce(0);
+  EXPECT_TRUE(ran) << "the platform's own run still dispatches";
+}
+
 TEST(FltkLoopTest, RemovingTheBridgeGivesTheWaitBackToEpoll) {
   platform::MessageLoop loop;
   { FltkLoop bridge(loop); }

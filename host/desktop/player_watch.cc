@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/player.h"
+#include "host/player.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 

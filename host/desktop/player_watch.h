@@ -2,7 +2,8 @@
 // procedure installed over the player's main window and its playlist-editor
 // window passes every message on and, after a message that can change what
 // the window shows (a button, an added file, a new position, volume or time,
-// a cleared playlist, the end of a track, a deleted entry), calls on_change.
+// a cleared playlist, the end of a track, a deleted entry, tags or entries
+// that the player's workers brought in), calls on_change.
 // Questions (the many a song page asks) pass without it.
 //
 // Install it before the plug-ins start, so their hooks sit above it and what

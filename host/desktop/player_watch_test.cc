@@ -61,6 +61,8 @@ TEST_F(PlayerWatchTest, ChangesAreSeenAfterThePlayerHandledThemAndQuestionsPass)
       {"jump to time", WM_USER, 0, IPC_JUMPTOTIME, true},
       {"clear", WM_USER, 0, IPC_DELETE, true},
       {"end of track", WM_WA_MPEG_EOF, 0, 0, true},
+      {"tags read on a worker", Player::kTagsReadMessage, 0, 0, true},
+      {"entries found in the background", Player::kEntriesFoundMessage, 0, 0, true},
       {"tags read in the background", Player::kTagsReadMessage, 0, 0, true},
       {"entries found in the background", Player::kEntriesFoundMessage, 0, 0, true},
       {"status", WM_USER, 0, IPC_ISPLAYING, false},

@@ -281,6 +281,37 @@ if "$drop_tool" "$wid" 480 400 "file://${tmp// /%20}/drop%20folder" &&
 else
   fail "after the drop the playlist has $(field pl_length) entries, not $((kEntries + 3))"
 fi
+# File > Add folder… (Ctrl-D) opens in HOME: the folder's name, Return to go
+# into it, Return to take it.
+xdotool mousemove --window "$wid" 480 400 key ctrl+d || true
+if chooser=$(xdotool search --sync --limit 1 --name "Add folder" 2>/dev/null) && [[ -n "$chooser" ]]; then
+  xdotool mousemove --window "$chooser" 20 20 || true
+  xdotool type --delay 30 "drop folder" || true
+  xdotool key Return || true
+  sleep 0.3
+  xdotool key Return || true
+  if until_true 5 web_field_is pl_length $((kEntries + 5)); then
+    pass "the chosen folder's two files were added"
+  else
+    fail "after Add folder the playlist has $(field pl_length) entries, not $((kEntries + 5))"
+  fi
+else
+  fail "no folder chooser came from Ctrl-D"
+fi
+# The added entries, tagged, at the end of the list: played from the web,
+# the window scrolls there.
+web "action=play&pos=$((kEntries + 4))"
+if until_true 3 title_has "Playing: $((kEntries + 5)). Dropped two"; then
+  pass "the last added entry plays with its tags: $(title)"
+else
+  fail "title after playing the last entry: $(title)"
+fi
+sleep 0.3
+shot main-window-added-entries
+web "action=stop"
+web "action=play&pos=4"
+until_true 3 title_has "Playing: 5. " || true
+sleep 0.3
 shot main-window-after
 
 # --- closing the window ends the player ---------------------------------------------------
