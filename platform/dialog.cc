@@ -1,6 +1,7 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -20,7 +21,7 @@ struct Registry {
   HWND foreground = nullptr;
   DialogView* view = nullptr;
   DialogDriver driver;
-  int base_x = 6, base_y = 13;
+  double base_x = 6, base_y = 13;
   bool tab_class = false;
 };
 
@@ -160,21 +161,23 @@ using internal::Find;
 using internal::NotifyChanged;
 using internal::State;
 
-void SetDialogBaseUnits(int char_width, int char_height) {
+void SetDialogBaseUnits(double char_width, double char_height) {
   if (char_width <= 0 || char_height <= 0) return;
   State().base_x = char_width;
   State().base_y = char_height;
 }
 
-void GetDialogBaseUnits(int* char_width, int* char_height) {
+void GetDialogBaseUnits(double* char_width, double* char_height) {
   if (char_width != nullptr) *char_width = State().base_x;
   if (char_height != nullptr) *char_height = State().base_y;
 }
 
 Rect DialogUnitsToPixels(int x, int y, int cx, int cy) {
-  const int bx = State().base_x, by = State().base_y;
+  const double bx = State().base_x, by = State().base_y;
   // Rounded to the nearest pixel, so a row of controls does not drift.
-  auto scale = [](int units, int base, int per) { return (units * base + per / 2) / per; };
+  auto scale = [](int units, double base, int per) {
+    return static_cast<int>(std::lround(units * base / per));
+  };
   Rect r;
   r.left = scale(x, bx, 4);
   r.top = scale(y, by, 8);
@@ -223,10 +226,21 @@ INT_PTR DialogBoxParam(const void* module, int template_id, HWND owner, DLGPROC 
     });
   }
   node = Find(dialog);
+  // The run ended without EndDialog: the loop was told to quit. The dialog
+  // ends as Cancel first, so its own procedure lets go of what it holds, and
+  // the quit goes on to the run this one is nested in.
+  const bool quitting = node != nullptr && !node->ended;
+  if (quitting) {
+    SendMessage(dialog, WM_COMMAND, MakeCommandParam(IDCANCEL, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    if (Find(dialog) != nullptr && !Find(dialog)->ended) EndDialog(dialog, IDCANCEL);
+    node = Find(dialog);
+  }
   const INT_PTR result = node != nullptr ? node->result : -1;
   std::erase(state.modal, dialog);
   if (node != nullptr && state.view != nullptr) state.view->ModalEnded(dialog);
   internal::Destroy(dialog);
+  if (quitting) loop->Quit();
   return result;
 }
 
@@ -406,6 +420,11 @@ bool IsDialogWindow(HWND window) {
 ControlKind GetControlKind(HWND control) {
   const DialogNode* node = Find(control);
   return node != nullptr ? node->kind : ControlKind::kStatic;
+}
+
+std::vector<std::string> GetControlEntries(HWND control) {
+  const DialogNode* node = Find(control);
+  return node != nullptr && !node->is_dialog ? node->entries : std::vector<std::string>{};
 }
 
 std::uint32_t GetWindowStyle(HWND window) {

@@ -30,10 +30,11 @@ struct Rect {
 
 // The pixels of the dialog font's average character width and of its height.
 // Dialog units are converted with these when a dialog is created: x units are
-// quarters of the width, y units eighths of the height. A view sets them from
-// the font it measured; until then they are 6 x 13.
-void SetDialogBaseUnits(int char_width, int char_height);
-void GetDialogBaseUnits(int* char_width, int* char_height);
+// quarters of the width, y units eighths of the height, rounded to the
+// nearest pixel. A view sets them from the font it measured (unrounded, so a
+// text keeps the room its template gave it); until then they are 6 x 13.
+void SetDialogBaseUnits(double char_width, double char_height);
+void GetDialogBaseUnits(double* char_width, double* char_height);
 // The rectangle of dialog units x, y, cx, cy in pixels.
 Rect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
@@ -47,6 +48,9 @@ bool InitCommonControlsEx(std::uint32_t classes);
 // served. Then destroys it (and its child dialogs) and returns EndDialog's
 // result; -1 when the template is missing, a control cannot be made, or the
 // thread has no MessageLoop.
+// When the loop is told to quit while the dialog runs, the dialog is sent
+// IDCANCEL (as Escape would) and ended, and the quit passes on to the run
+// this one is nested in, so a quit is never lost in a dialog.
 // With a driver installed, the driver is called from inside the run (see
 // SetDialogDriver). With neither a driver nor a view nobody could answer the
 // dialog: it writes "caption: no display, closed as cancelled" to standard
@@ -111,6 +115,9 @@ std::vector<HWND> GetChildren(HWND window);
 bool IsDialogWindow(HWND window);
 // The kind of a control (a dialog answers kStatic; check IsDialogWindow).
 ControlKind GetControlKind(HWND control);
+// The rows of a combo box or list box, or the texts of a tab control's tabs,
+// in order; empty for any other window. For views and tests.
+std::vector<std::string> GetControlEntries(HWND control);
 // Styles from the template, as changed since (EM_SETREADONLY, visibility).
 std::uint32_t GetWindowStyle(HWND window);
 // The template a dialog was made from; null for a control.

@@ -127,6 +127,25 @@ TEST_F(DialogTest, CancellingTheRunningDialogsEndsTheInnermostFirst) {
   EXPECT_EQ(cancelled, (std::vector<HWND>{inner, outer}));
 }
 
+TEST_F(DialogTest, AQuitWhileDialogsRunEndsEachAsCancelAndReachesTheOuterRun) {
+  INT_PTR frame_result = 0, help_result = 0;
+  SetDialogDriver([&](HWND dialog) {
+    if (GetWindowText(dialog) == "Test Frame") {
+      help_result = DialogBoxParam(ProgramHandle(), kHelp, dialog, RecordingProc, 0);
+    } else {
+      loop_.Quit();
+    }
+  });
+  loop_.PostTask([&] { frame_result = RunFrame(); });
+  loop_.Run();  // returns: the quit was not swallowed by the dialogs
+  EXPECT_EQ(help_result, IDCANCEL);
+  EXPECT_EQ(frame_result, IDCANCEL);
+  EXPECT_TRUE(ModalDialogs().empty());
+  int cancels = 0;
+  for (const auto& [id, code] : Commands()) cancels += id == IDCANCEL;
+  EXPECT_EQ(cancels, 2) << "each dialog's procedure heard its Cancel";
+}
+
 TEST_F(DialogTest, PagesAreChildrenPlacedInPixelsAndStackedByTheirParent) {
   SetDialogBaseUnits(8, 16);
   HWND frame = CreateDialogParam(ProgramHandle(), kFrame, nullptr, RecordingProc, 0);

@@ -20,6 +20,7 @@ int ShowMessageBox(const char* text, const char* caption, unsigned type) {
 }
 
 PlatformViews::PlatformViews() {
+  previous_dialogs_ = platform::SetDialogView(&dialogs_);
   previous_box_ = platform::SetMessageBoxHandler(
       [this](HWND owner, const char* text, const char* caption, unsigned type) {
         if (std::this_thread::get_id() == thread_) return ShowMessageBox(text, caption, type);
@@ -32,6 +33,9 @@ PlatformViews::PlatformViews() {
       });
 }
 
-PlatformViews::~PlatformViews() { platform::SetMessageBoxHandler(std::move(previous_box_)); }
+PlatformViews::~PlatformViews() {
+  platform::SetDialogView(previous_dialogs_);
+  platform::SetMessageBoxHandler(std::move(previous_box_));
+}
 
 }  // namespace host::desktop

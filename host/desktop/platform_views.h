@@ -2,16 +2,18 @@
 // platform keeps each view pluggable (platform/message_box.h for boxes); the
 // front end installs its own views here when it opens and puts the previous
 // ones back when it closes. This is the one place where platform things get
-// a desktop look: a view for the platform's dialogs belongs beside the
-// message box view, installed and removed by the same object.
+// a desktop look: message boxes and dialogs (dialog_view.h), installed and
+// removed by the same object.
 //
 // Thread: the front end's thread. A box asked for on another thread goes to
 // the view that was there before (standard error, headless), since FLTK is
 // used on one thread only.
 #pragma once
 
+#include <memory>
 #include <thread>
 
+#include "host/desktop/dialog_view.h"
 #include "platform/message_box.h"
 
 namespace host::desktop {
@@ -26,6 +28,8 @@ class PlatformViews {
  private:
   platform::MessageBoxHandler previous_box_;
   std::thread::id thread_ = std::this_thread::get_id();
+  DialogView dialogs_;
+  platform::DialogView* previous_dialogs_ = nullptr;
 };
 
 // Shows caption and text in a modal FLTK box and returns when it is closed

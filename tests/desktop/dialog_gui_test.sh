@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The configuration dialog on the desktop, end to end, on the X server
+# xvfb-run gives: the real player with the real plug-in; Plug-ins >
+# Configure… opens the dialog, xdotool switches its tabs, opens the help box
+# and a drop-down list, types a port and presses Save, and a web client on
+# 127.0.0.1 then reaches the new port. Web requests must be answered while
+# the dialog, its help box and its open drop-down list run. A stop signal
+# while the dialog is open ends it as Cancel and the player as usual.
+# Screenshots of each tab and of the help box go to ARTIFACTS.
+#
+#   dialog_gui_test.sh --player BIN --plugin SO --layout BIN --artifacts DIR
+#
+# Where to click comes from the layout tool (dialog_layout positions), which
+# works it out from the templates and the font measured on this display.
+set -euo pipefail
+
+player_bin="" plugin="" layout="" artifacts=""
+while (($#)); do
+  case "$1" in
+    --player) player_bin=$2 ;;
+    --plugin) plugin=$2 ;;
+    --layout) layout=$2 ;;
+    --artifacts) artifacts=$2 ;;
+    *) echo "dialog_gui_test: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+for tool in xdotool import convert curl md5sum; do
+  command -v "$tool" >/dev/null || { echo "dialog_gui_test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+[[ -n "${DISPLAY:-}" ]] || { echo "dialog_gui_test: no DISPLAY; run under xvfb-run" >&2; exit 1; }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-dialog-gui.XXXXXX")
+player_pid=""
+failures=0
+cleanup() {
+  if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
+    kill -TERM "$player_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$player_pid" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+die() {
+  echo "FAIL: $*" >&2
+  echo "--- player log" >&2
+  cat "$tmp/player.log" >&2 || true
+  exit 1
+}
+until_true() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Two ports nobody answers on now, below the range the system hands out.
+free_port() {
+  local candidate
+  for _ in $(seq 100); do
+    candidate=$((20000 + RANDOM % 12000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then echo "$candidate"; return 0; fi
+  done
+  return 1
+}
+port=$(free_port) || die "no free port"
+new_port=$(free_port) || die "no second free port"
+[[ "$new_port" != "$port" ]] || new_port=$((port + 1))
+
+mkdir -p "$tmp/Plugins" "$artifacts"
+rm -f "$artifacts"/*.png
+cp "$plugin" "$tmp/Plugins/gen_quelvar.so"
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$tmp/Plugins/gen_quelvar.dat"
+
+declare -A at
+while read -r name x y; do
+  [[ "$name" == "#" || -z "$name" ]] && continue
+  at[$name]="$x $y"
+done < <("$layout" positions)
+[[ -n "${at[tab0]:-}" ]] || die "the layout tool gave no positions"
+
+extra=()
+"$player_bin" --help 2>/dev/null | grep -q -- '--output' && extra=(--output null)
+cd "$tmp"
+HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" >"$tmp/player.log" 2>&1 &
+player_pid=$!
+
+answer=""
+web() { answer=$(curl -s --max-time 3 "http://127.0.0.1:$1/?action=current&output=xml") && [[ "$answer" == *"</response>"* ]]; }
+refused() { ! curl -s --max-time 2 "http://127.0.0.1:$1/" >/dev/null 2>&1; }
+answered_meanwhile() {
+  local what=$1 start end
+  start=$(date +%s%N)
+  if web "$port"; then
+    end=$(date +%s%N)
+    pass "a web request was answered in $(((end - start) / 1000000)) ms while $what"
+  else
+    fail "no web answer while $what"
+  fi
+}
+
+until_true 20 web "$port" || die "the player did not answer on port $port"
+wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+[[ -n "$wid" ]] || die "no player window"
+xdotool windowmove "$wid" 0 0
+sleep 0.5
+
+dialog=""
+find_dialog() { dialog=$(xdotool search --name "^Quelvar Configuation$" 2>/dev/null | head -n 1) && [[ -n "$dialog" ]]; }
+dialog_gone() { ! xdotool search --name "^Quelvar Configuation$" >/dev/null 2>&1; }
+open_dialog() {
+  xdotool mousemove --window "$wid" 75 12 click 1
+  sleep 0.4
+  xdotool key Down Right Return
+  until_true 5 find_dialog
+}
+# click_at NAME: a click where the layout tool says NAME is, in the dialog.
+click_at() {
+  read -r x y <<<"${at[$1]}"
+  xdotool mousemove --window "$dialog" "$x" "$y" click 1
+}
+shot() { import -window "$dialog" "$artifacts/$1.png"; }
+
+# --- Plug-ins > Configure… opens the dialog --------------------------------------------
+
+open_dialog || die "Configure… showed no dialog"
+pass "Plug-ins > Configure… opened the dialog"
+answered_meanwhile "the dialog was open"
+
+# --- each tab, a screenshot each ----------------------------------------------------------
+
+names=(general commands response users advanced about)
+declare -A sums
+for i in 0 1 2 3 4 5; do
+  click_at "tab$i"
+  sleep 0.4
+  shot "tab-$i-${names[i]}"
+  sums[$i]=$(convert "$artifacts/tab-$i-${names[i]}.png" -depth 8 rgb:- | md5sum)
+done
+distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
+if ((distinct == 6)); then pass "the six tabs show six different pages"; else fail "only $distinct different pages among six tabs"; fi
+
+# --- the help box -----------------------------------------------------------------------------
+
+click_at tab2
+sleep 0.3
+click_at help
+help=""
+if until_true 5 sh -c "xdotool search --name '^Extended Format: Help$' >/dev/null 2>&1"; then
+  help=$(xdotool search --name "^Extended Format: Help$" | head -n 1)
+  sleep 0.3
+  import -window "$help" "$artifacts/help-box.png"
+  pass "Help opened the help box"
+  answered_meanwhile "the help box was open"
+  # No window manager gives focus: keys go to the window under the pointer.
+  xdotool mousemove --window "$help" 20 20 key Escape
+  if until_true 5 sh -c "! xdotool search --name '^Extended Format: Help$' >/dev/null 2>&1"; then
+    pass "Escape closed the help box"
+  else
+    fail "the help box did not close on Escape"
+  fi
+else
+  fail "no help box"
+fi
+
+# --- a drop-down list open ---------------------------------------------------------------------
+
+click_at tab0
+sleep 0.3
+click_at enabled
+sleep 0.5
+import -window root "$artifacts/drop-down-open.png"
+answered_meanwhile "a drop-down list of the dialog was open"
+# Escape to the list under the pointer closes the list, not the dialog.
+xdotool key Escape
+sleep 0.3
+if find_dialog; then pass "the dialog stayed open when its list closed"; else die "the dialog closed with its list"; fi
+
+# --- a new port, Save, and the web on the new port ------------------------------------------
+
+click_at port
+xdotool key ctrl+a
+xdotool type --delay 40 "${new_port}x"
+sleep 0.2
+shot general-new-port
+click_at save
+if until_true 5 dialog_gone; then pass "Save closed the dialog"; else fail "the dialog stayed open after Save"; fi
+if until_true 5 web "$new_port"; then pass "a web client reaches the new port $new_port"; else fail "nothing answers on $new_port"; fi
+if refused "$port"; then pass "the old port $port is closed"; else fail "the old port $port still answers"; fi
+if grep -q "^PORT_NUMBER=$new_port\$" "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "Save wrote PORT_NUMBER=$new_port"
+else
+  fail "the file says $(grep PORT_NUMBER "$tmp/Plugins/gen_quelvar.dat")"
+fi
+port=$new_port
+
+# --- a stop signal while the dialog is open ----------------------------------------------------
+
+open_dialog || fail "the dialog did not open a second time"
+click_at tab4
+sleep 0.3
+kill -TERM "$player_pid"
+status=""
+for _ in $(seq 100); do
+  if ! kill -0 "$player_pid" 2>/dev/null; then
+    wait "$player_pid" && status=0 || status=$?
+    player_pid=""
+    break
+  fi
+  sleep 0.1
+done
+if [[ "$status" == 0 ]]; then pass "SIGTERM with the dialog open ended the player with status 0"; else fail "after SIGTERM: status '${status:-still running}'"; fi
+if grep -q '^TAB_POS=4$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "the quit saved the settings, the tab chosen last included"
+else
+  fail "the settings file after the quit: $(tr '\n' ' ' <"$tmp/Plugins/gen_quelvar.dat")"
+fi
+
+echo "screenshots: $(ls "$artifacts")"
+if ((failures > 0)); then
+  echo "--- player log" >&2
+  cat "$tmp/player.log" >&2
+  echo "$failures checks failed" >&2
+  exit 1
+fi
+echo "all checks passed"
