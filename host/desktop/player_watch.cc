@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/player.h"
-#include "host/player.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 

@@ -63,8 +63,6 @@ TEST_F(PlayerWatchTest, ChangesAreSeenAfterThePlayerHandledThemAndQuestionsPass)
       {"end of track", WM_WA_MPEG_EOF, 0, 0, true},
       {"tags read on a worker", Player::kTagsReadMessage, 0, 0, true},
       {"entries found in the background", Player::kEntriesFoundMessage, 0, 0, true},
-      {"tags read in the background", Player::kTagsReadMessage, 0, 0, true},
-      {"entries found in the background", Player::kEntriesFoundMessage, 0, 0, true},
       {"status", WM_USER, 0, IPC_ISPLAYING, false},
       {"length", WM_USER, 0, IPC_GETLISTLENGTH, false},
       {"file name", WM_USER, 0, IPC_GETPLAYLISTFILE, false},
