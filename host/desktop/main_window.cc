@@ -88,7 +88,7 @@ void MainWindow::BuildControls() {
     WPARAM command;
   } buttons[] = {
       {"@|<", "Previous", WINAMP_BUTTON1}, {"@>", "Play", WINAMP_BUTTON2},
-      {"@||", "Pause", WINAMP_BUTTON3},    {"@square", "Stop", WINAMP_BUTTON4},
+      {"@||", "Pause", WINAMP_BUTTON3},    {"@-3square", "Stop", WINAMP_BUTTON4},
       {"@>|", "Next", WINAMP_BUTTON5},
   };
   int x = L::kMargin;
