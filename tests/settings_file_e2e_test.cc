@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -101,6 +102,11 @@ class SettingsFileE2eTest : public ::testing::Test {
 // that it could not be saved, says why on standard error, and the old file
 // is whole.
 TEST_F(SettingsFileE2eTest, AReadOnlyFolderOrAFullDiskIsToldAndKeepsTheOldFile) {
+  // A chroot or a container may refuse new user namespaces; then there is no
+  // file system of our own to make read-only or full.
+  if (std::system("/usr/bin/unshare -rm --propagation private true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "user and mount namespaces are not available here";
+  }
   const std::string script = R"(set -e
 mount -t tmpfs -o size=512k tmpfs "$1"
 ln -s "$2" "$1/gen_quelvar.so"
