@@ -44,8 +44,10 @@ readonly kFirstRowY=150 kRowHeight=20
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-desktop.XXXXXX")
 player_pid=""
+holder_pid=""
 failures=0
 cleanup() {
+  if [[ -n "$holder_pid" ]]; then kill "$holder_pid" 2>/dev/null || true; fi
   if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
     kill -TERM "$player_pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
@@ -338,14 +340,41 @@ else
   fail "the settings file was not saved"
 fi
 
-# --- SIGTERM while a box runs its own loop ---------------------------------------------
+# --- the plug-in's own box, and SIGTERM while a box runs its own loop --------------
 
-# The box's loop must end so that the player can: a second, short session.
+# A second, short session with the plug-in's port taken by another program:
+# the plug-in's "Socket Binding Error!" comes up as a box on the desktop, not
+# on standard error, and the window follows once it is closed. Then a box
+# is opened again and the player is stopped under it: the box's loop must
+# end so that the player can.
+perl -MIO::Socket::INET -e '
+  my $s = IO::Socket::INET->new(LocalAddr => "0.0.0.0", LocalPort => $ARGV[0], Listen => 1, ReuseAddr => 1)
+    or die "cannot listen: $!";
+  sleep 60' "$port" &
+holder_pid=$!
+until_true 5 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || die "could not take port $port"
 awk -v dir="$tmp/music" 'BEGIN { for (i = 0; i < 3; i++) printf "%s/%02d.flac\n", dir, i }' >"$tmp/short.m3u"
 HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" "$tmp/short.m3u" >"$tmp/player.log" 2>&1 &
 player_pid=$!
-until_true 20 web "action=current" || die "the second player did not answer"
+if box=$(xdotool search --sync --limit 1 --name "^ERROR$" 2>/dev/null) && [[ -n "$box" ]]; then
+  sleep 0.3
+  screen_shot socket-binding-error-box
+  pass "the plug-in's error came up as a box"
+  xdotool mousemove --window "$box" 10 10 key Return || true
+else
+  fail "no box for the taken port"
+fi
+kill "$holder_pid" 2>/dev/null || true
+wait "$holder_pid" 2>/dev/null || true
+holder_pid=""
 wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+if grep -q "Socket Binding Error" "$tmp/player.log"; then
+  fail "the error went to standard error as well"
+elif grep -q "did not start" "$tmp/player.log"; then
+  pass "after the box the player went on without the plug-in's server"
+else
+  fail "the log does not say that the plug-in did not start"
+fi
 click 75 12
 sleep 0.3
 xdotool key Down Right Return
