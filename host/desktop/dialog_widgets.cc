@@ -146,6 +146,13 @@ int LeftTextCheckBox::handle(int event) {
     case FL_RELEASE:
       if (Fl::event_inside(this)) input::Click(hwnd_);
       return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;  // takes the focus, so the space bar reaches it
+    case FL_KEYBOARD:
+      if (Fl::event_key() != ' ') return 0;
+      input::Click(hwnd_);
+      return 1;
     default:
       return Fl_Widget::handle(event);
   }
