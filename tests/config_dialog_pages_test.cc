@@ -218,6 +218,26 @@ TEST_F(ConfigDialogTest, TheAdvancedAndResponsePagesSaveTheirValues) {
   EXPECT_EQ(keys.at("EXTENDED_FORMAT"), "$song_title$$song_year$");
 }
 
+TEST_F(ConfigDialogTest, AWebClientsStylesheetStaysUnderTheWebsRuleUntilSomeoneHereChangesIt) {
+  const int port = testing_support::FreePort();
+  Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) + "\n");
+  const std::string inside = (folder_ / "Quelvar_HTML" / "web.css").string();
+  const std::string edit = Get(port, "/?action=settings&bIsPluginEnabled=yes&nPortNum=" +
+                                         std::to_string(port) + "&szStylesheet=" + inside +
+                                         "&nResponseFormat=0&nTimeFormat=0&edit=Edit");
+  ASSERT_EQ(Key("STYLESHEET"), inside) << edit;
+  ASSERT_EQ(Key("STYLESHEET_FROM_WEB"), "1");
+  Configure([&](const Dialog& d) { d.Save(); });
+  EXPECT_EQ(Key("STYLESHEET"), inside);
+  EXPECT_EQ(Key("STYLESHEET_FROM_WEB"), "1") << "an untouched box keeps the web's rule";
+  Configure([&](const Dialog& d) {
+    EXPECT_TRUE(d.Replace(ids::kStylesheet, "/anywhere/local.css"));
+    d.Save();
+  });
+  EXPECT_EQ(Key("STYLESHEET"), "/anywhere/local.css");
+  EXPECT_EQ(Key("STYLESHEET_FROM_WEB"), "0") << "the local user's own path";
+}
+
 TEST_F(ConfigDialogTest, HelpShowsItsTextAndEscapeGivesTheResponsePageBack) {
   Start("TAB_POS=2\n");
   std::string shown;

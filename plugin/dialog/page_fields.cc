@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/settings/settings.h"
 #include "plugin/settings/settings_fields.h"
@@ -31,6 +32,14 @@ constexpr PageField kPageFields[] = {
 
 // The port box takes five digits, whatever number the file held.
 constexpr int kPortDigits = 5;
+
+// Marks (as its window's user data) a path box that opened with a path a web
+// client set, which is held to the web's rule each time it is read.
+int g_held_to_web_rule = 0;
+
+bool ModifiedByPerson(HWND page, int id) {
+  return platform::SendDlgItemMessage(page, id, EM_GETMODIFY, 0, 0) != 0;
+}
 
 LRESULT Send(HWND page, int id, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
   return platform::SendDlgItemMessage(page, id, msg, wparam, lparam);
@@ -73,6 +82,9 @@ void ShowPageField(HWND page, const PageField& field, const Settings& settings) 
     default:
       Send(page, field.control, EM_LIMITTEXT, static_cast<WPARAM>(row.capacity));
       platform::SetDlgItemText(page, field.control, std::string(row.get_text(settings)).c_str());
+      if (row.set_confined_text != nullptr && settings.response.bStylesheetFromWeb) {
+        platform::SetWindowUserData(platform::GetDlgItem(page, field.control), &g_held_to_web_rule);
+      }
       return;
   }
 }
@@ -93,6 +105,14 @@ void ApplyPageField(HWND page, const PageField& field, Settings& settings) {
       break;
     default:
       value = platform::GetWindowText(platform::GetDlgItem(page, field.control));
+      // A web client's path that nobody touched here goes back as it came,
+      // still held to the web's rule: saving the dialog must not make it a
+      // path of the local user's.
+      if (!ModifiedByPerson(page, field.control) &&
+          platform::GetWindowUserData(platform::GetDlgItem(page, field.control)) == &g_held_to_web_rule) {
+        row.set_confined_text(settings, value);
+        return;
+      }
       break;
   }
   ApplyField(settings, row, value, PathPolicy::kAnywhere);

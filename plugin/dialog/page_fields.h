@@ -33,5 +33,6 @@ const SettingsField& RowOf(const PageField& field);
 void ShowPageField(HWND page, const PageField& field, const Settings& settings);
 
 // Applies the control's value to the setting through the row's edit rule,
-// with any path allowed (the local user chooses).
+// with any path allowed (the local user chooses); a path a web client set,
+// in a box nobody changed, stays held to the web's rule.
 void ApplyPageField(HWND page, const PageField& field, Settings& settings);
