@@ -80,10 +80,12 @@ class World {
     }
   }
   PluginState& state() { return *state_; }
+  RenderCache& cache() { return cache_; }
   // The plug-in's folder, ending with '/'.
   const std::string& dir() const { return folder_.path(); }
 
  private:
+  RenderCache cache_;
   static host::PlayerOptions Options() {
     host::PlayerOptions options;
     options.shuffle_seed = 1;
@@ -120,10 +122,9 @@ void RunPage(benchmark::State& bench, const char* output, const char* info, Send
   HttpRequest request;
   request.szOutput = output;
   request.szInfo = info;
-  request.szParam2 = "127.0.0.1:8080";
   request.sink = &sink;
   for (auto _ : bench) {
-    ResponseWriter writer(world.state(), request);
+    ResponseWriter writer(world.state(), world.cache(), request);
     send(writer);
   }
   const auto pages = static_cast<double>(bench.iterations());
@@ -154,13 +155,13 @@ void BM_PlaylistPageExtended(benchmark::State& bench) {
   RunPage(bench, Format(bench), "extended", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
 }
 void BM_BlockListPage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); });
+  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); });
 }
 void BM_QueuePage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); });
+  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
 }
 void BM_SettingsPage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendSettingsPage("127.0.0.1:8080"); });
 }
 
 // The response file's write alone, for a page of range(0) bytes.

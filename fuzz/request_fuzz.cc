@@ -40,11 +40,13 @@
 #include "platform/message_loop.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "plugin/commands/command_handlers.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_dispatcher.h"
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/shell/track_advance.h"
 
 namespace {
 
@@ -152,13 +154,13 @@ class CaptureSink : public ResponseSink {
   int deliveries = 0;
 };
 
-void Serve(PluginState& state, std::string_view raw) {
+void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
   HttpRequest request;
   request.szRaw.assign(raw.substr(0, HttpRequest::kMaxRequestBytes));
   request.nPeerAddr = kPeerAddress;
   CaptureSink sink;
   request.sink = &sink;
-  ServeRequest(state, request);
+  ServeRequest(state, control.server(), request, &MakeCommandHandler);
 
   if (g.show) {
     std::fprintf(stderr, "=== request (%zu bytes)\n%s\n=== answer (%zu bytes)\n%s\n",
@@ -220,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Started the way init starts it, but with the plug-in switched off for
   // the start, so no listener is opened: only the hook is installed.
   state.access.bIsPluginEnabled = false;
-  ServerControl control(state);
+  ServerControl control(state, {.commands = &MakeCommandHandler, .track_advance = &TakeTrackAdvance});
   ServerControl::SetGlobal(&control);
   if (!control.Start()) std::abort();
   state.access.bIsPluginEnabled = true;
@@ -233,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (g.show) std::fprintf(stderr, "=== end of track\n");
       platform::SendMessage(state.hwndWinamp, WM_WA_MPEG_EOF, 0, 0);
     } else {
-      Serve(state, piece);
+      Serve(state, control, piece);
     }
   }
 

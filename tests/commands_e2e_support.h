@@ -121,7 +121,7 @@ class PlayerServer {
     platform::WritePrivateProfileString(IniStore::kSection, "PORT_NUMBER", "0", settings.c_str());
     started = PluginInit(state, player->main_window(), nullptr, folder.path()) == 0;
     EXPECT_TRUE(started) << "the plug-in did not start";
-    port = platform::LocalPort(state.sockListen);
+    port = platform::LocalPort(ServerControl::Global()->server().sockListen);
   }
 
   ~PlayerServer() {

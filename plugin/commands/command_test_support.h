@@ -20,9 +20,11 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
+#include "plugin/commands/playback_commands.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
+#include "plugin/server/server_state.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
 #include "testing/temp_folder.h"
@@ -240,6 +242,7 @@ class CommandTest : public ::testing::Test {
     state.LoadAll();
     state.access.bIsPluginEnabled = true;
     state.hwndWinamp = player.main();
+    RememberedVolume() = VolumeCommand::kNoRememberedVolume;  // no mute of an earlier test
   }
 
   void SetPlaylist(int count) {
@@ -259,12 +262,13 @@ class CommandTest : public ::testing::Test {
     request.szRaw = "GET /?action=" + std::string(query) + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n" +
                     std::string(headers) + "\r\n";
     request.nPeerAddr = kPeer;
+    request.server = &server_state;
     request.szAction = ExtractBetween(request.szRaw, "?action=", " HTTP");
     request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
     request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
     CaptureSink sink;
     request.sink = &sink;
-    ResponseWriter writer(state, request);
+    ResponseWriter writer(state, server_state.renderCache, request);
     int id = state.commands.FindCommand(ExtractBetween(request.szAction, "", "&"));
     std::unique_ptr<CommandHandler> handler = MakeCommandHandler(id, request, writer);
     if (handler == nullptr) {
@@ -279,6 +283,7 @@ class CommandTest : public ::testing::Test {
   platform::MessageLoop loop;
   testing_support::TempFolder folder{"quelvar-cmd"};
   PluginState state;
+  ServerState server_state;  // what a server would keep between requests
   FakePlayer player;
   std::string last_answer;
 };
@@ -290,16 +295,20 @@ inline PluginState*& HookedState() {
   static PluginState* state = nullptr;
   return state;
 }
+inline WNDPROC& HookedPlayerProc() {
+  static WNDPROC proc = nullptr;
+  return proc;
+}
 
 inline LRESULT AdvanceHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   PluginState& state = *HookedState();
-  if (IsTrackAdvanceMessage(msg, wparam) && RunTrackAdvance(state, msg, wparam, lparam)) return 0;
-  return platform::CallWindowProc(state.pfnOldWndProc, hwnd, msg, wparam, lparam);
+  if (TakeTrackAdvance(state, HookedPlayerProc(), msg, wparam, lparam)) return 0;
+  return platform::CallWindowProc(HookedPlayerProc(), hwnd, msg, wparam, lparam);
 }
 
 inline void InstallAdvanceHook(PluginState& state) {
   HookedState() = &state;
-  state.pfnOldWndProc = platform::SetWindowProc(state.hwndWinamp, &AdvanceHook);
+  HookedPlayerProc() = platform::SetWindowProc(state.hwndWinamp, &AdvanceHook);
 }
 
 }  // namespace command_test

@@ -5,6 +5,7 @@
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
+#include "plugin/server/server_state.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -35,28 +36,32 @@ void SplitCredentials(std::string_view credentials, std::string* user_name,
 }
 
 void ConnectCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&username=", "&");
-  request_.szParam2 = ExtractBetween(request_.szAction, "&password=", "&");
-  if (CredentialsMatch(state.access, request_.szParam1, request_.szParam2)) {
+  const std::string user_parameter = ExtractBetween(request_.szAction, "&username=", "&");
+  const std::string password_parameter = ExtractBetween(request_.szAction, "&password=", "&");
+  if (CredentialsMatch(state.access, user_parameter, password_parameter)) {
     state.lists.loginList.Add(request_.nPeerAddr);
     writer_.SendMessagePage(kAccepted);
     return;
   }
-  if (!state.basicChallengeSent) {
+  // One flag for the whole server; outside one (no server state) every
+  // request is the first.
+  ServerState fresh;
+  ServerState& server = request_.server != nullptr ? *request_.server : fresh;
+  if (!server.basicChallengeSent) {
     // A browser answers the challenge by asking its user and sending the
     // request again with the header; a header sent unasked is not read.
-    state.basicChallengeSent = true;
+    server.basicChallengeSent = true;
     writer_.SendAuthFailurePage();
     return;
   }
-  request_.szParam3 = ExtractBetween(request_.szRaw, "Authorization: Basic ", "\n");
+  const std::string authorization = ExtractBetween(request_.szRaw, "Authorization: Basic ", "\n");
   std::string credentials;
   std::string user_name;
   std::string password;
-  if (DecodeBase64Credentials(request_.szParam3, &credentials)) {
+  if (DecodeBase64Credentials(authorization, &credentials)) {
     SplitCredentials(credentials, &user_name, &password);
     if (CredentialsMatch(state.access, user_name, password)) {
-      state.basicChallengeSent = false;
+      server.basicChallengeSent = false;
       state.lists.loginList.Add(request_.nPeerAddr);
       writer_.SendMessagePage(kAccepted);
       return;

@@ -11,9 +11,9 @@ struct AccessSettings;
 
 // connect [&username=][&password=]: the dispatcher runs it only while login is
 // required and the address is not yet listed. Credentials come from the two
-// parameters (szParam1, szParam2) or, once the server has sent its Basic
-// challenge (HttpServer::basicChallengeSent, one flag for the whole server),
-// from the request's "Authorization: Basic" header (value kept in szParam3).
+// parameters or, once the server has sent its Basic challenge
+// (ServerState::basicChallengeSent, one flag for the whole server), from the
+// request's "Authorization: Basic" header.
 // Accepted: the address is listed, "User Name and Password Accepted".
 // Otherwise the 401 page: the challenge when none was due yet, else the
 // rejection.

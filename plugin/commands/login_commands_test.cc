@@ -59,7 +59,7 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.lists.loginList.Clear();
-    state.basicChallengeSent = c.challenge_before;
+    server_state.basicChallengeSent = c.challenge_before;
     Page page = Run(c.query, c.headers);
     if (c.accepted) {
       EXPECT_EQ(page.status, 200);
@@ -72,7 +72,7 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
       EXPECT_NE(last_answer.find("WWW-Authenticate: Basic realm=\"Quelvar\"\n"), std::string::npos);
     }
     EXPECT_EQ(state.lists.loginList.Contains(kPeer), c.accepted);
-    EXPECT_EQ(state.basicChallengeSent, c.challenge_after);
+    EXPECT_EQ(server_state.basicChallengeSent, c.challenge_after);
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(LoginTest, BasicPasswordIsEverythingAfterTheFirstColon) {
     SCOPED_TRACE(c.credentials);
     state.access.SetPassword(c.password);
     state.lists.loginList.Clear();
-    state.basicChallengeSent = true;
+    server_state.basicChallengeSent = true;
     Page page = Run("connect", BasicAuthorization(c.credentials));
     EXPECT_EQ(page.status, c.accepted ? 200 : 401);
     EXPECT_EQ(state.lists.loginList.Contains(kPeer), c.accepted);
@@ -103,7 +103,7 @@ TEST_F(LoginTest, BasicPasswordIsEverythingAfterTheFirstColon) {
 TEST_F(LoginTest, ShortCredentialsAreCheckedLikeAnyOther) {
   state.access.SetUserName("a");
   state.access.SetPassword("b");
-  state.basicChallengeSent = true;
+  server_state.basicChallengeSent = true;
   EXPECT_EQ(Run("connect", BasicAuthorization("a:c")).status, 401);
   EXPECT_EQ(Run("connect", BasicAuthorization("a:")).status, 401);
   EXPECT_EQ(Run("connect", BasicAuthorization("a:b")).message, kAccepted);

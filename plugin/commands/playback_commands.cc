@@ -8,12 +8,11 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 
 constexpr const char* kVolumeInvalid = "Position Parameter Is Invalid";
-constexpr int kNoRememberedVolume = -1;
 
 void SetPlayerVolume(HWND player, int volume) {
   PlayerOp(player, IPC_SETVOLUME, static_cast<WPARAM>(static_cast<LPARAM>(volume)));
@@ -27,9 +26,9 @@ void ButtonCommand::Execute(PluginState& state) {
 }
 
 void PlayCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  if (!request_.szParam1.empty()) {
-    int position = ReadNumber(request_.szParam1);
+  const std::string pos = ExtractBetween(request_.szAction, "&pos=", "&");
+  if (!pos.empty()) {
+    int position = ReadNumber(pos);
     if (IsValidPosition(state.hwndWinamp, position)) {
       PlayerOp(state.hwndWinamp, IPC_SETPLAYLISTPOS, static_cast<WPARAM>(position));
     }
@@ -39,10 +38,8 @@ void PlayCommand::Execute(PluginState& state) {
 }
 
 void VolumeCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  request_.szParam2 = ExtractBetween(request_.szAction, "&type=", "&");
-  const std::string& pos = request_.szParam1;
-  const std::string& type = request_.szParam2;
+  const std::string pos = ExtractBetween(request_.szAction, "&pos=", "&");
+  const std::string type = ExtractBetween(request_.szAction, "&type=", "&");
 
   // A volume given as a number wins; the type is then not looked at.
   if (!pos.empty()) {
@@ -61,7 +58,7 @@ void VolumeCommand::Execute(PluginState& state) {
   }
   if (platform::EqualsNoCase(type, "mute")) {
     // -666 makes the player report its volume instead of setting one.
-    state.rememberedVolume = static_cast<int>(PlayerOp(
+    RememberedVolume() = static_cast<int>(PlayerOp(
         state.hwndWinamp, IPC_SETVOLUME,
         static_cast<WPARAM>(static_cast<LPARAM>(IPC_SETVOLUME_QUERY))));
     SetPlayerVolume(state.hwndWinamp, 0);
@@ -69,11 +66,17 @@ void VolumeCommand::Execute(PluginState& state) {
     return;
   }
   // A mute at volume 0 remembers 0, which unmute cannot give back.
-  if (platform::EqualsNoCase(type, "unmute") && state.rememberedVolume > 0) {
-    SetPlayerVolume(state.hwndWinamp, state.rememberedVolume);
-    state.rememberedVolume = kNoRememberedVolume;
+  if (platform::EqualsNoCase(type, "unmute") && RememberedVolume() > 0) {
+    SetPlayerVolume(state.hwndWinamp, RememberedVolume());
+    RememberedVolume() = VolumeCommand::kNoRememberedVolume;
     writer_.SendCurrentSongPage();
     return;
   }
   writer_.SendMessagePage(kVolumeInvalid);
+}
+
+int& RememberedVolume() {
+  // The volume commands' own memory: one player, one volume to give back.
+  static int volume = VolumeCommand::kNoRememberedVolume;
+  return volume;
 }

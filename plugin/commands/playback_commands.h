@@ -21,8 +21,7 @@ class ButtonCommand : public CommandHandler {
 };
 
 // play [&pos=]: a valid position is selected first; an invalid one is dropped
-// silently. Then the play button and the current-song page. The position is
-// kept in szParam1.
+// silently. Then the play button and the current-song page.
 class PlayCommand : public CommandHandler {
  public:
   using CommandHandler::CommandHandler;
@@ -31,13 +30,18 @@ class PlayCommand : public CommandHandler {
 
 // volume &pos= (0..100, sent as pos * 2.5 cut to the player's 0..255 scale) or
 // &type=mute / unmute (any case) with the volume remembered in
-// ResponseSettings::rememberedVolume. pos in szParam1, type in szParam2.
+// RememberedVolume() between the two.
 class VolumeCommand : public CommandHandler {
  public:
   static constexpr int kMaxWebVolume = 100;
+  static constexpr int kNoRememberedVolume = -1;
   using CommandHandler::CommandHandler;
   void Execute(PluginState& state) override;
 };
 
 // The player volume for a web volume 0..100: times 2.5, the fraction cut off.
 constexpr int WebToPlayerVolume(int web_volume) { return web_volume * 5 / 2; }
+
+// The volume a web mute saved for the next unmute, kNoRememberedVolume when
+// none; not a setting, not saved. Thread: the player's.
+int& RememberedVolume();

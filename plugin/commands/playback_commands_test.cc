@@ -64,13 +64,13 @@ TEST_F(PlaybackTest, EachRequestSendsItsMessagesAndAnswers) {
     SetPlaylist(5);
     player.actions.clear();
     player.volume = c.volume;
-    state.rememberedVolume = c.remembered;
+    RememberedVolume() = c.remembered;
     command_test::Page page = Run(c.query);
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.kind, c.kind);
     EXPECT_EQ(page.message, c.message);
     EXPECT_THAT(player.actions, ElementsAreArray(c.actions));
-    EXPECT_EQ(state.rememberedVolume, c.remembered_after);
+    EXPECT_EQ(RememberedVolume(), c.remembered_after);
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(PlaybackTest, SecondMuteRemembersSilenceSoUnmuteIsRefused) {
   player.volume = 120;
   Run("volume&type=mute");
   Run("volume&type=mute");
-  EXPECT_EQ(state.rememberedVolume, 0);
+  EXPECT_EQ(RememberedVolume(), 0);
   player.actions.clear();
   EXPECT_EQ(Run("volume&type=unmute").message, "Position Parameter Is Invalid");
   EXPECT_THAT(player.actions, IsEmpty());

@@ -11,7 +11,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ void HandToPlayer(HWND player, const std::string& name) {
 }  // namespace
 
 void CurrentCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&pos=", "&");
-  if (request_.szParam1.empty()) {
+  const std::string pos = ExtractBetween(request_.szAction, "&pos=", "&");
+  if (pos.empty()) {
     writer_.SendCurrentSongPage();
     return;
   }
-  int position = ReadNumber(request_.szParam1);
+  int position = ReadNumber(pos);
   if (IsValidPosition(state.hwndWinamp, position)) {
     writer_.SendIndexedSongPage(position);
   } else {
@@ -54,9 +54,9 @@ void CurrentCommand::Execute(PluginState& state) {
 }
 
 void PlaylistCommand::Execute(PluginState&) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&offset=", "&");
-  request_.szParam2 = ExtractBetween(request_.szAction, "&limit=", "&");
-  writer_.SendPlaylistPage(ReadNumber(request_.szParam1), ReadNumber(request_.szParam2));
+  const std::string offset = ExtractBetween(request_.szAction, "&offset=", "&");
+  const std::string limit = ExtractBetween(request_.szAction, "&limit=", "&");
+  writer_.SendPlaylistPage(ReadNumber(offset), ReadNumber(limit));
 }
 
 void RemoveCommand::Execute(PluginState& state) {
@@ -74,14 +74,13 @@ void ClearPlaylistCommand::Execute(PluginState& state) {
 }
 
 void LoadCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&filename=", "&");
-  request_.szParam2 = ExtractBetween(request_.szAction, "&type=", "&");
-  const std::string& type = request_.szParam2;
-  if (request_.szParam1.empty() || request_.szParam1.size() > kMaxLoadNameLength || type.empty()) {
+  const std::string filename = ExtractBetween(request_.szAction, "&filename=", "&");
+  const std::string type = ExtractBetween(request_.szAction, "&type=", "&");
+  if (filename.empty() || filename.size() > kMaxLoadNameLength || type.empty()) {
     writer_.SendMessagePage(kLoadParametersInvalid);
     return;
   }
-  std::string name = DecodeLoadName(request_.szParam1);
+  std::string name = DecodeLoadName(filename);
   // Existence first: a missing file is reported whatever the type says.
   if (!IsLoadableName(name)) {
     writer_.SendMessagePage(kLoadNameMissing);

@@ -1,6 +1,4 @@
 // The playlist commands: current, playlist, remove, clear_playlist and load.
-// Parameters are kept in the request's slots (szParam1, szParam2) in the
-// order they are read.
 #pragma once
 
 #include "plugin/server/command_handler.h"

@@ -6,12 +6,12 @@
 
 std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer,
                                         HWND player) {
-  request.szParam1 = ExtractBetween(request.szAction, "&pos=", "&");
-  if (request.szParam1.empty()) {
+  const std::string pos = ExtractBetween(request.szAction, "&pos=", "&");
+  if (pos.empty()) {
     writer.SendMessagePage(kPositionMissingText);
     return std::nullopt;
   }
-  const int position = ReadNumber(request.szParam1);
+  const int position = ReadNumber(pos);
   if (!IsValidPosition(player, position)) {
     writer.SendMessagePage(kOutsidePlaylistText);
     return std::nullopt;

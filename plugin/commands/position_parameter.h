@@ -12,7 +12,7 @@ struct HttpRequest;
 constexpr const char* kPositionMissingText = "Position Parameter Missing or Invalid";
 constexpr const char* kOutsidePlaylistText = "Song Position Outside of Playlist Range";
 
-// Extracts "&pos=" into request.szParam1 and returns the position when it is
+// Reads "&pos=" of the request and returns the position when it is
 // present and valid for the player's playlist now. Otherwise answers the
 // request with the refusal ("Position Parameter Missing or Invalid" or "Song
 // Position Outside of Playlist Range") and returns nothing; the caller then

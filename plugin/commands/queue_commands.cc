@@ -6,7 +6,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ void QueueCommand::Execute(PluginState& state) {
   writer_.SendIndexedSongPage(*position);
 }
 
-void ShowQueueCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_QUEUE); }
+void ShowQueueCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(SpecialListKind::kQueue); }
 
 void RemoveQueueCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&id=", "&");
-  if (request_.szParam1.empty()) {
+  const std::string id = ExtractBetween(request_.szAction, "&id=", "&");
+  if (id.empty()) {
     writer_.SendMessagePage(kIdMissing);
     return;
   }
-  bool removed = state.lists.songQueue.Remove(ReadNumber(request_.szParam1));
+  bool removed = state.lists.songQueue.Remove(ReadNumber(id));
   writer_.SendMessagePage(removed ? kQueueRemoved : kQueueNotFound);
 }
 
@@ -56,15 +56,15 @@ void BlockCommand::Execute(PluginState& state) {
   writer_.SendIndexedSongPage(*position);
 }
 
-void ShowBlockCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(LIST_BLOCK); }
+void ShowBlockCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(SpecialListKind::kBlock); }
 
 void RemoveBlockCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&id=", "&");
-  if (request_.szParam1.empty()) {
+  const std::string id = ExtractBetween(request_.szAction, "&id=", "&");
+  if (id.empty()) {
     writer_.SendMessagePage(kIdMissing);
     return;
   }
-  const char* name = PlayerFileName(state.hwndWinamp, ReadNumber(request_.szParam1));
+  const char* name = PlayerFileName(state.hwndWinamp, ReadNumber(id));
   bool removed = name != nullptr && state.lists.blockList.Remove(name);
   writer_.SendMessagePage(removed ? kBlockRemoved : kBlockNotFound);
 }

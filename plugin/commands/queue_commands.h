@@ -1,6 +1,6 @@
 // The song queue and block list commands: queue, show_queue, remove_queue,
 // block, show_block and remove_block. Every parameter names a playlist
-// position, also where it is called id; it is kept in szParam1.
+// position, also where it is called id.
 #pragma once
 
 #include "plugin/server/command_handler.h"

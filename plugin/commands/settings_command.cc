@@ -27,10 +27,8 @@ std::string Field(const HttpRequest& request, std::string_view name) {
 }  // namespace
 
 void SettingsCommand::Execute(PluginState& state) {
-  request_.szParam1 = ExtractBetween(request_.szAction, "&edit=", "&");
-  if (!platform::EqualsNoCase(request_.szParam1, "Edit")) {
-    request_.szParam2 = ExtractBetween(request_.szRaw, "Host: ", "\r");
-    writer_.SendSettingsPage();
+  if (!platform::EqualsNoCase(ExtractBetween(request_.szAction, "&edit=", "&"), "Edit")) {
+    writer_.SendSettingsPage(ExtractBetween(request_.szRaw, "Host: ", "\r"));
     return;
   }
   ApplyFields(state);

@@ -4,8 +4,8 @@
 
 #include "plugin/server/command_handler.h"
 
-// Without "&edit=Edit" (any case) the Host header value goes to szParam2 and
-// the settings page answers. With it every field of the form is applied in
+// Without "&edit=Edit" (any case) the settings page answers, its form aimed
+// at the request's Host value. With it every field of the form is applied in
 // form order by its row's edit rule (settings_fields.h), the texts decoded
 // first, each failing field leaving its setting as it was; then one save
 // writes every setting, the command flags included, and the answer is "The

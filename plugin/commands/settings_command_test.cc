@@ -209,7 +209,7 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
       {"&szUserName=mallory&szPassword=x&username=mallory", "account",
        [](auto& s) { return std::string(s.access.szUserName) + (s.access.CheckPassword("SWITCHit") ? "+" : "-"); },
        "admin+"},
-      {"&nPortNum=8080", "listener", [](auto& s) { return std::to_string(s.sockListen); },
+      {"&nPortNum=8080", "listener", [this](auto&) { return std::to_string(server_state.sockListen); },
        std::to_string(INVALID_SOCKET)},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,7 @@
 
 #include "plugin/render/page_builder.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 

@@ -43,11 +43,11 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
     int shuffle = c.shuffle != 0 ? 1 : 0;
     int repeat = c.repeat != 0 ? 1 : 0;
 
-    PageBuilder html(state(), request(), FORMAT_HTML);
+    PageBuilder html(state(), cache(), request(), FORMAT_HTML);
     AppendDiagnosticsHtml(html);
     EXPECT_EQ(html.text(), expected::DiagnosticsHtml(c.status, c.elapsed, shuffle, repeat, c.length));
 
-    PageBuilder xml(state(), request(), FORMAT_XML);
+    PageBuilder xml(state(), cache(), request(), FORMAT_XML);
     AppendDiagnosticsXml(xml, std::nullopt);
     EXPECT_EQ(xml.text(),
               expected::DiagnosticsXml(nullptr, c.status, c.elapsed, shuffle, repeat, c.length));
@@ -55,7 +55,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
 }
 
 TEST_F(DiagnosticsTest, AsksThePlayerInOrderForEveryBlock) {
-  PageBuilder page(state(), request(), FORMAT_XML);
+  PageBuilder page(state(), cache(), request(), FORMAT_XML);
   AppendDiagnosticsXml(page, "note");
   AppendDiagnosticsXml(page, std::nullopt);
   std::vector<LPARAM> asked;

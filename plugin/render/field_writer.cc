@@ -6,8 +6,9 @@
 #include "plugin/render/escape.h"
 #include "plugin/render/page_builder.h"
 #include "plugin/render/song_fields.h"
+#include "plugin/player/player_interface.h"
+#include "plugin/render/render_cache.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ char* CopyInBlocks(char* out, const char* text, std::size_t length) {
 SongWriter::SongWriter(PageBuilder& page)
     : page_(page),
       html_(page.is_html()),
-      questions_(page.player(), page.owner().pfnHookWndProc, page.owner().pfnOldWndProc) {
+      questions_(page.player(), page.cache().hookProc, page.cache().playerProc) {
   // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
   // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
   std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";

@@ -10,7 +10,7 @@
 
 #include "platform/types.h"
 #include "plugin/render/song_fields.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 class PageBuilder;
 

@@ -6,7 +6,9 @@
 #include "platform/file.h"
 #include "plugin/render/diagnostics.h"
 #include "plugin/render/response_writer.h"
-#include "plugin/server/http_request.h"
+#include "plugin/render/http_date.h"
+#include "plugin/render/page_request.h"
+#include "plugin/render/render_cache.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -31,21 +33,22 @@ constexpr const char* kXmlSongListStart =
 
 }  // namespace
 
-PageBuilder::PageBuilder(PluginState& owner, const HttpRequest& request, OutputFormat format)
+PageBuilder::PageBuilder(PluginState& owner, RenderCache& cache, const PageRequest& request,
+                         OutputFormat format)
     : owner_(owner),
-      request_(request),
+      cache_(cache),
       format_(format),
       fields_(owner.response.fieldLists.FieldListFor(request.szInfo)) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
-  out_.swap(owner_.renderCache.answer);
+  out_.swap(cache_.answer);
   out_.clear();
   out_.reserve(kHeadRoom + kInitialReserve);
   out_.resize(kHeadRoom);
 }
 
 PageBuilder::~PageBuilder() {
-  std::string& kept = owner_.renderCache.answer;
+  std::string& kept = cache_.answer;
   if (out_.capacity() <= kMaxKeptCapacity && out_.capacity() > kept.capacity()) kept.swap(out_);
 }
 
@@ -114,7 +117,7 @@ void PageBuilder::AppendStylesheet(const char* path) {
   // its rule at every read, on the file it then names.
   const std::string_view confined_to =
       owner_.response.bStylesheetFromWeb ? std::string_view(owner_.file.Directory()) : std::string_view();
-  Append(owner_.renderCache.stylesheet.Contents(path, confined_to));
+  Append(cache_.stylesheet.Contents(path, confined_to));
 }
 
 std::string_view PageBuilder::HtmlText(std::string_view text) {

@@ -24,7 +24,8 @@
 #include "plugin/render/text_format.h"
 
 class PluginState;
-struct HttpRequest;
+struct PageRequest;
+struct RenderCache;
 
 enum class PageStatus { kOk, kAuthFailure };
 
@@ -44,7 +45,8 @@ class PageBuilder {
 
   // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
   // request outlive the builder.
-  PageBuilder(PluginState& owner, const HttpRequest& request, OutputFormat format);
+  PageBuilder(PluginState& owner, RenderCache& cache, const PageRequest& request,
+              OutputFormat format);
   // Gives the buffer back to the owner (unless it grew past kMaxKeptCapacity).
   ~PageBuilder();
   PageBuilder(const PageBuilder&) = delete;
@@ -53,8 +55,9 @@ class PageBuilder {
   OutputFormat format() const { return format_; }
   bool is_html() const { return format_ == FORMAT_HTML; }
   PluginState& owner() const { return owner_; }
-  const HttpRequest& request() const { return request_; }
   HWND player() const;
+  // What pages keep between answers, and the route to the player's procedure.
+  RenderCache& cache() const { return cache_; }
   // The song fields the request's "&info=" value chooses.
   const SongFieldLists::FieldList& fields() const { return fields_; }
 
@@ -107,7 +110,7 @@ class PageBuilder {
 
  private:
   PluginState& owner_;
-  const HttpRequest& request_;
+  RenderCache& cache_;
   OutputFormat format_;
   const SongFieldLists::FieldList& fields_;
   std::string out_;  // kHeadRoom bytes of room, then the body

@@ -52,6 +52,9 @@ class PageTest : public ::testing::Test {
   PluginState& state() { return *state_; }
   FakePlayer& player() { return player_; }
   HttpRequest& request() { return request_; }
+  RenderCache& cache() { return cache_; }
+  // The Host value the settings page is given; empty unless a test sets it.
+  std::string& host() { return host_; }
   CapturingSink& sink() { return sink_; }
   // The plug-in's folder, ending with '/'.
   const std::string& dir() const { return folder_.path(); }
@@ -65,7 +68,7 @@ class PageTest : public ::testing::Test {
     request_.szOutput = output;
     request_.szInfo = info;
     sink_ = CapturingSink();
-    ResponseWriter writer(*state_, request_);
+    ResponseWriter writer(*state_, cache_, request_);
     send(writer);
     if (sink_.deliveries == 0) return "";
     EXPECT_EQ(sink_.deliveries, 1);
@@ -109,6 +112,8 @@ class PageTest : public ::testing::Test {
   FakePlayer player_;
   std::unique_ptr<PluginState> state_;
   HttpRequest request_;
+  RenderCache cache_;
+  std::string host_;
   CapturingSink sink_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/types.h"
 #include "plugin/render/stylesheet_cache.h"
 
 struct RenderCache {
@@ -18,4 +19,10 @@ struct RenderCache {
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;
+  // The plug-in's hook over the player's window and the player's own
+  // procedure under it, while the hook is installed (else null; the server
+  // keeps them): the pages' questions to the player go straight to its
+  // procedure, past a hook that has nothing to add to them.
+  WNDPROC hookProc = nullptr;
+  WNDPROC playerProc = nullptr;
 };

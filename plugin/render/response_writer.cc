@@ -8,33 +8,8 @@
 #include "plugin/render/page_builder.h"
 #include "plugin/render/settings_page.h"
 #include "plugin/render/song_pages.h"
-#include "plugin/server/http_request.h"
-#include "plugin/server/request_log.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/webapp/webapp_page.h"
-
-namespace {
-
-constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// A broken clock must not index past the name tables; it gets an empty name.
-const char* NameAt(const char* const* names, int count, int index) {
-  return index >= 0 && index < count ? names[index] : "";
-}
-
-}  // namespace
-
-std::string FormatHttpDate(const platform::SystemTime& time) {
-  std::string text;
-  text.reserve(32);
-  AppendFormat(text, "%s, %02d %s %4d %02d:%02d:%02d GMT",
-               {NameAt(kDayNames, 7, time.dayOfWeek), time.day,
-                NameAt(kMonthNames, 12, time.month - 1), time.year, time.hour, time.minute,
-                time.second});
-  return text;
-}
 
 std::optional<OutputFormat> ParseOutputFormat(std::string_view output) {
   if (platform::EqualsNoCase(output, "html")) return FORMAT_HTML;
@@ -42,8 +17,8 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view output) {
   return std::nullopt;
 }
 
-ResponseWriter::ResponseWriter(PluginState& owner, HttpRequest& request)
-    : owner_(owner), request_(request) {}
+ResponseWriter::ResponseWriter(PluginState& owner, RenderCache& cache, const PageRequest& request)
+    : owner_(owner), cache_(cache), request_(request) {}
 
 std::optional<OutputFormat> ResponseWriter::ChooseFormat() const {
   if (auto format = ParseOutputFormat(request_.szOutput)) return format;
@@ -54,7 +29,7 @@ std::optional<OutputFormat> ResponseWriter::ChooseFormat() const {
 
 template <class Build>
 void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
-  PageBuilder page(owner_, request_, format);
+  PageBuilder page(owner_, cache_, request_, format);
   build(page);
   Send(page.text());
 }
@@ -72,7 +47,7 @@ void ResponseWriter::Send(std::string_view bytes) {
   // rewritten: a file cut to zero is flushed to disk at close, which would
   // make every answer wait for the disk. A file that cannot be written does
   // not keep the client from its answer.
-  RenderCache& cache = owner_.renderCache;
+  RenderCache& cache = cache_;
   cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   cache.responseFile.Write(cache.responsePath.c_str(), bytes);
   answered_ = true;
@@ -89,8 +64,8 @@ void ResponseWriter::SendAuthFailurePage() {
   });
 }
 
-void ResponseWriter::SendSettingsPage() {
-  SendPage([](PageBuilder& page) { BuildSettingsPage(page); });
+void ResponseWriter::SendSettingsPage(std::string_view host) {
+  SendPage([host](PageBuilder& page) { BuildSettingsPage(page, host); });
 }
 
 void ResponseWriter::SendCurrentSongPage() {
@@ -105,7 +80,7 @@ void ResponseWriter::SendPlaylistPage(int offset, int limit) {
   SendPage([offset, limit](PageBuilder& page) { BuildPlaylistPage(page, offset, limit); });
 }
 
-void ResponseWriter::SendSpecialResponsePage(int kind) {
+void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
   SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
 }
 
@@ -114,9 +89,4 @@ void ResponseWriter::SendAppPage() {
     page.AppendHeaders(PageStatus::kOk);
     page.Append(WebAppPage());
   });
-}
-
-void ResponseWriter::LogRequest() {
-  AppendLogRecord(owner_.response.szLogFile, platform::GetSystemTimeUtc(), request_.nPeerAddr,
-                  request_.szAction);
 }

@@ -17,37 +17,35 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "plugin/render/page_request.h"
+#include "plugin/render/render_cache.h"
+#include "plugin/render/song_pages.h"
 #include "plugin/settings/response_settings.h"
 
 class PluginState;
-struct HttpRequest;
 
-enum SpecialListKind : int { LIST_BLOCK = 0, LIST_QUEUE = 1 };
+
 
 class ResponseWriter {
  public:
   static constexpr const char* kResponseFileName = "Quelvar_Response.tmp";
 
-  // REQUIRES: owner and request outlive the writer.
-  ResponseWriter(PluginState& owner, HttpRequest& request);
+  // The pages are built in cache's buffer and its response file written.
+  // REQUIRES: owner, cache and request outlive the writer.
+  ResponseWriter(PluginState& owner, RenderCache& cache, const PageRequest& request);
 
   void SendMessagePage(std::string_view text);
   void SendAuthFailurePage();
-  // Needs the Host value in request.szParam2.
-  void SendSettingsPage();
+  // host: the request's Host value, which the form submits back to.
+  void SendSettingsPage(std::string_view host);
   void SendCurrentSongPage();
   void SendIndexedSongPage(int position);
   // From offset, at most limit entries; limit 0 means to the end.
   void SendPlaylistPage(int offset, int limit);
-  void SendSpecialResponsePage(int kind);
+  void SendSpecialResponsePage(SpecialListKind kind);
   // The remote-control web app: the HTML headers and the page, whatever the
   // output value and the format setting.
   void SendAppPage();
-
-  // Appends this request's record to the request log (the caller checks
-  // bLogEnabled).
-  void LogRequest();
 
   // True once a page has been sent for this request.
   bool answered() const { return answered_; }
@@ -66,12 +64,10 @@ class ResponseWriter {
   void Send(std::string_view bytes);
 
   PluginState& owner_;
-  HttpRequest& request_;
+  RenderCache& cache_;
+  const PageRequest& request_;
   bool answered_ = false;
 };
-
-// "Sun, 01 Jan 2006 00:00:00 GMT".
-std::string FormatHttpDate(const platform::SystemTime& time);
 
 // "html" -> HTML, "xml" -> XML (any case), else none.
 std::optional<OutputFormat> ParseOutputFormat(std::string_view output);

@@ -9,23 +9,6 @@
 
 namespace {
 
-TEST(FormatHttpDateTest, FormatsUtcTimes) {
-  struct Case {
-    platform::SystemTime time;
-    const char* text;
-  };
-  const Case cases[] = {
-      {{2006, 1, 0, 1, 0, 0, 0, 0}, "Sun, 01 Jan 2006 00:00:00 GMT"},
-      {{2024, 12, 6, 31, 23, 59, 59, 999}, "Sat, 31 Dec 2024 23:59:59 GMT"},
-      {{1999, 7, 3, 9, 5, 4, 3, 0}, "Wed, 09 Jul 1999 05:04:03 GMT"},
-      // Years below 1000 keep the four-character width, space-filled.
-      {{999, 2, 1, 2, 3, 4, 5, 0}, "Mon, 02 Feb  999 03:04:05 GMT"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatHttpDate(c.time), c.text);
-  // A clock out of range gives empty names, never a read past the tables.
-  EXPECT_EQ(FormatHttpDate({2006, 13, 7, 1, 0, 0, 0, 0}), ", 01  2006 00:00:00 GMT");
-}
-
 TEST(ParseOutputFormatTest, NamesHtmlAndXmlInAnyCase) {
   EXPECT_EQ(ParseOutputFormat("XML"), FORMAT_XML);
   EXPECT_EQ(ParseOutputFormat("xml"), FORMAT_XML);
@@ -105,7 +88,8 @@ TEST_F(ResponseWriterTest, AnswerOfMegabytesCarriesItsLengthAndTheFileHoldsItWho
 
 TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
   request().sink = nullptr;
-  ResponseWriter writer(state(), request());
+  RenderCache cache;
+  ResponseWriter writer(state(), cache, request());
   writer.SendMessagePage("Playlist Cleared");
   EXPECT_TRUE(writer.answered());
   EXPECT_NE(testing_support::ReadFile(ResponseFile()).find("Playlist Cleared"),
@@ -161,24 +145,6 @@ TEST_F(ResponseWriterTest, MissingStylesheetGivesAnEmptyStyleElementAndEditsShow
 TEST_F(ResponseWriterTest, XmlPagesCarryNoStylesheet) {
   std::string page = Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage("x"); });
   EXPECT_EQ(page.find(kTestCss), std::string::npos);
-}
-
-TEST_F(ResponseWriterTest, LogRequestAppendsTheRequestsRecordToTheLogFile) {
-  request().szAction = "play&password=secret";
-  request().nPeerAddr = 0x0100007F;  // 127.0.0.1 in network order
-  ResponseWriter writer(state(), request());
-  writer.LogRequest();
-  writer.LogRequest();
-  std::string log = testing_support::ReadFile(dir() + "log.txt");
-  // The record's own form belongs to the request log; here: it is this
-  // request's, once per call, and nothing was sent.
-  EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;
-  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
-  std::size_t first = log.find("play");
-  ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_NE(log.find("play", first + 1), std::string::npos) << log;
-  EXPECT_EQ(sink().deliveries, 0);
-  EXPECT_FALSE(writer.answered());
 }
 
 }  // namespace

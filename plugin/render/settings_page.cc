@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/settings/settings_fields.h"
 
@@ -78,13 +77,13 @@ void AppendControl(PageBuilder& page, const SettingsField& field, std::string& c
   }
 }
 
-void BuildSettingsHtml(PageBuilder& page) {
+void BuildSettingsHtml(PageBuilder& page, std::string_view host) {
   const PluginState& owner = page.owner();
   page.AppendHtmlHead("Quelvar: Settings");
   page.Format(
       "<body>\n\t<form method=\"get\" action=\"http://%s\"\t\t\t\t\t\t\t\t id=\"form\">\n"
       "\t<table id=\"form_table\">\n",
-      {page.HtmlText(page.request().szParam2)});
+      {page.HtmlText(host)});
   page.Append("<input type=\"hidden\" name=\"action\" value=\"settings\">\n");
   page.Append("\t\t<tr>\n");
   page.Format("\t\t\t<td id=\"FormHeader\"><p id=\"%s\">%s</p></td>\n", {"formTop", "Settings"});
@@ -156,10 +155,10 @@ void BuildSettingsXml(PageBuilder& page) {
 
 }  // namespace
 
-void BuildSettingsPage(PageBuilder& page) {
+void BuildSettingsPage(PageBuilder& page, std::string_view host) {
   page.AppendHeaders(PageStatus::kOk);
   if (page.is_html()) {
-    BuildSettingsHtml(page);
+    BuildSettingsHtml(page, host);
   } else {
     BuildSettingsXml(page);
   }

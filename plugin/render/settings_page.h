@@ -4,10 +4,12 @@
 // The user name and the password are in neither.
 #pragma once
 
+#include <string_view>
+
 #include "plugin/render/page_builder.h"
 
-// Headers and the whole page. The form's action is "http://" followed by the
-// request's Host value, which the settings command leaves in szParam2.
+// Headers and the whole page. The form's action is "http://" followed by
+// host, the request's Host value.
 //
 // Values written into HTML attributes (the three texts and the Host value)
 // are escaped for the attribute, so neither a path nor a Host header can add
@@ -15,4 +17,4 @@
 // format other than 0 or 1 (only a hand-edited settings file holds one) shows
 // its select with the default 0 first, so the next submit stores a valid
 // value; the XML document gives the stored number as it is.
-void BuildSettingsPage(PageBuilder& page);
+void BuildSettingsPage(PageBuilder& page, std::string_view host);

@@ -174,17 +174,17 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
     state().lists.bClearQueue = s.clear_queue;
     state().lists.bClearBlock = s.clear_block;
     state().lists.bPermBlock = s.perm_block;
-    request().szParam2 = s.host;
-    std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+    host() = s.host;
+    std::string html = Answer("html", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
     EXPECT_EQ(html, ExpectedHtml(s, c.host_html, c.stylesheet_html, c.extended_html, c.log_html));
-    EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); }),
+    EXPECT_EQ(Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); }),
               ExpectedXml(s, c.stylesheet_xml, c.extended_xml, c.log_xml));
   }
 }
 
 TEST_F(SettingsPageTest, HostCannotAddMarkupToTheForm) {
-  request().szParam2 = "evil\"><script>alert(1)</script>";
-  std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  host() = "evil\"><script>alert(1)</script>";
+  std::string html = Answer("html", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_NE(html.find("action=\"http://evil&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""),
             std::string::npos);
@@ -193,16 +193,16 @@ TEST_F(SettingsPageTest, HostCannotAddMarkupToTheForm) {
 TEST_F(SettingsPageTest, HandEditedFormatsShowTheDefaultFirst) {
   state().response.nResponseFormat = 7;
   state().response.nTimeFormat = -2;
-  std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  std::string html = Answer("html", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
   EXPECT_NE(html.find("<select name=\"nResponseFormat\">\t\t\t\t\t\t\t\t<option value=\"0\">HTML</option>"),
             std::string::npos);
   EXPECT_NE(html.find("<select name=\"nTimeFormat\">\t\t\t\t\t\t\t\t<option value=\"0\">min : sec</option>"),
             std::string::npos);
-  std::string xml = Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  std::string xml = Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
   EXPECT_NE(xml.find("\t\t<nResponseFormat>7</nResponseFormat>\n"), std::string::npos);
   EXPECT_NE(xml.find("\t\t<nTimeFormat>-2</nTimeFormat>\n"), std::string::npos);
   // Without an output value such a setting sends nothing at all.
-  EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendSettingsPage(); }), "");
+  EXPECT_EQ(Answer("", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); }), "");
 }
 
 TEST_F(SettingsPageTest, LongExtendedFormatIsWrittenWhole) {
@@ -210,9 +210,9 @@ TEST_F(SettingsPageTest, LongExtendedFormatIsWrittenWhole) {
   while (format.size() + 15 <= 1023) format += "$song_filename$";
   state().response.SetExtendedFormat(format);
   ASSERT_EQ(std::string(state().response.szExtendedFormat), format);
-  std::string html = Answer("html", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  std::string html = Answer("html", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
   EXPECT_NE(html.find("value=\"" + format + "\"\t\t\t\t\t\tmaxlength=\"1023\""), std::string::npos);
-  std::string xml = Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); });
+  std::string xml = Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
   EXPECT_NE(xml.find("<szExtendedFormat>" + format + "</szExtendedFormat>"), std::string::npos);
 }
 

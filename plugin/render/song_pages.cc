@@ -6,7 +6,7 @@
 #include "plugin/render/field_writer.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 
@@ -74,12 +74,12 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
   });
 }
 
-void BuildSpecialResponsePage(PageBuilder& page, int kind) {
+void BuildSpecialResponsePage(PageBuilder& page, SpecialListKind kind) {
   BuildSongPage(page, "Quelvar: Special Response", [&](SongWriter& songs) {
     const PluginState& owner = page.owner();
-    if (kind == LIST_BLOCK) {
+    if (kind == SpecialListKind::kBlock) {
       for (const std::string& name : owner.lists.blockList) songs.Write(kBlockListPosition, name.c_str());
-    } else if (kind == LIST_QUEUE) {
+    } else if (kind == SpecialListKind::kQueue) {
       for (int position : owner.lists.songQueue) {
         songs.Write(position, PlayerFileName(page.player(), position));
       }

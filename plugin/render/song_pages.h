@@ -6,6 +6,9 @@
 
 #include "plugin/render/page_builder.h"
 
+// The two lists the special response page can show.
+enum class SpecialListKind { kBlock, kQueue };
+
 // The song at the player's current position.
 void BuildCurrentSongPage(PageBuilder& page);
 // The song at position, unchecked: a position without a file name gives a
@@ -18,4 +21,4 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit);
 // kind 0: the block list in its order, each with position -1; kind 1: the
 // song queue front to back, positions without a file skipped; other kinds: no
 // songs. Neither list changes.
-void BuildSpecialResponsePage(PageBuilder& page, int kind);
+void BuildSpecialResponsePage(PageBuilder& page, SpecialListKind kind);

@@ -211,7 +211,7 @@ TEST_F(SongPagesTest, SpecialPagesListTheBlockListAndTheQueue) {
   state().lists.blockList.Add("/music/7 Track.mp3");
   state().lists.blockList.Add("/old/Gone.mp3");
   state().lists.blockList.Add("/MUSIC/1 Track.mp3");
-  std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); });
+  std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); });
   const Fields header = {{"playlist_id", ""}, {"song_artist", ""}, {"song_title", ""}, {"song_album", ""}};
   EXPECT_EQ(html, HtmlPage("Quelvar: Special Response", header,
                            SongRow({{"playlist_id", "-1"}, {"song_artist", ""}, {"song_title", ""},
@@ -225,14 +225,14 @@ TEST_F(SongPagesTest, SpecialPagesListTheBlockListAndTheQueue) {
   // Queue: front to back with repeats; a position past the playlist's end is
   // skipped without a trace.
   for (int position : {3, 12, 3, 0}) state().lists.songQueue.Enqueue(position);
-  std::string xml = Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); });
+  std::string xml = Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
   EXPECT_EQ(xml, XmlPage(SongElement({{"playlist_id", "3"}}) + SongElement({{"playlist_id", "3"}}) +
                          SongElement({{"playlist_id", "0"}})));
   // Neither list changes.
   EXPECT_EQ(state().lists.songQueue.Size(), 4u);
   EXPECT_EQ(state().lists.blockList.Size(), 3u);
 
-  EXPECT_EQ(Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(5); }), XmlPage(""));
+  EXPECT_EQ(Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(static_cast<SpecialListKind>(5)); }), XmlPage(""));
 }
 
 TEST_F(SongPagesTest, EmptyListsAndSongsWithoutAFile) {
@@ -243,9 +243,9 @@ TEST_F(SongPagesTest, EmptyListsAndSongsWithoutAFile) {
             HtmlPage("Quelvar: Indexed Song", basic_header, ""));
   EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendIndexedSongPage(-1); }), XmlPage(""));
   // Empty block list and queue.
-  EXPECT_EQ(Answer("html", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); }),
+  EXPECT_EQ(Answer("html", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); }),
             HtmlPage("Quelvar: Special Response", basic_header, ""));
-  EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); }),
+  EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); }),
             XmlPage(""));
 
   player().playlist.clear();

@@ -56,7 +56,7 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
       "$song_year$$song_comments$$song_genre$");
   state().SetStylesheet(dir() + "Rock & Roll <'\">.css");
   state().SetLogFile(dir() + nasty + ".log");
-  request().szParam2 = "host<&>";
+  host() = "host<&>";
 
   for (const char* info : {"id", "basic", "extended", "filename"}) {
     SCOPED_TRACE(info);
@@ -64,11 +64,11 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
     EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendIndexedSongPage(1); })));
     EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); })));
     EXPECT_TRUE(WellFormed(
-        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_BLOCK); })));
+        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); })));
     EXPECT_TRUE(WellFormed(
-        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(LIST_QUEUE); })));
+        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); })));
   }
-  EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendSettingsPage(); })));
+  EXPECT_TRUE(WellFormed(Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); })));
   EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); })));
   // A message formatted with an outside text.
   EXPECT_TRUE(WellFormed(Answer("xml", "", [&](ResponseWriter& w) { w.SendMessagePage("Loaded " + nasty); })));

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/text.h"
-#include "plugin/commands/command_handlers.h"
 #include "plugin/server/cross_site.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
+#include "plugin/server/request_log.h"
 #include "plugin/server/request_params.h"
+#include "plugin/server/server_state.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -52,8 +53,6 @@ bool AsksForTheApp(std::string_view raw) {
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher() : RequestDispatcher(&MakeCommandHandler) {}
-
 RequestDispatcher::RequestDispatcher(HandlerFactory factory) : factory_(factory) {}
 
 RequestDispatcher::~RequestDispatcher() {
@@ -73,7 +72,12 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
 
-  if (state.response.bLogEnabled) writer.LogRequest();
+  // Written here, before anything is decided, so refused requests are
+  // logged too.
+  if (state.response.bLogEnabled) {
+    AppendLogRecord(state.response.szLogFile, platform::GetSystemTimeUtc(), request.nPeerAddr,
+                    request.szAction);
+  }
 
   // A page of another site may make the user's browser send any command:
   // such a request runs nothing, whoever is logged in at its address. The
@@ -140,9 +144,11 @@ void RequestDispatcher::Run() {
   handler_->Execute(*state_);
 }
 
-void ServeRequest(PluginState& state, HttpRequest& request) {
-  ResponseWriter writer(state, request);
-  RequestDispatcher dispatcher;
+void ServeRequest(PluginState& state, ServerState& server, HttpRequest& request,
+                  RequestDispatcher::HandlerFactory factory) {
+  request.server = &server;
+  ResponseWriter writer(state, server.renderCache, request);
+  RequestDispatcher dispatcher(factory);
   dispatcher.Prepare(request, writer, state);
   dispatcher.Run();
 }

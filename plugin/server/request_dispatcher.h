@@ -16,6 +16,7 @@
 #include "plugin/server/error_handler.h"
 
 class PluginState;
+struct ServerState;
 class ResponseWriter;
 struct HttpRequest;
 
@@ -26,8 +27,8 @@ class RequestDispatcher {
   using HandlerFactory = std::unique_ptr<CommandHandler> (*)(int id, HttpRequest& request,
                                                              ResponseWriter& writer);
 
-  // Handlers come from MakeCommandHandler; tests pass their own factory.
-  RequestDispatcher();
+  // Handlers come from factory (the commands' registry, which the shell
+  // hands to the server; tests pass their own).
   explicit RequestDispatcher(HandlerFactory factory);
   // Deletes the error handler, then the handler.
   ~RequestDispatcher();
@@ -63,6 +64,8 @@ class RequestDispatcher {
   int command_id_ = -1;
 };
 
-// The whole answer to one request: a ResponseWriter for it and a dispatcher,
-// prepared and run. The answer goes to request.sink.
-void ServeRequest(PluginState& state, HttpRequest& request);
+// The whole answer to one request: a ResponseWriter for it (in server's
+// render cache) and a dispatcher with factory, prepared and run. The answer
+// goes to request.sink; request.server is set to server.
+void ServeRequest(PluginState& state, ServerState& server, HttpRequest& request,
+                  RequestDispatcher::HandlerFactory factory);

@@ -68,7 +68,7 @@ class DispatchTest : public ::testing::Test {
     request_.nPeerAddr = Ipv4(peer);
     sink_ = CaptureSink{};
     request_.sink = &sink_;
-    ResponseWriter writer(state_, request_);
+    ResponseWriter writer(state_, cache_, request_);
     RequestDispatcher dispatcher(&TestFactory);
     dispatcher.Prepare(request_, writer, state_);
     prepared_id_ = dispatcher.command_id();
@@ -84,6 +84,7 @@ class DispatchTest : public ::testing::Test {
   testing_support::TempFolder folder_;
   server_test::StandInPlayer player_;
   PluginState state_;
+  RenderCache cache_;
   HttpRequest request_;
   CaptureSink sink_;
   int prepared_id_ = -1;
@@ -297,7 +298,7 @@ TEST_F(DispatchTest, CrossSiteRefusalIsLoggedAndAnsweredInTheRequestedFormat) {
   request_ = HttpRequest{};
   request_.szRaw = padded.substr(0, HttpRequest::kMaxRequestBytes);
   request_.headers = padded;
-  ResponseWriter writer(state_, request_);
+  ResponseWriter writer(state_, cache_, request_);
   RequestDispatcher dispatcher(&TestFactory);
   dispatcher.Prepare(request_, writer, state_);
   EXPECT_EQ(dispatcher.error_code(), ERR_CROSS_SITE);

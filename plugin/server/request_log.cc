@@ -2,7 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/text.h"
-#include "plugin/render/response_writer.h"
+#include "plugin/render/http_date.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "platform/text.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 

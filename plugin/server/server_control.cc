@@ -11,7 +11,6 @@
 #include "plugin/server/request_dispatcher.h"
 #include "plugin/server/server_limits.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/track_advance.h"
 
 namespace {
 
@@ -34,28 +33,32 @@ ServerControl* ServerControl::Global() { return g_control; }
 
 void ServerControl::SetGlobal(ServerControl* control) { g_control = control; }
 
-ServerControl::ServerControl(PluginState& state) : state_(state) {
-  ServerLimits limits = state_.connections->limits();
+ServerControl::ServerControl(PluginState& state, ServerRoutes routes)
+    : state_(state), routes_(routes) {
+  ServerLimits limits = server_.connections.limits();
   limits.max_connections = ConnectionCapFor(RaiseDescriptorLimit());
-  state_.connections->SetLimits(limits);
-  state_.connections->Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
-                             [&state](HttpRequest& request) { ServeRequest(state, request); });
+  server_.connections.SetLimits(limits);
+  server_.connections.Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
+                             [this](HttpRequest& request) {
+                               ServeRequest(state_, server_, request, routes_.commands);
+                             });
 }
 
 ServerControl::~ServerControl() {
   CancelAcceptRetry();
-  state_.connections->CloseAll();
-  state_.connections->Attach(nullptr, 0, nullptr);
+  server_.connections.CloseAll();
+  server_.connections.Attach(nullptr, 0, nullptr);
   // A hook left over the window without its server passes nothing on.
-  state_.pfnHookWndProc = nullptr;
+  server_.renderCache.hookProc = nullptr;
   if (g_control == this) g_control = nullptr;
 }
 
 bool ServerControl::Start() {
   if (state_.access.bIsPluginEnabled && !OpenListener()) return false;
-  if (state_.pfnOldWndProc == nullptr) {
-    state_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
-    state_.pfnHookWndProc = state_.pfnOldWndProc != nullptr ? &HookWindowProc : nullptr;
+  if (server_.pfnOldWndProc == nullptr) {
+    server_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
+    server_.renderCache.playerProc = server_.pfnOldWndProc;
+    server_.renderCache.hookProc = server_.pfnOldWndProc != nullptr ? &HookWindowProc : nullptr;
   }
   return true;
 }
@@ -87,15 +90,15 @@ bool ServerControl::OpenListener() {
     ShowSocketError("Socket Message Selecting Error!", error);
     return false;
   }
-  state_.sockListen = s;
+  server_.sockListen = s;
   return true;
 }
 
 void ServerControl::CloseListener() {
   CancelAcceptRetry();
-  if (state_.sockListen != INVALID_SOCKET) {
-    platform::CloseSocket(state_.sockListen);
-    state_.sockListen = INVALID_SOCKET;
+  if (server_.sockListen != INVALID_SOCKET) {
+    platform::CloseSocket(server_.sockListen);
+    server_.sockListen = INVALID_SOCKET;
   }
 }
 
@@ -104,18 +107,19 @@ LRESULT ServerControl::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     OnSocketEvent(static_cast<SOCKET>(wparam), LowWord(static_cast<std::uintptr_t>(lparam)));
     return 0;
   }
-  if (IsTrackAdvanceMessage(msg, wparam) && RunTrackAdvance(state_, msg, wparam, lparam)) {
+  if (routes_.track_advance != nullptr && routes_.track_advance(state_, server_.pfnOldWndProc, msg, wparam, lparam)) {
     return 0;
   }
-  if (state_.pfnOldWndProc == nullptr) return 0;
-  return platform::CallWindowProc(state_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
+  if (server_.pfnOldWndProc == nullptr) return 0;
+  return platform::CallWindowProc(server_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
 }
 
 void ServerControl::RestoreWindowProc() {
-  if (state_.pfnOldWndProc == nullptr) return;
-  platform::SetWindowProc(state_.hwndWinamp, state_.pfnOldWndProc);
-  state_.pfnOldWndProc = nullptr;
-  state_.pfnHookWndProc = nullptr;
+  if (server_.pfnOldWndProc == nullptr) return;
+  platform::SetWindowProc(state_.hwndWinamp, server_.pfnOldWndProc);
+  server_.pfnOldWndProc = nullptr;
+  server_.renderCache.playerProc = nullptr;
+  server_.renderCache.hookProc = nullptr;
 }
 
 void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {
@@ -128,20 +132,20 @@ void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {
       event == static_cast<unsigned>(platform::FD_CLOSE)) {
     // The event names its connection; the listener's own read events name
     // no connection and are dropped by the table.
-    state_.connections->OnEvent(s, event);
+    server_.connections.OnEvent(s, event);
   }
 }
 
 void ServerControl::OnAccept() {
-  if (state_.sockListen == INVALID_SOCKET) return;
-  SOCKET s = platform::Accept(state_.sockListen);
+  if (server_.sockListen == INVALID_SOCKET) return;
+  SOCKET s = platform::Accept(server_.sockListen);
   if (s != INVALID_SOCKET) {
-    state_.connections->Adopt(s);
+    server_.connections.Adopt(s);
     return;
   }
   int error = platform::LastSocketError();
   if (IsNothingToAccept(error)) return;
-  if (IsOutOfDescriptors(error) && !state_.connections->CloseOldestIdle()) {
+  if (IsOutOfDescriptors(error) && !server_.connections.CloseOldestIdle()) {
     // The waiting connection would bring the same failure at once, again
     // and again (a message box keeps the loop running): rest a moment
     // instead, before the box is shown.
@@ -158,9 +162,9 @@ void ServerControl::ShowSocketError(const char* text, int error) {
 
 void ServerControl::PauseAccepting() {
   platform::MessageLoop* loop = platform::MessageLoop::Current();
-  if (loop == nullptr || state_.sockListen == INVALID_SOCKET) return;
+  if (loop == nullptr || server_.sockListen == INVALID_SOCKET) return;
   CancelAcceptRetry();
-  platform::AsyncSelect(state_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, 0);
+  platform::AsyncSelect(server_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, 0);
   retry_loop_ = loop;
   retry_timer_ = loop->AddTimer(server_limits::kAcceptRetryMs, [this] { ResumeAccepting(); });
 }
@@ -168,8 +172,8 @@ void ServerControl::PauseAccepting() {
 void ServerControl::ResumeAccepting() {
   retry_loop_ = nullptr;
   retry_timer_ = 0;
-  if (state_.sockListen == INVALID_SOCKET) return;
-  platform::AsyncSelect(state_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, kListenerEvents);
+  if (server_.sockListen == INVALID_SOCKET) return;
+  platform::AsyncSelect(server_.sockListen, state_.hwndWinamp, WM_SOCKET_EVENT, kListenerEvents);
 }
 
 void ServerControl::CancelAcceptRetry() {

@@ -9,16 +9,30 @@
 
 #include "platform/message_loop.h"
 #include "platform/types.h"
+#include "plugin/server/request_dispatcher.h"
+#include "plugin/server/server_state.h"
 
 class PluginState;
+
+// What the server hands on rather than knows: the commands (the registry's
+// factory) and the track advance, both the shell's to give, so the server
+// depends on neither.
+struct ServerRoutes {
+  RequestDispatcher::HandlerFactory commands = nullptr;
+  // Takes a message of the player's window that may advance the track, with
+  // the player's own procedure under the hook; true when it took it (the
+  // player does not see it then).
+  bool (*track_advance)(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
+                        LPARAM lparam) = nullptr;
+};
 
 constexpr UINT WM_SOCKET_EVENT = 2029;
 
 class ServerControl {
  public:
-  // Binds the state's connection table to the player's main window
+  // Binds its connection table to the player's main window
   // (state.hwndWinamp, REQUIRES: set) and to the request dispatch.
-  explicit ServerControl(PluginState& state);
+  ServerControl(PluginState& state, ServerRoutes routes);
   // Closes every client connection (the listener is CloseListener's) and
   // clears the global when it names this object.
   ~ServerControl();
@@ -40,6 +54,8 @@ class ServerControl {
   void RestoreWindowProc();
 
   PluginState& state() { return state_; }
+  // The listener, the hook, the connections and what the pages keep.
+  ServerState& server() { return server_; }
 
   static ServerControl* Global();
   static void SetGlobal(ServerControl* control);
@@ -54,6 +70,8 @@ class ServerControl {
   void CancelAcceptRetry();
 
   PluginState& state_;
+  ServerRoutes routes_;
+  ServerState server_;
   platform::MessageLoop* retry_loop_ = nullptr;
   platform::MessageLoop::TimerId retry_timer_ = 0;
 };

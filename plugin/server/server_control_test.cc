@@ -105,7 +105,7 @@ TEST_F(ServerControlTest, PortTakenByAnotherProgram) {
   server_.state.server.SetPort(taken);
   BoxCapture capture;
   EXPECT_FALSE(server_.control->OpenListener());
-  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+  EXPECT_EQ(server_.listener(), INVALID_SOCKET);
   ASSERT_NO_FATAL_FAILURE(ExpectOneErrorBox(capture, "Socket Binding Error!", "ERROR"));
   EXPECT_EQ(capture.boxes[0].owner, server_.player.hwnd());
 
@@ -141,7 +141,7 @@ TEST_F(ServerControlTest, SocketCreationAndSelectionFailures) {
     BoxCapture capture;
     EXPECT_FALSE(server_.control->OpenListener());
     server_.state.hwndWinamp = player;
-    EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+    EXPECT_EQ(server_.listener(), INVALID_SOCKET);
     ExpectOneErrorBox(capture, "Socket Message Selecting Error!", ErrorCodeCaption(EINVAL));
   }
 }
@@ -152,27 +152,27 @@ TEST_F(ServerControlTest, PortAboveTheRangeListensOnItsLow16Bits) {
   server_.state.server.SetPort(port + 65536);
   EXPECT_EQ(server_.state.server.nPortNum, port + 65536);
   ASSERT_TRUE(server_.control->OpenListener());
-  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), port);
+  EXPECT_EQ(platform::LocalPort(server_.listener()), port);
 }
 
 TEST_F(ServerControlTest, ReopeningMovesToTheCurrentPort) {
   ASSERT_NE(server_.Start(), 0);
-  int first = platform::LocalPort(server_.state.sockListen);
+  int first = platform::LocalPort(server_.listener());
   int second = testing_support::FreePort();
   ASSERT_NE(second, 0);
   server_.state.server.SetPort(second);
-  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), first) << "SetPort moved it";
+  EXPECT_EQ(platform::LocalPort(server_.listener()), first) << "SetPort moved it";
   ASSERT_TRUE(server_.control->OpenListener());
-  EXPECT_EQ(platform::LocalPort(server_.state.sockListen), second);
+  EXPECT_EQ(platform::LocalPort(server_.listener()), second);
   server_.control->CloseListener();
-  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+  EXPECT_EQ(server_.listener(), INVALID_SOCKET);
 }
 
 TEST_F(ServerControlTest, HookRoutesMessages) {
   server_.state.access.bIsPluginEnabled = false;
   HWND player = server_.player.hwnd();
   ASSERT_TRUE(server_.control->Start());
-  EXPECT_EQ(server_.state.sockListen, INVALID_SOCKET);
+  EXPECT_EQ(server_.listener(), INVALID_SOCKET);
   EXPECT_EQ(platform::GetWindowProc(player), &HookWindowProc);
   ASSERT_TRUE(server_.control->Start());  // a second start does not hook the hook
 

@@ -20,7 +20,9 @@
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "plugin/server/connection_table.h"
+#include "plugin/commands/command_handlers.h"
 #include "plugin/server/server_control.h"
+#include "plugin/shell/track_advance.h"
 #include "plugin/settings/plugin_state.h"
 #include "testing/loopback_client.h"
 #include "testing/temp_folder.h"
@@ -70,7 +72,8 @@ class Server {
     state.response.SetExtendedFormat("");
     state.server.SetPort(0);  // the system picks a free port
     state.access.bIsPluginEnabled = true;
-    control = std::make_unique<ServerControl>(state);
+    control = std::make_unique<ServerControl>(
+        state, ServerRoutes{.commands = &MakeCommandHandler, .track_advance = &TakeTrackAdvance});
     ServerControl::SetGlobal(control.get());
   }
   ~Server() {
@@ -84,10 +87,11 @@ class Server {
   // Start the way init does; the port the listener got.
   int Start() {
     if (!control->Start()) return 0;
-    return platform::LocalPort(state.sockListen);
+    return platform::LocalPort(control->server().sockListen);
   }
 
-  ConnectionTable& connections() { return *state.connections; }
+  ConnectionTable& connections() { return control->server().connections; }
+  SOCKET listener() { return control->server().sockListen; }
 
   // Runs the loop until client (in its own thread, given the port) returns.
   // Fails the test if that takes longer than limit_ms.
@@ -117,9 +121,9 @@ class Server {
   bool RunUntilNoConnections(std::int64_t limit_ms = 5000) {
     bool over = false;
     auto timer = loop.AddTimer(limit_ms, [&] { over = true; });
-    loop.RunUntil([&] { return over || state.connections->size() == 0; });
+    loop.RunUntil([&] { return over || connections().size() == 0; });
     loop.CancelTimer(timer);
-    return state.connections->size() == 0;
+    return connections().size() == 0;
   }
 
   // Runs the loop for about ms milliseconds.

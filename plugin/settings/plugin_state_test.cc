@@ -53,7 +53,6 @@ class PluginStateTest : public settings_test::SettingsFileTest {
 TEST_F(PluginStateTest, FirstStartWithoutAFile) {
   PluginState state;
   EXPECT_EQ(state.file.FileName(), "gen_quelvar.dat");
-  EXPECT_EQ(state.rememberedVolume, -1);  // no web mute yet
   Point(state);
   state.LoadAll();
   EXPECT_EQ(FileText(), "<none>");  // loading writes nothing
@@ -75,7 +74,6 @@ TEST_F(PluginStateTest, FirstStartWithoutAFile) {
   EXPECT_EQ(std::string(state.response.szLogFile), folder() + "Quelvar_Logfile.txt");
   EXPECT_STREQ(state.response.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_EQ(state.response.fieldLists.List(INFO_EXTENDED).size(), 4u);
-  EXPECT_EQ(state.rememberedVolume, -1);
   for (const CommandEntry& entry : state.commands) EXPECT_TRUE(entry.enabled) << entry.name;
   EXPECT_TRUE(state.lists.blockList.Empty());
   EXPECT_EQ(state.lists.loginList.Size(), 0u);

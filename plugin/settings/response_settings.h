@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "plugin/render/song_fields.h"
+#include "plugin/settings/song_field_lists.h"
 
 enum OutputFormat : int { FORMAT_HTML = 0, FORMAT_XML = 1 };
 

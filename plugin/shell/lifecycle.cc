@@ -4,7 +4,9 @@
 #include <string>
 
 #include "plugin/dialog/config_dialog.h"
+#include "plugin/commands/command_handlers.h"
 #include "plugin/server/server_control.h"
+#include "plugin/shell/track_advance.h"
 #include "plugin/settings/plugin_state.h"
 
 int PluginInit(PluginState& state, HWND player_window, void* module_handle,
@@ -20,7 +22,10 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
   state.lists.blockList.Clear();
   state.lists.loginList.Clear();
   state.LoadAll();
-  auto* control = new ServerControl(state);
+  // The server runs the commands and the track advance without knowing
+  // either: they are handed to it here.
+  auto* control = new ServerControl(state, {.commands = &MakeCommandHandler,
+                                            .track_advance = &TakeTrackAdvance});
   ServerControl::SetGlobal(control);
   return control->Start() ? 0 : 1;
 }

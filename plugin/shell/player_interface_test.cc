@@ -1,7 +1,7 @@
 // The player's questions for a page go straight to the procedure below the
 // plug-in's hook only while that hook is what the window runs; otherwise
 // through the window, as every other message.
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 #include <gtest/gtest.h>
 

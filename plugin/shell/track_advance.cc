@@ -3,7 +3,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/shell/player_interface.h"
+#include "plugin/player/player_interface.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ void PlayQueuedPosition(PluginState& state) {
 // One pass's skip: the player's own next, straight to its procedure (the
 // hook has already seen this advance). True when the entry reached is
 // blocked; its name is then taken off the list unless blocks are permanent.
-bool SkipOnce(PluginState& state) {
-  platform::CallWindowProc(state.pfnOldWndProc, state.hwndWinamp, WM_COMMAND, WINAMP_BUTTON5, 0);
+bool SkipOnce(PluginState& state, WNDPROC player_proc) {
+  platform::CallWindowProc(player_proc, state.hwndWinamp, WM_COMMAND, WINAMP_BUTTON5, 0);
   const int position = PlayerListPosition(state.hwndWinamp);
   const char* name = PlayerFileName(state.hwndWinamp, position);
   if (name == nullptr || !state.lists.blockList.Contains(name)) return false;
@@ -45,15 +45,15 @@ bool SkipOnce(PluginState& state) {
 // every hook see the same messages as with passes nested inside each other,
 // while the stack stays one pass deep however long the run of blocked
 // entries. Every pass's play is sent after the last next.
-void AdvanceSkippingBlocked(PluginState& state) {
+void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc) {
   if (g_advance.running) {
     g_advance.nested_pass_ran = true;
-    g_advance.blocked_again = SkipOnce(state);
+    g_advance.blocked_again = SkipOnce(state, player_proc);
     return;
   }
   g_advance = AdvanceInProgress{.running = true};
   int passes = 1;
-  bool blocked = SkipOnce(state);
+  bool blocked = SkipOnce(state, player_proc);
   // A run of blocked entries is at most one short of the playlist, or, with
   // shuffle and repeat, of twice the playlist (the end of one shuffled round
   // and the start of the next): past that every entry is blocked.
@@ -78,15 +78,20 @@ bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam) {
   return msg == WM_WA_MPEG_EOF || (msg == WM_COMMAND && LowWord(wparam) == WINAMP_BUTTON5);
 }
 
-bool RunTrackAdvance(PluginState& state, UINT, WPARAM, LPARAM) {
+bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT, WPARAM, LPARAM) {
   if (!state.access.bIsPluginEnabled) return false;
   if (!state.lists.songQueue.Empty()) {
     PlayQueuedPosition(state);
     return true;
   }
   if (!state.lists.blockList.Empty()) {
-    AdvanceSkippingBlocked(state);
+    AdvanceSkippingBlocked(state, player_proc);
     return true;
   }
   return false;
+}
+
+bool TakeTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
+                      LPARAM lparam) {
+  return IsTrackAdvanceMessage(msg, wparam) && RunTrackAdvance(state, player_proc, msg, wparam, lparam);
 }

@@ -38,6 +38,12 @@ bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam);
 
 // Runs the track advance for one such message. Returns true when it took the
 // message (the player must not see it); false to pass it to the player.
-// REQUIRES: state.pfnOldWndProc is the player's procedure and the hook that
-// calls this is installed over state.hwndWinamp.
-bool RunTrackAdvance(PluginState& state, UINT msg, WPARAM wparam, LPARAM lparam);
+// REQUIRES: player_proc is the player's procedure and the hook that calls
+// this is installed over state.hwndWinamp.
+bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
+                     LPARAM lparam);
+
+// Both: the track advance of a message that means "advance", false for any
+// other. The route the server's hook takes (ServerRoutes::track_advance).
+bool TakeTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
+                      LPARAM lparam);

@@ -1,0 +1,24 @@
+// What a page needs of the request it answers, and where the answer goes.
+// The server's request record (server/http_request.h) is one of these.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Where a finished answer goes: the connection that sends it.
+class ResponseSink {
+ public:
+  virtual ~ResponseSink() = default;
+  // Takes the complete response bytes; called at most once per request.
+  virtual void Deliver(std::string bytes) = 0;
+  // The same for bytes the caller keeps (and reuses): the sink copies what
+  // it still needs before returning. Either this or Deliver is called, at
+  // most once per request. By default, a copy goes to Deliver.
+  virtual void DeliverCopy(std::string_view bytes) { Deliver(std::string(bytes)); }
+};
+
+struct PageRequest {
+  std::string szOutput;          // "&output=" value: the page format asked for
+  std::string szInfo;            // "&info=" value: the song fields asked for
+  ResponseSink* sink = nullptr;  // not owned; null drops the answer
+};
