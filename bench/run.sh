@@ -4,6 +4,9 @@
 # access log) that serves static copies of the same answer bodies, both on
 # 127.0.0.1, both loaded by wrk in the same run. The machines are shared and
 # noisy, so what counts is the ratio of the two, not the absolute numbers.
+# Then 200 clients that never read a playlist page, with the player's memory
+# read meanwhile, and a second player under callgrind for the instructions
+# per song of a playlist page, a count that does not move with the load.
 #
 #   bench/run.sh BUILD_DIR
 #
@@ -36,7 +39,7 @@ build=$1
 "$root/scripts/install-deps.sh" --bench
 nginx_bin=$(command -v nginx || true)
 [[ -n "$nginx_bin" ]] || nginx_bin=/usr/sbin/nginx
-for tool in "$nginx_bin" wrk curl sox perl; do
+for tool in "$nginx_bin" wrk curl sox perl valgrind; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh --bench installs it)"
 done
 
@@ -47,12 +50,15 @@ find_build_files "$build"
   die "quelvar-player, Plugins/gen_quelvar.so or libquelvar-platform.so is missing in $build: build first"
 close_client="$build/bench/close_client"
 [[ -x "$close_client" ]] || die "bench/close_client is missing in $build: build with QUELVAR_BUILD_BENCHMARKS=ON"
+stalled_clients="$build/bench/stalled_clients"
+[[ -x "$stalled_clients" ]] || die "bench/stalled_clients is missing in $build: build with QUELVAR_BUILD_BENCHMARKS=ON"
 
 # --- cleanup -------------------------------------------------------------------
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-bench.XXXXXX")
 player_pid=""
 nginx_pid=""
+counted_pid=""
 
 # Stops a process started here: a polite signal, a grace period, then KILL.
 stop_pid() {
@@ -68,6 +74,7 @@ stop_pid() {
 }
 
 cleanup() {
+  stop_pid "$counted_pid" TERM
   stop_pid "$player_pid" TERM
   stop_pid "$nginx_pid" QUIT  # nginx's graceful stop; the master stops its worker
   rm -rf "$tmp"
@@ -175,7 +182,11 @@ cp "$player_bin" "$pdir/quelvar-player"
 cp "$platform_lib" "$pdir/libquelvar-platform.so"
 cp "$plugin_lib" "$pdir/Plugins/gen_quelvar.so"
 cp "$root/plugin/Quelvar_HTML/stylesheet.css" "$pdir/Plugins/Quelvar_HTML/stylesheet.css"
-printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$player_port" >"$pdir/Plugins/gen_quelvar.dat"
+# Every field in the extended format, for the large page the clients that
+# never read ask for; the pages measured against nginx use the basic fields.
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\nEXTENDED_FORMAT=%s\n' "$player_port" \
+  '$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$$song_track$$song_year$$song_comments$$song_genre$' \
+  >"$pdir/Plugins/gen_quelvar.dat"
 
 # Silent: the answers are measured, not the sound.
 "${server_pin[@]}" "$pdir/quelvar-player" --headless --output null "$music/bench.m3u" >"$tmp/player.log" 2>&1 &
@@ -191,10 +202,16 @@ readonly message_query="/?action=nosuch"
 readonly playlist_query="/?action=playlist&output=xml"
 www="$tmp/nginx/www"
 mkdir -p "$www"
-# By the end of the first playlist answer every file's tags are in the cache:
-# read ahead by the player's read-ahead thread, or by the answer itself.
+# A page shows a song's tags once its file is read (on the player's
+# workers, not while the page waits), so the playlist is asked for until
+# every song shows its artist: then all tags are in the cache.
 curl -s -o "$www/message.html" "$ours$message_query"
-curl -s -o "$www/playlist.xml" "$ours$playlist_query"
+for _ in $(seq 120); do
+  curl -s -o "$www/playlist.xml" "$ours$playlist_query"
+  grep -q '<song_artist></song_artist>' "$www/playlist.xml" || break
+  sleep 0.5
+done
+! grep -q '<song_artist></song_artist>' "$www/playlist.xml" || die "the player did not read every file's tags in 60 s"
 rss_warm=$(rss_kb "$player_pid")
 songs=$(grep -c '<song>' "$www/playlist.xml" || true)
 ((songs == kEntries)) || die "the playlist page lists $songs songs, not $kEntries"
@@ -301,12 +318,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s %11s %6s  %s\n' "$@"; }
 wrk_rows=()
 own_rows=()
+# target: a ratio of requests/s ours must reach, "no errors", or empty.
 run_case() {
   local client=$1 label=$2 query=$3 file=$4 conns=$5 target=$6 o r rq conns_ratio verdict=""
   read -r -a o <<<"$(measure "$client" "$player_port" "$query" "$conns")"
   read -r -a r <<<"$(measure "$client" "$nginx_port" "/$file" "$conns")"
   rq=$(ratio "${o[0]}" "${r[0]}")
-  if [[ -n "$target" ]]; then
+  if [[ "$target" == "no errors" ]]; then
+    verdict=$( ((o[3] == 0)) && echo "met (no errors)" || echo "MISSED (no errors)")
+  elif [[ -n "$target" ]]; then
     verdict=$(awk -v q="$rq" -v t="$target" 'BEGIN { print (q + 0 >= t ? "met" : "MISSED") " (>= " t ")" }')
   fi
   conns_ratio=$(ratio "$(awk -v a="${o[0]}" -v b="${o[4]}" 'BEGIN { print a * b }')" \
@@ -320,13 +340,93 @@ run_case() {
 
 for client in wrk own; do
   # The targets are set for wrk's runs.
-  [[ "$client" == wrk ]] && message_target=0.8 playlist_target=0.3 || message_target="" playlist_target=""
-  run_case "$client" "message page, HTML" "$message_query" message.html 1 ""
+  if [[ "$client" == wrk ]]; then
+    message_target=1.0 playlist_target=0.3 many_target="no errors"
+  else
+    message_target="" playlist_target="" many_target="no errors"
+  fi
+  run_case "$client" "message page, HTML" "$message_query" message.html 1 "$message_target"
   run_case "$client" "message page, HTML" "$message_query" message.html 64 "$message_target"
+  run_case "$client" "message page, HTML" "$message_query" message.html 512 "$many_target"
   run_case "$client" "playlist 10,000, XML" "$playlist_query" playlist.xml 8 "$playlist_target"
 done
 rss_end=$(rss_kb "$player_pid")
 hwm_end=$(awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status")
+
+# --- clients that never read -------------------------------------------------------
+
+# 200 clients ask for the playlist page with every field, in HTML (larger
+# than the kernel takes for a client at once), and never read it. The player
+# keeps what the kernel did not take for them within its cap on held answers
+# (server_limits.h); its resident memory is read while they hold on, and a
+# client that reads is served meanwhile.
+readonly stalled=200
+readonly stalled_seconds=4
+readonly stalled_query="/?action=playlist&output=html&info=extended"
+stalled_bytes=$(curl -s "$ours$stalled_query" | wc -c)
+rss_before_stall=$(rss_kb "$player_pid")
+"$stalled_clients" "$player_port" "$stalled_query" "$stalled" "$stalled_seconds" >"$tmp/stalled.out" &
+stalled_pid=$!
+rss_stall_max=0
+served_during_stall=0
+for _ in $(seq $((stalled_seconds * 5 - 2))); do
+  sleep 0.2
+  rss_now=$(rss_kb "$player_pid")
+  ((rss_now > rss_stall_max)) && rss_stall_max=$rss_now
+  curl -s --max-time 2 "$ours$message_query" | grep -q 'Request Command Is Invalid' && served_during_stall=$((served_during_stall + 1))
+done
+wait "$stalled_pid" || true
+stalled_connected=$(cat "$tmp/stalled.out")
+sleep 0.5
+rss_after_stall=$(rss_kb "$player_pid")
+
+# --- instructions per song ---------------------------------------------------------
+
+# A second player, the same playlist, run under callgrind, which counts the
+# instructions of each answer on the player's thread: one count per answer
+# (a dump before each accepted connection), the same on every run whatever
+# the load of the machine. Once its page shows every tag, one more warms it
+# up (buffers grown) and the next four are counted and divided by the songs.
+counted_port=$(free_port)
+while ((counted_port == player_port || counted_port == nginx_port)); do counted_port=$(free_port); done
+cdir="$tmp/counted"
+cp -r "$pdir" "$cdir"
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$counted_port" >"$cdir/Plugins/gen_quelvar.dat"
+mkdir -p "$tmp/callgrind"
+valgrind --tool=callgrind --separate-threads=yes --compress-strings=no \
+  --callgrind-out-file="$tmp/callgrind/answer.out" "--dump-before=ConnectionTable::Adopt*" \
+  "$cdir/quelvar-player" --headless --output null "$music/bench.m3u" >"$tmp/callgrind.log" 2>&1 &
+counted_pid=$!
+counted="http://127.0.0.1:$counted_port"
+wait_for "$counted/?action=nosuch" 120 "$counted_pid" "$tmp/callgrind.log" ||
+  die "the player under callgrind did not answer on port $counted_port"
+# The pages show a song's tags once its file is read, which under valgrind
+# takes a while: asked until the page is the one the first player gave.
+for _ in $(seq 120); do
+  curl -s -o "$tmp/counted.xml" "$counted$playlist_query"
+  cmp -s "$tmp/counted.xml" "$www/playlist.xml" && break
+  sleep 0.5
+done
+cmp -s "$tmp/counted.xml" "$www/playlist.xml" || die "the player under callgrind gave another playlist page"
+# One more to warm up, the counted ones, and one whose count lands with the
+# shutdown's.
+readonly counted_pages=4
+for _ in $(seq $((counted_pages + 2))); do
+  curl -s -o "$tmp/counted.xml" "$counted$playlist_query"
+done
+cmp -s "$tmp/counted.xml" "$www/playlist.xml" || die "the player under callgrind gave another playlist page"
+stop_pid "$counted_pid" TERM
+counted_pid=""
+# The main thread's dumps in order; each numbered one holds one answer (the
+# last answer is in the unnumbered one, with the shutdown). Playlist answers
+# are the ones of millions of instructions; the last counted_pages of them
+# are the counted ones.
+instructions_per_song=$(for f in "$tmp"/callgrind/answer.out.*-01; do
+  n=${f##*answer.out.}; n=${n%-01}
+  echo "$n $(awk '/^summary:/ { print $2; exit }' "$f")"
+done | sort -n | awk '$2 > 1000000 { print $2 }' | tail -n "$counted_pages" |
+  awk -v count="$counted_pages" -v songs="$kEntries" '
+  { sum += $1; n++ } END { if (n == count) printf "%.0f", sum / n / songs; else print "-" }')
 
 cat <<EOF
 
@@ -364,4 +464,13 @@ cat <<EOF
 Player resident memory (VmRSS): ${rss_start} kB at its first answer with $kEntries entries (tags being
 read ahead), ${rss_warm} kB after the first playlist page (all tags read and cached), ${rss_end} kB
 after all runs (peak ${hwm_end} kB).
+
+Clients that never read: $stalled_connected of $stalled asked for GET $stalled_query
+($stalled_bytes B) with a 4 KiB receive buffer and read nothing for ${stalled_seconds} s. Player resident
+memory ${rss_before_stall} kB before, at most ${rss_stall_max} kB while they held on (answers held are capped at
+64 MB), ${rss_after_stall} kB after; a reading client was answered ${served_during_stall} times meanwhile.
+
+Instructions on the player's thread (callgrind, one player under valgrind, counted per answer
+over $counted_pages playlist pages once its tags were read): ${instructions_per_song} per song for the $kEntries-entry
+XML page with basic fields (target <= 1100).
 EOF

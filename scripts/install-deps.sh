@@ -36,7 +36,7 @@ if [[ "$mode" != run ]]; then
              xvfb xauth xdotool imagemagick curl)
 fi
 if [[ "$mode" == bench ]]; then
-  packages+=(nginx-light wrk curl)
+  packages+=(nginx-light wrk curl valgrind)
 fi
 
 missing=()
