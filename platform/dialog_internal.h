@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,20 @@ struct DialogNode {
   HBITMAP image = nullptr;
   bool dropped = false;
 };
+
+// Every dialog and control of the process, and what goes for all of them.
+struct Registry {
+  std::map<HWND, std::unique_ptr<DialogNode>> nodes;
+  std::vector<HWND> modal;  // outermost first
+  HWND focus = nullptr;
+  HWND foreground = nullptr;
+  DialogView* view = nullptr;
+  DialogDriver driver;
+  double base_x = 6, base_y = 13;
+  bool tab_class = false;
+};
+
+Registry& State();
 
 // The node of a live dialog or control, or null.
 DialogNode* Find(HWND window);
