@@ -85,6 +85,10 @@ const tests = [{
     const again = await pollRequests(requests, 1500);
     assert.ok(again.length >= 1, 'polls again once shown');
 
+    // The browser calls the app's requests same-origin, which the refusal of
+    // cross-site requests lets through.
+    const poll = requests.find((r) => r.url.includes('action=current'));
+    assert.equal((await poll.request.allHeaders())['sec-fetch-site'], 'same-origin');
     // Every request of the app stays on its own origin and asks for XML.
     const origin = player.url('');
     for (const request of requests) {

@@ -6,8 +6,11 @@ const kOverscanRows = 6;
 
 class VirtualList {
   // scroller: the scrolling box, holding spacer. source: { count(),
-  // positionAt(index), entry(position), want(firstPosition, lastPosition) }.
-  // fill(row, entry, position) draws one row; entry may be undefined.
+  // positionAt(index), entry(position), want(firstPosition, lastPosition) },
+  // where an index counts the rows shown and a position the playlist's
+  // entries (they differ while a filter is set). fill(row, entry, position)
+  // draws one row, entry undefined while its page is on its way; makeRow()
+  // makes an empty row element.
   constructor(scroller, spacer, source, fill, makeRow) {
     this.scroller = scroller;
     this.spacer = spacer;

@@ -100,7 +100,7 @@ async function openApp(browser, player, options = {}) {
   const page = await context.newPage();
   page.setDefaultTimeout(15000);
   const requests = [];
-  page.on('request', (request) => requests.push({ url: request.url(), headers: request.headers() }));
+  page.on('request', (request) => requests.push({ url: request.url(), headers: request.headers(), request }));
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const response = await page.goto(player.url(''));
