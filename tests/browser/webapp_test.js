@@ -136,7 +136,8 @@ const tests = [{
       await until(async () => (await button(name).getAttribute('aria-pressed')) === 'false', `${name} shown off`);
     }
 
-    // Keys, with the focus on the page itself.
+    // Keys, with the focus on the page itself, pressed as fast as the
+    // player takes them (faster than its answers reach the page).
     await page.locator('#now-title').click();
     await page.keyboard.press('Space');
     await untilPlayer(player, { status: 'play', position: 0 }, 'Space');
@@ -146,6 +147,10 @@ const tests = [{
     await untilPlayer(player, { position: 0 }, 'ArrowLeft');
     await page.keyboard.press('Space');
     await untilPlayer(player, { status: 'pause' }, 'Space again');
+    await page.keyboard.press('Space');
+    await untilPlayer(player, { status: 'play' }, 'Space to resume');
+    await page.keyboard.press('Space');
+    await untilPlayer(player, { status: 'pause' }, 'Space to pause again');
 
     // No answer tells the volume; mute does, by what it keeps: an unmute
     // gives a volume back only when the one muted was above 0.

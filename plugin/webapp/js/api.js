@@ -92,18 +92,40 @@ function loadPathParameter(path) {
   return path.replace(/ /g, '%20');
 }
 
+// The commands that only read. The others change the player, and their
+// answers are what the user waits to see.
+const kReadOnly = new Set(['current', 'playlist', 'show_queue', 'show_block']);
+
 class Api {
   constructor() {
     this.listeners = [];
     this.sent = 0;
-    this.applied = 0;
+    this.lastChangeSent = 0;
+    this.appliedChange = 0;
+    this.appliedRead = 0;
   }
 
-  // listener(answer) is called for every answer, newest state last: an
-  // answer that arrives after a later request's answer is not passed on.
+  // listener(answer) is called for the answers whose state is the newest
+  // known. Requests travel on connections of their own, so the server may
+  // take a poll sent after a command before that command: a read's answer
+  // counts only when no command was sent after it, and a command's answer
+  // counts unless a later command's answer came first.
   onAnswer(listener) { this.listeners.push(listener); }
 
-  // Sends a command and gives its answer. params: { name: text } in the
+  // True when the answer to request number order is the newest state.
+  isFresh(order, reads) {
+    if (reads) {
+      if (order < this.lastChangeSent || order < this.appliedRead) return false;
+      this.appliedRead = order;
+    } else {
+      if (order < this.appliedChange) return false;
+      this.appliedChange = order;
+    }
+    return true;
+  }
+
+  // Sends a command and gives its answer (its fresh flag tells whether it
+  // holds the newest state). params: { name: text } in the
   // order given, each text already fit for the query. options.info picks
   // the song fields, options.auth a Basic token. Throws LoginRequiredError
   // when the player wants a login first, and an Error when it cannot be
@@ -118,6 +140,8 @@ class Api {
     // in logs and in the browser's history.
     if (auth) init.headers = { Authorization: `Basic ${auth}` };
     const order = ++this.sent;
+    const reads = kReadOnly.has(action);
+    if (!reads) this.lastChangeSent = order;
     let response;
     try {
       response = await fetch(url, init);
@@ -125,8 +149,8 @@ class Api {
       throw new Error('The player cannot be reached.');
     }
     const answer = parseAnswer(await response.text(), response.status);
-    if (order > this.applied) {
-      this.applied = order;
+    answer.fresh = this.isFresh(order, reads);
+    if (answer.fresh) {
       for (const listener of this.listeners) listener(answer);
     }
     if (answer.info === kLoginRequired) throw new LoginRequiredError();

@@ -111,7 +111,7 @@ class App {
         this.poll();
         return;
       }
-      this.showCurrent(song);
+      if (answer.fresh) this.showCurrent(song);
       if (!this.panelsShown) {
         this.panelsShown = true;
         this.panels.refresh();
@@ -169,7 +169,7 @@ class App {
     try {
       const answer = await this.api.send(action, params, { info });
       if (answer.info && !quiet) this.toast(answer.info);
-      if (kCurrentSongAnswers.has(action) && answer.songs.length === 1) {
+      if (kCurrentSongAnswers.has(action) && answer.fresh && answer.songs.length === 1) {
         this.showCurrent(answer.songs[0]);
       }
       return answer;

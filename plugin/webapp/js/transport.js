@@ -4,11 +4,12 @@
 
 const $ = (id) => document.getElementById(id);
 
-// What the play/pause button does and says in each player status.
+// What the play/pause button does and says in each player status, and the
+// status it leads to.
 const kPlayPause = {
-  play: { action: 'pause', label: 'Pause' },
-  pause: { action: 'pause', label: 'Resume' },
-  stop: { action: 'play', label: 'Play' },
+  play: { action: 'pause', label: 'Pause', then: 'pause' },
+  pause: { action: 'pause', label: 'Resume', then: 'play' },
+  stop: { action: 'play', label: 'Play', then: 'play' },
 };
 
 class Transport {
@@ -33,8 +34,21 @@ class Transport {
     document.addEventListener('keydown', (event) => this.onKey(event));
   }
 
+  // Shows the status the press leads to at once, before the answer: a
+  // second press that comes first must do the next thing, not the same one
+  // again (the pause command toggles).
   playPause() {
-    this.app.command(kPlayPause[this.status].action);
+    const press = kPlayPause[this.status];
+    this.showStatus(press.then);
+    this.app.command(press.action);
+  }
+
+  showStatus(status) {
+    this.status = kPlayPause[status] ? status : 'stop';
+    const button = $('playpause');
+    button.setAttribute('aria-label', kPlayPause[this.status].label);
+    button.classList.toggle('playing', this.status === 'play');
+    document.body.dataset.status = this.status;
   }
 
   // Volume changes as the slider moves, one request at a time: values that
@@ -97,11 +111,7 @@ class Transport {
 
   // The diagnostics of any answer.
   showState(state) {
-    this.status = kPlayPause[state.status] ? state.status : 'stop';
-    const button = $('playpause');
-    button.setAttribute('aria-label', kPlayPause[this.status].label);
-    button.classList.toggle('playing', this.status === 'play');
-    document.body.dataset.status = this.status;
+    this.showStatus(state.status);
     $('shuffle').setAttribute('aria-pressed', String(state.shuffle));
     $('repeat').setAttribute('aria-pressed', String(state.repeat));
     $('time-elapsed').textContent = formatClock(state.elapsed ?? 0);
