@@ -143,6 +143,8 @@ void PlaylistTable::DrawCell(int row, int col, int x, int y, int w, int h) {
 }
 
 int PlaylistTable::handle(int event) {
+  // A click on a row gives the table the keys (Enter, Delete, the arrows).
+  if (event == FL_PUSH) take_focus();
   if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() > 0) {
     int row = -1;
     int col = -1;

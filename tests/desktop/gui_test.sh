@@ -185,6 +185,15 @@ check_click "shuffle off" "$kShuffleX" "$kToggleY" shuffle 0
 check_click "repeat on" "$kRepeatX" "$kToggleY" repeat 1
 check_click "repeat off" "$kRepeatX" "$kToggleY" repeat 0
 
+# A double-click on a row plays that entry.
+web "action=stop"
+xdotool mousemove --window "$wid" 400 $((kFirstRowY + 2 * kRowHeight + kRowHeight / 2)) click --repeat 2 --delay 80 1
+if until_true 3 web_field_is playlist_id 2 && web_field_is status play; then
+  pass "a double-click on row 3 plays entry 2"
+else
+  fail "after the double-click: entry $(field playlist_id), $(field status)"
+fi
+
 # The progress bar seeks where it is clicked: three quarters into entry 2's
 # 61 s is 45 s.
 web "action=play&pos=1"
@@ -315,6 +324,15 @@ web "action=play&pos=4"
 until_true 3 title_has "Playing: 5. " || true
 sleep 0.3
 shot main-window-after
+
+# A selected row goes with Delete, through the playlist editor.
+click 400 $((kFirstRowY + kRowHeight + kRowHeight / 2))
+xdotool key Delete || true
+if until_true 3 web_field_is pl_length $((kEntries + 4)); then
+  pass "Delete removed the selected row"
+else
+  fail "after Delete the playlist has $(field pl_length) entries"
+fi
 
 # --- closing the window ends the player ---------------------------------------------------
 
