@@ -71,6 +71,13 @@ void RemoveFolder() {
   if (!g.folder.empty()) std::filesystem::remove_all(g.folder, ignored);
 }
 
+// The web app, the answer to the bare root: a page of its own with its own
+// script, which no request text gets into (its tests check it). Known by
+// its title, which no other page has.
+bool IsWebAppPage(const std::string& answer) {
+  return answer.find("\n<title>Quelvar</title>\n") != std::string::npos;
+}
+
 [[noreturn]] void Fail(const char* what, std::string_view request, const std::string& answer) {
   constexpr std::size_t kShown = 4000;  // of the answer, which can be long
   std::fprintf(stderr, "request fuzz: %s\n  request (%zu bytes): \"%s\"\n--- answer (%zu bytes) ---\n",
@@ -178,7 +185,7 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
   const std::string headers = answer.substr(0, body + 1);
   if (headers.find("\nContent-Type: text/xml\n") != std::string::npos) {
     CheckXmlEntities(raw, answer);
-  } else if (StylesheetIsOurs(state)) {
+  } else if (StylesheetIsOurs(state) && !IsWebAppPage(answer)) {
     // Song tags, names and texts from the request are escaped in a page, so
     // no markup of theirs gets through (the page itself has no script).
     std::string lower = answer;
