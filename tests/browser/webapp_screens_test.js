@@ -1,12 +1,14 @@
 'use strict';
 // The web app with a long playlist at a desktop and a phone width, playing
-// and paused, and its login form on a phone: the screenshots are kept for a
-// look by eye, and what can be measured is checked (the current song on
-// screen, nothing wider than the screen, touch targets a finger can hit).
-// Also the benchmark of a 10,000-entry playlist: printed, never asserted.
+// and paused, and a song's menu, the queue, the block list and the login
+// form on a phone: the screenshots are kept for a look by eye, and what can
+// be measured is checked (the current song on screen, nothing wider than the
+// screen, touch targets a finger can hit).
 const assert = require('assert/strict');
 const path = require('path');
-const { ask, until, openApp, startLongPlaylist, kLongSongs } = require('./lib/app');
+const {
+  ask, until, openApp, startLongPlaylist, kAppSongs, kLongSongs, kExtendedFormat,
+} = require('./lib/app');
 
 const kEntries = 10000;
 const kCurrent = 4321;
@@ -83,6 +85,30 @@ const tests = [{
     }
     await player.stop();
     if (problems.length > 0) assert.fail(problems.join('\n'));
+  },
+}, {
+  name: 'web app screenshots: a song\'s menu and the queue and block views on a phone',
+  async run(ctx) {
+    const player = await ctx.startPlayer({ songs: kAppSongs, settings: { EXTENDED_FORMAT: kExtendedFormat } });
+    for (const query of ['?action=queue&pos=2', '?action=queue&pos=0', '?action=block&pos=1', '?action=play&pos=1']) {
+      await ask(player, query);
+    }
+    const browser = await ctx.browser();
+    const { page, context, errors } = await openApp(browser, player, { ...kDevices[1].options, colorScheme: 'light' });
+    const more = page.getByRole('button', { name: `More for ${kAppSongs[2].title}`, exact: true });
+    await more.click();
+    await page.getByRole('menu').waitFor();
+    await shoot(ctx, page, 'phone-menu');
+    await page.keyboard.press('Escape');
+    await page.getByRole('menu').waitFor({ state: 'hidden' });
+    for (const [tab, item] of [['Queue', `Remove from the queue: ${kAppSongs[0].title}`],
+                               ['Blocked', `Unblock: ${kAppSongs[1].title}`]]) {
+      await page.getByRole('tab', { name: new RegExp(`^${tab}`) }).click();
+      await page.getByRole('button', { name: item }).waitFor();
+      await shoot(ctx, page, `phone-${tab.toLowerCase()}`);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
   },
 }, {
   name: 'web app screenshots: the login form on a phone',
