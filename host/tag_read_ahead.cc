@@ -48,6 +48,9 @@ struct TagReadAhead::Shared {
   // Names in either queue and not yet taken by a worker; a name popped that
   // is not here was taken through the other queue already.
   NameSet wanted;
+  // Names in the demanded queue: a page asks about a file again and again
+  // (each field, each poll), and it is queued there once.
+  NameSet demanded_names;
   NameSet reading;
   std::vector<Read> read;
   bool notified = false;  // notify was called and TakeRead has not run since
@@ -70,6 +73,7 @@ TagReadAhead::~TagReadAhead() {
   std::unique_lock<std::mutex> lock(shared_->mutex);
   shared_->stopping = true;
   shared_->demanded.clear();
+  shared_->demanded_names.clear();
   shared_->queued.clear();
   shared_->wanted.clear();
   shared_->wake.notify_all();
@@ -96,6 +100,7 @@ void TagReadAhead::Demand(std::string_view path) {
     for (const Read& done : shared_->read) {
       if (done.first == path) return;
     }
+    if (!shared_->demanded_names.emplace(path).second) return;  // asked for already
     // Queued by Add already: the copy there is passed by when its turn comes.
     shared_->wanted.emplace(path);
     shared_->demanded.emplace_back(path);
@@ -142,9 +147,11 @@ void TagReadAhead::Run(std::shared_ptr<Shared> shared, bool demanded_only) {
              (!demanded_only && !shared->queued.empty());
     });
     if (shared->stopping) break;
-    std::deque<std::string>& from = shared->demanded.empty() ? shared->queued : shared->demanded;
+    const bool demanded = !shared->demanded.empty();
+    std::deque<std::string>& from = demanded ? shared->demanded : shared->queued;
     std::string path = std::move(from.front());
     from.pop_front();
+    if (demanded) shared->demanded_names.erase(path);
     if (shared->wanted.erase(path) == 0) continue;  // taken through the other queue
     shared->reading.insert(path);
     // The disk is read without the lock, so the player's thread never waits
