@@ -200,6 +200,16 @@ else
 fi
 port=$new_port
 
+# --- Escape is Cancel ----------------------------------------------------------------------------
+
+open_dialog || fail "the dialog did not open again"
+click_at port
+xdotool key ctrl+a
+xdotool type --delay 40 "1"
+xdotool mousemove --window "$dialog" 5 5 key Escape
+if until_true 5 dialog_gone; then pass "Escape closed the dialog"; else fail "the dialog stayed open after Escape"; fi
+if web "$port"; then pass "after Escape the listener is still on $port"; else fail "Escape moved the listener"; fi
+
 # --- a stop signal while the dialog is open ----------------------------------------------------
 
 open_dialog || fail "the dialog did not open a second time"
