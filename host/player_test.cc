@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,10 @@ struct DeleteCase {
   long status;
 };
 
+// Shown by its description, so that a test's listed name (which carries
+// the parameter) is the same in every build, not a dump of its bytes.
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.what; }
+
 class PlayerDeleteTest : public PlayerTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(PlayerDeleteTest, DeleteByIndex) {
@@ -402,6 +407,8 @@ struct MoveCase {
   int position;
   long status;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.what; }
 
 class PlayerMoveTest : public PlayerTest, public ::testing::WithParamInterface<MoveCase> {};
 

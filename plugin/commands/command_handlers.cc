@@ -1,41 +1,68 @@
 #include "plugin/commands/command_handlers.h"
 
+#include <iterator>
+
 #include "platform/messages.h"
-#include "plugin/settings/command_table.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
 #include "plugin/commands/queue_commands.h"
 #include "plugin/commands/settings_command.h"
+#include "plugin/settings/command_table.h"
+
+namespace {
+
+using Make = std::unique_ptr<CommandHandler> (*)(HttpRequest&, ResponseWriter&);
+
+template <class Handler>
+std::unique_ptr<CommandHandler> MakeHandler(HttpRequest& request, ResponseWriter& writer) {
+  return std::make_unique<Handler>(request, writer);
+}
+
+// The commands that press one of the player's buttons.
+template <WPARAM kButton>
+std::unique_ptr<CommandHandler> MakeButton(HttpRequest& request, ResponseWriter& writer) {
+  return std::make_unique<ButtonCommand>(request, writer, kButton);
+}
+
+struct Registration {
+  CommandId id;
+  Make make;
+};
+
+// The handler of every command, by id; its name is in kCommandNames.
+constexpr Registration kRegistry[] = {
+    {CMD_PLAY, &MakeHandler<PlayCommand>},
+    {CMD_STOP, &MakeButton<WINAMP_BUTTON4>},
+    {CMD_NEXT, &MakeButton<WINAMP_BUTTON5>},
+    {CMD_PREV, &MakeButton<WINAMP_BUTTON1>},
+    {CMD_QUEUE, &MakeHandler<QueueCommand>},
+    {CMD_CURRENT, &MakeHandler<CurrentCommand>},
+    {CMD_SHOW_QUEUE, &MakeHandler<ShowQueueCommand>},
+    {CMD_PLAYLIST, &MakeHandler<PlaylistCommand>},
+    {CMD_BLOCK, &MakeHandler<BlockCommand>},
+    {CMD_SHOW_BLOCK, &MakeHandler<ShowBlockCommand>},
+    {CMD_CONNECT, &MakeHandler<ConnectCommand>},
+    {CMD_LOAD, &MakeHandler<LoadCommand>},
+    {CMD_PAUSE, &MakeButton<WINAMP_BUTTON3>},
+    {CMD_SHUFFLE, &MakeButton<WINAMP_FILE_SHUFFLE>},
+    {CMD_REPEAT, &MakeButton<WINAMP_FILE_REPEAT>},
+    {CMD_LOGOUT, &MakeHandler<LogoutCommand>},
+    {CMD_REMOVE_QUEUE, &MakeHandler<RemoveQueueCommand>},
+    {CMD_REMOVE_BLOCK, &MakeHandler<RemoveBlockCommand>},
+    {CMD_CLEAR_PLAYLIST, &MakeHandler<ClearPlaylistCommand>},
+    {CMD_REMOVE, &MakeHandler<RemoveCommand>},
+    {CMD_VOLUME, &MakeHandler<VolumeCommand>},
+    {CMD_SETTINGS, &MakeHandler<SettingsCommand>},
+};
+static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
+              "every command has a handler, and every handler a command");
+static_assert(InIdOrder(kRegistry), "a command's handler must stand at its id");
+
+}  // namespace
 
 std::unique_ptr<CommandHandler> MakeCommandHandler(int id, HttpRequest& request,
                                                    ResponseWriter& writer) {
-  auto button = [&](WPARAM command) {
-    return std::make_unique<ButtonCommand>(request, writer, command);
-  };
-  switch (id) {
-    case CMD_PLAY: return std::make_unique<PlayCommand>(request, writer);
-    case CMD_STOP: return button(WINAMP_BUTTON4);
-    case CMD_NEXT: return button(WINAMP_BUTTON5);
-    case CMD_PREV: return button(WINAMP_BUTTON1);
-    case CMD_QUEUE: return std::make_unique<QueueCommand>(request, writer);
-    case CMD_CURRENT: return std::make_unique<CurrentCommand>(request, writer);
-    case CMD_SHOW_QUEUE: return std::make_unique<ShowQueueCommand>(request, writer);
-    case CMD_PLAYLIST: return std::make_unique<PlaylistCommand>(request, writer);
-    case CMD_BLOCK: return std::make_unique<BlockCommand>(request, writer);
-    case CMD_SHOW_BLOCK: return std::make_unique<ShowBlockCommand>(request, writer);
-    case CMD_CONNECT: return std::make_unique<ConnectCommand>(request, writer);
-    case CMD_LOAD: return std::make_unique<LoadCommand>(request, writer);
-    case CMD_PAUSE: return button(WINAMP_BUTTON3);
-    case CMD_SHUFFLE: return button(WINAMP_FILE_SHUFFLE);
-    case CMD_REPEAT: return button(WINAMP_FILE_REPEAT);
-    case CMD_LOGOUT: return std::make_unique<LogoutCommand>(request, writer);
-    case CMD_REMOVE_QUEUE: return std::make_unique<RemoveQueueCommand>(request, writer);
-    case CMD_REMOVE_BLOCK: return std::make_unique<RemoveBlockCommand>(request, writer);
-    case CMD_CLEAR_PLAYLIST: return std::make_unique<ClearPlaylistCommand>(request, writer);
-    case CMD_REMOVE: return std::make_unique<RemoveCommand>(request, writer);
-    case CMD_VOLUME: return std::make_unique<VolumeCommand>(request, writer);
-    case CMD_SETTINGS: return std::make_unique<SettingsCommand>(request, writer);
-    default: return nullptr;
-  }
+  if (id < 0 || id >= CommandTable::kCommandCount) return nullptr;
+  return kRegistry[id].make(request, writer);
 }

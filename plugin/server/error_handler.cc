@@ -2,21 +2,22 @@
 
 #include "plugin/render/response_writer.h"
 
-const char* ErrorMessage(int code) {
+const char* ErrorMessage(ErrorCode code) {
   switch (code) {
-    case ERR_INVALID_COMMAND:
+    case ErrorCode::kInvalidCommand:
       return "Request Command Is Invalid";
-    case ERR_LOGIN_REQUIRED:
+    case ErrorCode::kLoginRequired:
       return "Log In Is Required Prior to Requests";
-    case ERR_LOGIN_NOT_NEEDED:
+    case ErrorCode::kLoginNotNeeded:
       return "User Is Already Logged In or Login Is Not Required";
-    case ERR_COMMAND_DISABLED:
+    case ErrorCode::kCommandDisabled:
       return "Request Command Is Disabled";
-    case ERR_CROSS_SITE:
+    case ErrorCode::kCrossSite:
       return "Cross-Site Requests Are Refused";
-    default:
-      return "";
+    case ErrorCode::kNone:
+      break;
   }
+  return "";
 }
 
 void ErrorHandler::Execute(PluginState&) { writer_.SendMessagePage(ErrorMessage(code_)); }

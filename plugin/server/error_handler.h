@@ -4,28 +4,29 @@
 
 #include "plugin/server/command_handler.h"
 
-enum ErrorCode : int {
-  ERR_NONE = 0,  // no code set yet
-  ERR_INVALID_COMMAND = 1,
-  ERR_LOGIN_REQUIRED = 2,
-  ERR_LOGIN_NOT_NEEDED = 3,
-  ERR_COMMAND_DISABLED = 4,
-  ERR_CROSS_SITE = 5,  // a page of another site sent it (see cross_site.h)
+// Why a request runs no command; each but kNone has its sentence.
+enum class ErrorCode {
+  kNone,  // no code set yet
+  kInvalidCommand,
+  kLoginRequired,
+  kLoginNotNeeded,
+  kCommandDisabled,
+  kCrossSite,  // a page of another site sent it (see cross_site.h)
 };
 
-// The sentence of code 1 to 5; "" for any other.
-const char* ErrorMessage(int code);
+// The sentence of code; "" for kNone.
+const char* ErrorMessage(ErrorCode code);
 
 class ErrorHandler final : public CommandHandler {
  public:
   ErrorHandler(HttpRequest& request, ResponseWriter& writer) : CommandHandler(request, writer) {}
 
-  void set_code(int code) { code_ = code; }
-  int code() const { return code_; }
+  void set_code(ErrorCode code) { code_ = code; }
+  ErrorCode code() const { return code_; }
 
-  // Answers with the code's message page. REQUIRES: a code 1 to 5 is set.
+  // Answers with the code's message page. REQUIRES: a code other than kNone.
   void Execute(PluginState& state) override;
 
  private:
-  int code_ = ERR_NONE;
+  ErrorCode code_ = ErrorCode::kNone;
 };

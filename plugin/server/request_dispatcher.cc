@@ -87,7 +87,7 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
     std::fprintf(stderr, "Quelvar: refused a cross-site request from %s (%s)\n",
                  platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
     command_id_ = -1;
-    error_->set_code(ERR_CROSS_SITE);
+    error_->set_code(ErrorCode::kCrossSite);
     return;
   }
 
@@ -104,15 +104,15 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
     // every other name, unmatched ones included, is told to log in first.
     if (command_id_ != CMD_CONNECT) {
       command_id_ = -1;
-      error_->set_code(ERR_LOGIN_REQUIRED);
+      error_->set_code(ErrorCode::kLoginRequired);
       return;
     }
   } else if (command_id_ == CMD_CONNECT) {
     command_id_ = -1;
-    error_->set_code(ERR_LOGIN_NOT_NEEDED);
+    error_->set_code(ErrorCode::kLoginNotNeeded);
     return;
   } else if (command_id_ < 0) {
-    error_->set_code(ERR_INVALID_COMMAND);
+    error_->set_code(ErrorCode::kInvalidCommand);
     return;
   }
   handler_ = factory_ ? factory_(command_id_, request, writer) : nullptr;
@@ -125,19 +125,19 @@ void RequestDispatcher::Run() {
     return;
   }
   if (command_id_ < 0 || command_id_ >= CommandTable::kCommandCount) {
-    if (error_->code() == ERR_NONE) error_->set_code(ERR_INVALID_COMMAND);
+    if (error_->code() == ErrorCode::kNone) error_->set_code(ErrorCode::kInvalidCommand);
     error_->Execute(*state_);
     return;
   }
   if (!state_->commands[command_id_].enabled) {
-    error_->set_code(ERR_COMMAND_DISABLED);
+    error_->set_code(ErrorCode::kCommandDisabled);
     error_->Execute(*state_);
     return;
   }
   if (handler_ == nullptr) {
     // A command without a handler is not run, and says so.
     command_id_ = -1;
-    error_->set_code(ERR_INVALID_COMMAND);
+    error_->set_code(ErrorCode::kInvalidCommand);
     error_->Execute(*state_);
     return;
   }

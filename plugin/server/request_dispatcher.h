@@ -22,7 +22,7 @@ struct HttpRequest;
 
 class RequestDispatcher {
  public:
-  // Makes the handler of command id (0..21) for the request, or null when
+  // Makes the handler of command id for the request, or null when
   // the command has none.
   using HandlerFactory = std::unique_ptr<CommandHandler> (*)(int id, HttpRequest& request,
                                                              ResponseWriter& writer);
@@ -45,14 +45,14 @@ class RequestDispatcher {
   // enabled, else the error handler. REQUIRES: Prepare was called.
   void Run();
 
-  // The command that runs (0..21), or -1 when the error handler or the web
+  // The command that runs, or -1 when the error handler or the web
   // app answers.
   int command_id() const { return command_id_; }
   // True when the request is answered with the web app.
   bool serves_app() const { return serve_app_; }
-  // The error code chosen so far (ERR_NONE when a handler or the app is to
+  // The error code chosen so far (ErrorCode::kNone when a handler or the app is to
   // answer).
-  int error_code() const { return error_ ? error_->code() : ERR_NONE; }
+  ErrorCode error_code() const { return error_ ? error_->code() : ErrorCode::kNone; }
 
  private:
   HandlerFactory factory_;

@@ -88,7 +88,7 @@ class DispatchTest : public ::testing::Test {
   HttpRequest request_;
   CaptureSink sink_;
   int prepared_id_ = -1;
-  int prepared_code_ = 0;
+  ErrorCode prepared_code_ = ErrorCode::kNone;
 };
 
 bool HasMessage(const std::string& answer, const std::string& text) {
@@ -115,59 +115,59 @@ struct AccessCase {
   bool listed;            // the peer is in the login list
   int disabled;           // a command id switched off, or -1
   int ran;                // the command whose handler ran, or -1
-  int code;               // else the error code answered
+  ErrorCode code;         // else the error code answered
 };
 
 TEST_F(DispatchTest, AccessDecision) {
   const AccessCase cases[] = {
-      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /favicon.ico HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
-      {"GET /?ACTION=Play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
-      {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", true, false, -1, -1, ErrorCode::kLoginRequired},
+      {"GET /?ACTION=Play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
+      {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
       // Empty lines before the request line are skipped, as web servers do.
-      {"\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
-      {"\n\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, 0},
-      {"\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
+      {"\n\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
+      {"\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
       // No " HTTP" after the action: the name runs into the next line.
-      {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
+      {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
       // A browser's icon request names the page it came from in Referer; the
       // action is read from the request line only, so nothing runs twice.
       {"GET /favicon.ico HTTP/1.1\r\nHost: h\r\nReferer: http://h/?action=next&output=html\r\n\r\n",
-       false, false, -1, -1, ERR_INVALID_COMMAND},
+       false, false, -1, -1, ErrorCode::kInvalidCommand},
       {"GET /favicon.ico HTTP/1.1\r\nHost: h\r\nReferer: http://h/?action=next HTTP\r\n\r\n", false,
-       false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", true, false, -1, -1, ERR_LOGIN_REQUIRED},
-      {"GET /?action=connect HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_LOGIN_NOT_NEEDED},
-      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, true, -1, -1, ERR_LOGIN_NOT_NEEDED},
-      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, false, -1, CMD_CONNECT, 0},
+       false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /?action=nosuch HTTP/1.1\r\n\r\n", true, false, -1, -1, ErrorCode::kLoginRequired},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kLoginNotNeeded},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, true, -1, -1, ErrorCode::kLoginNotNeeded},
+      {"GET /?action=connect HTTP/1.1\r\n\r\n", true, false, -1, CMD_CONNECT, ErrorCode::kNone},
       {"GET /?action=connect HTTP/1.1\r\n\r\n", true, false, CMD_CONNECT, -1,
-       ERR_COMMAND_DISABLED},
+       ErrorCode::kCommandDisabled},
       // The login rule comes before the enabled flag.
-      {"GET /?action=play HTTP/1.1\r\n\r\n", true, false, CMD_PLAY, -1, ERR_LOGIN_REQUIRED},
-      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, CMD_PLAY, -1, ERR_COMMAND_DISABLED},
-      {"GET /?action=play HTTP/1.1\r\n\r\n", false, false, CMD_PLAY, -1, ERR_COMMAND_DISABLED},
-      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, -1, CMD_PLAY, 0},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, false, CMD_PLAY, -1, ErrorCode::kLoginRequired},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, CMD_PLAY, -1, ErrorCode::kCommandDisabled},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", false, false, CMD_PLAY, -1, ErrorCode::kCommandDisabled},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, -1, CMD_PLAY, ErrorCode::kNone},
       // A command without a handler is answered as invalid, never as done.
-      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, -1, -1, ERR_INVALID_COMMAND},
-      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1, ERR_COMMAND_DISABLED},
+      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1, ErrorCode::kCommandDisabled},
       // A page of another site runs nothing, whatever the login rule says;
       // the remote's own pages and a typed address run as before.
       {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
-       false, -1, -1, ERR_CROSS_SITE},
+       false, -1, -1, ErrorCode::kCrossSite},
       {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-site\r\n\r\n", true, true,
-       -1, -1, ERR_CROSS_SITE},
+       -1, -1, ErrorCode::kCrossSite},
       {"GET /?action=connect HTTP/1.1\r\nHost: h\r\nOrigin: http://evil\r\n\r\n", true, false,
-       -1, -1, ERR_CROSS_SITE},
+       -1, -1, ErrorCode::kCrossSite},
       {"GET /?action=nosuch HTTP/1.1\r\nHost: h\r\nOrigin: null\r\n\r\n", false, false, -1, -1,
-       ERR_CROSS_SITE},
+       ErrorCode::kCrossSite},
       {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-origin\r\n\r\n", true,
-       true, -1, CMD_PLAY, 0},
+       true, -1, CMD_PLAY, ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h:80\r\nOrigin: http://h\r\n\r\n", false, false, -1,
-       CMD_PLAY, 0},
+       CMD_PLAY, ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: none\r\n\r\n", false, false,
-       -1, CMD_PLAY, 0},
+       -1, CMD_PLAY, ErrorCode::kNone},
   };
   for (const AccessCase& c : cases) {
     SCOPED_TRACE(c.raw);
@@ -194,29 +194,29 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
   struct RootCase {
     const char* raw;
     bool require_login;
-    int code;  // the error answered, or 0 for the app
+    ErrorCode code;  // the error answered, or kNone for the app
   };
   const RootCase cases[] = {
-      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", false, 0},
-      {"GET / HTTP/1.0\r\n\r\n", false, 0},
-      {"\r\nGET / HTTP/1.1\r\n\r\n", false, 0},
-      {"GET / HTTP/1.1\r\n\r\n", true, 0},
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", false, ErrorCode::kNone},
+      {"GET / HTTP/1.0\r\n\r\n", false, ErrorCode::kNone},
+      {"\r\nGET / HTTP/1.1\r\n\r\n", false, ErrorCode::kNone},
+      {"GET / HTTP/1.1\r\n\r\n", true, ErrorCode::kNone},
       // The app's own page asks for it again on a reload; a page of another
       // site, in a frame or a link, is refused like any request it sends.
-      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false, 0},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false, ErrorCode::kNone},
       {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
-       ERR_CROSS_SITE},
-      {"GET /index.html HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"GET /? HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"GET /?output=xml HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"GET /?output=xml HTTP/1.1\r\n\r\n", true, ERR_LOGIN_REQUIRED},
-      {"GET //  HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"HEAD / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"get / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
-      {"GET /\r\n\r\n", false, ERR_INVALID_COMMAND},
+       ErrorCode::kCrossSite},
+      {"GET /index.html HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"GET /? HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"GET /?output=xml HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"GET /?output=xml HTTP/1.1\r\n\r\n", true, ErrorCode::kLoginRequired},
+      {"GET //  HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"HEAD / HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"get / HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
+      {"GET /\r\n\r\n", false, ErrorCode::kInvalidCommand},
       // A header naming the root does not make another path the root.
-      {"GET /favicon.ico HTTP/1.1\r\nX: GET / HTTP/1.1\r\n\r\n", false, ERR_INVALID_COMMAND},
+      {"GET /favicon.ico HTTP/1.1\r\nX: GET / HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
   };
   const std::string page(WebAppPage());
   for (const RootCase& c : cases) {
@@ -225,8 +225,8 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
     state_.response.nResponseFormat = FORMAT_XML;
     std::string answer = Dispatch(c.raw);
     EXPECT_TRUE(g_ran.empty());
-    if (c.code == 0) {
-      EXPECT_EQ(prepared_code_, ERR_NONE);
+    if (c.code == ErrorCode::kNone) {
+      EXPECT_EQ(prepared_code_, ErrorCode::kNone);
       EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
       EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"), std::string::npos);
       const std::size_t body = answer.find("\n\n");
@@ -301,13 +301,13 @@ TEST_F(DispatchTest, CrossSiteRefusalIsLoggedAndAnsweredInTheRequestedFormat) {
   ResponseWriter writer(state_, cache_, request_);
   RequestDispatcher dispatcher(&TestFactory);
   dispatcher.Prepare(request_, writer, state_);
-  EXPECT_EQ(dispatcher.error_code(), ERR_CROSS_SITE);
+  EXPECT_EQ(dispatcher.error_code(), ErrorCode::kCrossSite);
 
   request_.headers = std::string_view();
   request_.headersCut = true;
   RequestDispatcher cut(&TestFactory);
   cut.Prepare(request_, writer, state_);
-  EXPECT_EQ(cut.error_code(), ERR_CROSS_SITE);
+  EXPECT_EQ(cut.error_code(), ErrorCode::kCrossSite);
   EXPECT_TRUE(g_ran.empty());
 }
 

@@ -6,15 +6,6 @@
 
 namespace {
 
-// In id order: the index is the id, which the settings file and the settings
-// form number their flags by.
-constexpr const char* kCommandNames[CommandTable::kCommandCount] = {
-    "play",   "stop",       "next",          "prev",           "queue",
-    "current", "show_queue", "playlist",      "block",          "show_block",
-    "connect", "load",       "pause",         "shuffle",        "repeat",
-    "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
-    "volume",  "settings",
-};
 
 // "COMMAND%d_ACTIVE".
 std::string FlagKey(int id) {
@@ -26,7 +17,7 @@ std::string FlagKey(int id) {
 }  // namespace
 
 const char* CommandName(int id) {
-  return (id >= 0 && id < CommandTable::kCommandCount) ? kCommandNames[id] : "";
+  return (id >= 0 && id < CommandTable::kCommandCount) ? kCommandNames[id].name : "";
 }
 
 CommandTable::CommandTable() {
@@ -36,7 +27,7 @@ CommandTable::CommandTable() {
     // start must answer its requests.
     entry.enabled = true;
     entry.id = id;
-    platform::CopyCut(entry.name, sizeof entry.name - 1, kCommandNames[id]);
+    platform::CopyCut(entry.name, sizeof entry.name - 1, kCommandNames[id].name);
   }
 }
 

@@ -1,10 +1,13 @@
-// The 22 web commands: their fixed ids (part of the settings file and the
-// settings form), names, and enabled flags.
+// The web commands: their fixed ids (part of the settings file and the
+// settings form), names, and enabled flags. The list of ids and names below
+// is the one list of commands: the count follows from it, and the handlers
+// (commands/command_registry.cc) are checked against it when they compile.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "plugin/settings/ini_store.h"
@@ -18,6 +21,37 @@ enum CommandId : int {
   CMD_VOLUME = 20, CMD_SETTINGS = 21,
 };
 
+struct CommandNaming {
+  CommandId id;
+  const char* name;
+};
+
+// Every command, in id order: the index is the id, which the settings file
+// and the settings form number their flags by.
+inline constexpr CommandNaming kCommandNames[] = {
+    {CMD_PLAY, "play"},          {CMD_STOP, "stop"},
+    {CMD_NEXT, "next"},          {CMD_PREV, "prev"},
+    {CMD_QUEUE, "queue"},        {CMD_CURRENT, "current"},
+    {CMD_SHOW_QUEUE, "show_queue"}, {CMD_PLAYLIST, "playlist"},
+    {CMD_BLOCK, "block"},        {CMD_SHOW_BLOCK, "show_block"},
+    {CMD_CONNECT, "connect"},    {CMD_LOAD, "load"},
+    {CMD_PAUSE, "pause"},        {CMD_SHUFFLE, "shuffle"},
+    {CMD_REPEAT, "repeat"},      {CMD_LOGOUT, "logout"},
+    {CMD_REMOVE_QUEUE, "remove_queue"}, {CMD_REMOVE_BLOCK, "remove_block"},
+    {CMD_CLEAR_PLAYLIST, "clear_playlist"}, {CMD_REMOVE, "remove"},
+    {CMD_VOLUME, "volume"},      {CMD_SETTINGS, "settings"},
+};
+
+// True when every entry of a table keyed by command id stands at its id.
+template <class Entry, std::size_t N>
+constexpr bool InIdOrder(const Entry (&entries)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<std::size_t>(entries[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(InIdOrder(kCommandNames), "a command's name must stand at its id");
+
 struct CommandEntry {
   bool enabled;
   std::int32_t id;
@@ -28,7 +62,7 @@ struct CommandEntry {
 // flags through LoadFlags and SaveFlags.
 class CommandTable {
  public:
-  static constexpr int kCommandCount = 22;
+  static constexpr int kCommandCount = static_cast<int>(std::size(kCommandNames));
 
   // The entry at index i has id i. Every command starts enabled, until a
   // settings file says otherwise.
@@ -49,17 +83,18 @@ class CommandTable {
   int SetEnabled(std::string_view name, bool enabled, const IniStore& file);
   // Writes COMMAND<id>_ACTIVE with the entry's flag, that one key alone in an
   // atomic replacement of the file (or in the save batch open on it). False
-  // when the file could not be written. REQUIRES: 0 <= id < 22.
+  // when the file could not be written. REQUIRES: 0 <= id < kCommandCount.
   bool StoreFlag(int id, const IniStore& file) const;
 
-  // COMMAND_NUM, then as many COMMAND%d_ACTIVE as it covers (at most 22).
+  // COMMAND_NUM, then as many COMMAND%d_ACTIVE as it covers (at most
+  // kCommandCount).
   void LoadFlags(const IniStore& file);
-  // All 22 flags, then COMMAND_NUM=22.
+  // Every command's flag, then COMMAND_NUM with their count.
   void SaveFlags(const IniStore& file) const;
 
  private:
   std::array<CommandEntry, kCommandCount> entries_;
 };
 
-// The name of command id, or "" outside 0..21.
+// The name of command id, or "" for an id no command has.
 const char* CommandName(int id);

@@ -28,7 +28,7 @@ enum class SettingsGroup { kAccess, kServer, kDialog, kLists, kCommands, kRespon
 //   kText          text, cut            text input              escaped     the text (form-decoded)
 //   kPath          a kText naming a file; which paths an edit may set is a PathPolicy
 //   kPassword      the password's hash  (not on the form)
-//   kCommandFlags  COMMAND%d_ACTIVE x22 and COMMAND_NUM; a radio pair per command on the
+//   kCommandFlags  COMMAND%d_ACTIVE per command and COMMAND_NUM; a radio pair per command on the
 //                  form, nCmd0 .. nCmd21 in XML and in an edit ("enabled" enables)
 //   kLists         BLOCK_LEN, BLOCK%d, USER_LEN, USER%d, QUEUE_LEN, QUEUE%d (not on the form)
 // Every rule is an ASCII case-blind comparison. An edit that fails its rule
@@ -47,7 +47,7 @@ enum class PathPolicy { kConfined, kAnywhere };
 
 struct SettingsField {
   // The name in the form, the XML document and an edit (kCommandFlags: the
-  // prefix "nCmd" of the 22 names); null: in the file only.
+  // prefix "nCmd" of the names, one per command); null: in the file only.
   const char* form_name = nullptr;
   const char* file_key = nullptr;   // null for kCommandFlags and kLists, whose keys are numbered
   FieldKind kind = FieldKind::kText;
@@ -114,7 +114,7 @@ void SaveFields(const Settings& settings, SettingsGroup group);
 bool ApplyField(Settings& settings, const SettingsField& field, std::string_view value,
                 PathPolicy policy);
 // The edit rule of a command flag: "enabled" enables command id, anything
-// else (an absent field too) disables it. REQUIRES: 0 <= id < 22.
+// else (an absent field too) disables it. Nothing for an id no command has.
 void ApplyCommandFlag(Settings& settings, int id, std::string_view value);
 // The name of command id's flag in the form, XML and an edit: "nCmd<id>".
 std::string CommandFlagName(int id);
