@@ -56,7 +56,15 @@ HWND PageBuilder::player() const { return owner_.hwndWinamp; }
 
 void PageBuilder::AppendHeaders(PageStatus status) {
   status_ = status;
-  date_ = FormatHttpDate(platform::GetSystemTimeUtc());
+  const platform::SystemTime now = platform::GetSystemTimeUtc();
+  const platform::SystemTime& last = cache_.dateTime;
+  if (cache_.dateText.empty() || now.second != last.second || now.minute != last.minute ||
+      now.hour != last.hour || now.day != last.day || now.month != last.month ||
+      now.year != last.year || now.dayOfWeek != last.dayOfWeek) {
+    cache_.dateText = FormatHttpDate(now);
+    cache_.dateTime = now;
+  }
+  date_.assign(cache_.dateText);
 }
 
 std::string_view PageBuilder::text() {

@@ -116,5 +116,5 @@ class PageBuilder {
   std::string out_;  // kHeadRoom bytes of room, then the body
   std::string scratch_;
   std::optional<PageStatus> status_;  // set by AppendHeaders
-  std::string date_;
+  std::string date_;  // FormatHttpDate's, of the time AppendHeaders was called
 };

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/types.h"
 #include "plugin/render/stylesheet_cache.h"
@@ -25,4 +26,8 @@ struct RenderCache {
   // procedure, past a hook that has nothing to add to them.
   WNDPROC hookProc = nullptr;
   WNDPROC playerProc = nullptr;
+  // The Date text of the last answer and the time it was made from: the
+  // answers of one second share it.
+  platform::SystemTime dateTime{};
+  std::string dateText;
 };

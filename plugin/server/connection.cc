@@ -61,10 +61,13 @@ Connection::ReadResult Connection::ReadRequest(std::int64_t now_ms) {
       headers_cut_ = true;
       return ReadResult::kComplete;
     }
-    received_.resize(limit);
-    ssize_t n = platform::Recv(sock_, received_.data() + have, limit - have);
+    // Into a buffer of its own rather than room made in received_, which
+    // would be filled with zeros first, thousands of bytes for every request.
+    char chunk[4096];
+    const std::size_t want = limit - have < sizeof chunk ? limit - have : sizeof chunk;
+    ssize_t n = platform::Recv(sock_, chunk, want);
     int error = n < 0 ? platform::LastSocketError() : 0;
-    received_.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
 
     if (n > 0) {
       last_activity_ms_ = now_ms;

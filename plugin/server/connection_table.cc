@@ -73,8 +73,9 @@ void ConnectionTable::Adopt(SOCKET s) {
   // A client usually sends its request right after connecting, so it is
   // mostly here already: reading it now serves it without waiting for the
   // read event, and spares the socket's watch when it is closed at once.
-  ArmTimer(**it, limits_.header_timeout_ms);
+  // The header timeout (from now) is needed only when it is not.
   Read(it);
+  if ((*it)->phase() == Connection::Phase::kReading) ArmTimer(**it, limits_.header_timeout_ms);
 }
 
 void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
@@ -138,11 +139,15 @@ void ConnectionTable::Serve(List::iterator it) {
     Drain(it);
     return;
   }
-  ArmTimer(connection, limits_.send_timeout_ms);
   bool progressed = false;
   Connection::Progress progress = Send(connection, &progressed);
+  if (progress == Connection::Progress::kPending) {
+    // The send timeout, for an answer the socket did not take at once.
+    ArmTimer(connection, limits_.send_timeout_ms);
+    DropStalledOver(it);
+    return;
+  }
   AfterSend(it, progress, progressed);
-  if (progress == Connection::Progress::kPending) DropStalledOver(it);
 }
 
 Connection::Progress ConnectionTable::Send(Connection& connection, bool* progressed) {
