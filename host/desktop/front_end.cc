@@ -87,6 +87,7 @@ FrontEnd::~FrontEnd() = default;
 void FrontEnd::Stop() {
   if (parts_->tick != 0) parts_->loop.CancelTimer(parts_->tick);
   parts_->tick = 0;
+  parts_->views.Retire();
   parts_->bridge.Stop();
 }
 

@@ -25,7 +25,13 @@ class PlatformViews {
   PlatformViews(const PlatformViews&) = delete;
   PlatformViews& operator=(const PlatformViews&) = delete;
 
+  // The program is stopping: boxes from now on (a plug-in's quit may show
+  // one) go where they went before the front end, since a box that FLTK
+  // showed now would be closed at once with the toolkit's loops.
+  void Retire();
+
  private:
+  bool retired_ = false;
   platform::MessageBoxHandler previous_box_;
   std::thread::id thread_ = std::this_thread::get_id();
   DialogView dialogs_;

@@ -352,6 +352,13 @@ wait_for_exit() {
 "$close_tool" "$wid"
 wait_for_exit 10
 if [[ "$status" == 0 ]]; then pass "closing the window ended the player with status 0"; else fail "after closing: status '${status:-still running}'"; fi
+# The fixture's box at its quit comes after the window is gone: it goes
+# to standard error instead of a box that nobody could close.
+if grep -q '^Fixture: The fixture has stopped.$' "$tmp/player.log"; then
+  pass "a box shown while the player stops went to standard error"
+else
+  fail "the fixture's box at its quit is not in the log"
+fi
 if grep -q '^COMMAND_NUM=22' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the plug-in saved its settings on the way out"
 else
