@@ -113,11 +113,31 @@ constexpr SettingsField kFields[] = {
      .set_text = [](Settings& s, std::string_view text) { s.response.SetExtendedFormat(text); }},
 };
 
+constexpr std::size_t CountFormRows() {
+  std::size_t count = 0;
+  for (const SettingsField& field : kFields) count += field.form_position >= 0;
+  return count;
+}
+constexpr std::size_t kFormRows = CountFormRows();
+
+// Whether the form positions are 0 .. kFormRows - 1, each once.
+constexpr bool FormPositionsComplete() {
+  for (std::size_t position = 0; position < kFormRows; ++position) {
+    std::size_t holders = 0;
+    for (const SettingsField& field : kFields) {
+      holders += field.form_position == static_cast<int>(position);
+    }
+    if (holders != 1) return false;
+  }
+  return true;
+}
+static_assert(FormPositionsComplete(), "each form position must be held by exactly one row");
+
 // The rows that are on the form, by form position.
-std::array<const SettingsField*, 14> MakeFormOrder() {
-  std::array<const SettingsField*, 14> order{};
+std::array<const SettingsField*, kFormRows> MakeFormOrder() {
+  std::array<const SettingsField*, kFormRows> order{};
   for (const SettingsField& field : kFields) {
-    if (field.form_position >= 0) order.at(static_cast<std::size_t>(field.form_position)) = &field;
+    if (field.form_position >= 0) order[static_cast<std::size_t>(field.form_position)] = &field;
   }
   return order;
 }
@@ -191,7 +211,7 @@ void SaveField(const Settings& settings, const SettingsField& field) {
 std::span<const SettingsField> SettingsFields() { return kFields; }
 
 std::span<const SettingsField* const> FormFields() {
-  static const std::array<const SettingsField*, 14> order = MakeFormOrder();
+  static const std::array<const SettingsField*, kFormRows> order = MakeFormOrder();
   return order;
 }
 
