@@ -53,8 +53,13 @@ const tests = [{
 
     await until(async () => (await shownTitles(page)).length === kAppSongs.length, 'rows listed');
     assert.deepEqual(await shownTitles(page), kAppSongs.map((song) => song.title));
-    // The extended format's length is shown in each row.
+    // The extended format's fields are shown where the songs have them.
     assert.deepEqual(await page.locator('#list .row .len').allTextContents(), ['5:00', '5:00', '5:00']);
+    assert.deepEqual(await page.locator('#list .row .sub').allTextContents(), [
+      'The Test Tones · Sine Studies · 1939 · Test Signal',
+      'Ampersand & Sons · Sine Studies',
+      'Chœur des Ondes · Ondes',
+    ]);
 
     // Everything but the bare root answers as it always has.
     for (const query of ['index.html', 'favicon.ico', '?foo=1', 'x/']) {
@@ -73,6 +78,9 @@ const tests = [{
     await until(async () => (await page.locator('#time-elapsed').textContent()) > first,
                 `elapsed time past ${first}`);
     assert.equal(await page.locator('#time-total').textContent(), '5:00');
+    await songButton(page, kAppSongs[0].title).click();
+    await until(async () => (await page.locator('#now-extra').textContent()) === '1939 · Test Signal',
+                'the first song\'s year and genre under its name');
 
     // Polled about once a second while shown, not at all while hidden.
     const shown = await pollRequests(requests, 3000);

@@ -5,12 +5,16 @@
 const http = require('http');
 const { kDefaultSongs } = require('./player');
 
-// The demo songs, long enough that no track ends in the middle of a check.
-const kAppSongs = kDefaultSongs.map((song) => ({ ...song, seconds: 300 }));
+// The demo songs, long enough that no track ends in the middle of a check;
+// the first one also has a genre and a year.
+const kAppSongs = kDefaultSongs.map((song, k) => ({
+  ...song, seconds: 300, ...(k === 0 ? { genre: 'Test Signal', year: '1939' } : {}),
+}));
 
-// The basic fields, the song lengths, and a genre that the test clips leave
-// empty (so the app must leave it out).
-const kExtendedFormat = '$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_genre$';
+// The basic fields, the song lengths, the genre and the year (which only
+// the first song has, so the others must leave them out).
+const kExtendedFormat =
+  '$playlist_id$$song_artist$$song_title$$song_album$$song_length$$song_genre$$song_year$';
 
 // A few different songs, so the long list shows more than one name.
 const kLongSongs = [

@@ -84,6 +84,8 @@ function makeClip(folder, song) {
     '--comment', `ARTIST=${song.artist}`,
     '--add-comment', `TITLE=${song.title}`,
     '--add-comment', `ALBUM=${song.album}`,
+    ...(song.genre ? ['--add-comment', `GENRE=${song.genre}`] : []),
+    ...(song.year ? ['--add-comment', `DATE=${song.year}`] : []),
     path.join(folder, song.file), 'synth', String(song.seconds || 4), ...song.synth,
   ], { timeout: kSoxTimeoutMs, encoding: 'utf8' });
   if (result.error || result.status !== 0) {
