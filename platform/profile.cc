@@ -21,7 +21,6 @@ constexpr std::string_view kNewFileLineEnd = "\n";
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // What atoi skips before a number.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -286,25 +285,7 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
   return result;
 }
 
-int ParseProfileInt(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Digits beyond the range stop counting: the result saturates.
-  long long magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > static_cast<long long>(INT_MAX) + 1) {
-      return negative ? INT_MIN : INT_MAX;
-    }
-  }
-  if (negative) return static_cast<int>(-magnitude);
-  return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
-}
+int ParseProfileInt(std::string_view text) { return ParseDecimal(text); }
 
 int GetPrivateProfileInt(const char* section, const char* key, int def, const char* path) {
   std::string value;

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <climits>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -52,6 +54,29 @@ void CopyCut(char* dst, std::size_t capacity, std::string_view src) {
   const std::size_t n = std::min(capacity, src.size());
   if (n > 0) std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+  for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
+    if (EqualsNoCase(text.substr(at, needle.size()), needle)) return at;
+  }
+  return std::string_view::npos;
+}
+
+int ParseDecimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Digits beyond the range stop counting: the result saturates.
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > static_cast<long long>(INT_MAX) + 1) return negative ? INT_MIN : INT_MAX;
+  }
+  if (negative) return static_cast<int>(-magnitude);
+  return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
 
 }  // namespace platform

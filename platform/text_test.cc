@@ -118,3 +118,24 @@ TEST(CopyCutTest, CutsToCapacityAndAlwaysTerminates) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(FindNoCaseTest, FindsTheFirstFromWhereItIsAskedInAnyCase) {
+  const struct {
+    std::string_view text, needle;
+    std::size_t from, found;
+  } cases[] = {
+      {"GET /?Action=play", "?action=", 0, 5},  {"a&PASSWORD=x&password=y", "&password=", 2, 12},
+      {"abc", "", 1, 1},                        {"abc", "", 3, 3},
+      {"abc", "", 4, std::string_view::npos},   {"abc", "abcd", 0, std::string_view::npos},
+      {"abcabc", "ABC", 1, 3},                  {"\xC4x", "\xE4X", 0, std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindNoCase(c.text, c.needle, c.from), c.found) << c.text << " / " << c.needle;
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -27,7 +27,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The two characters after a '%' read as a hexadecimal number the way a C
 // library reads one: leading blanks, an optional sign, digits up to the first
@@ -35,7 +34,7 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 unsigned char ReadEscapedByte(char first, char second) {
   const char pair[2] = {first, second};
   std::size_t i = 0;
-  while (i < 2 && IsBlank(pair[i])) ++i;
+  while (i < 2 && platform::IsSpace(pair[i])) ++i;
   bool negative = false;
   if (i < 2 && (pair[i] == '+' || pair[i] == '-')) negative = pair[i++] == '-';
   int value = 0;

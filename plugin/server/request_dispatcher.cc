@@ -27,11 +27,7 @@ std::string_view RequestLine(std::string_view raw) {
 
 // True when the request line holds the action marker, in any letter case.
 bool RequestLineHasAction(std::string_view raw) {
-  const std::string_view line = RequestLine(raw);
-  for (std::size_t i = 0; i + kActionMarker.size() <= line.size(); ++i) {
-    if (platform::EqualsNoCase(line.substr(i, kActionMarker.size()), kActionMarker)) return true;
-  }
-  return false;
+  return platform::FindNoCase(RequestLine(raw), kActionMarker) != std::string_view::npos;
 }
 
 // The action text: from the marker up to " HTTP". The marker counts only in

@@ -89,13 +89,7 @@ void AppendLoggedAction(std::string& out, std::string_view action) {
 
   std::size_t i = 0;
   while (i < action.size()) {
-    std::size_t marker = std::string_view::npos;
-    for (std::size_t j = i; j + kPasswordMarker.size() <= action.size(); ++j) {
-      if (platform::EqualsNoCase(action.substr(j, kPasswordMarker.size()), kPasswordMarker)) {
-        marker = j;
-        break;
-      }
-    }
+    const std::size_t marker = platform::FindNoCase(action, kPasswordMarker, i);
     if (marker == std::string_view::npos) {
       AppendWithoutControls(out, action.substr(i));
       return;

@@ -4,13 +4,6 @@
 
 #include "platform/text.h"
 
-namespace {
-
-// The settings are C texts: whatever follows a NUL was never part of them.
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-}  // namespace
-
 void ResponseSettings::SetStylesheetFromWeb(std::string_view text, std::string_view module_folder) {
   SetStylesheet(text, module_folder);
   bStylesheetFromWeb = true;
@@ -18,7 +11,7 @@ void ResponseSettings::SetStylesheetFromWeb(std::string_view text, std::string_v
 
 void ResponseSettings::SetStylesheet(std::string_view text, std::string_view module_folder) {
   bStylesheetFromWeb = false;
-  text = UpToNul(text);
+  text = platform::UpToNul(text);
   if (text.empty()) {
     platform::CopyCut(szStylesheet, kPathCapacity, std::string(module_folder) + kDefaultStylesheet);
   } else {
@@ -27,7 +20,7 @@ void ResponseSettings::SetStylesheet(std::string_view text, std::string_view mod
 }
 
 void ResponseSettings::SetLogFile(std::string_view text, std::string_view module_folder) {
-  text = UpToNul(text);
+  text = platform::UpToNul(text);
   if (text.empty()) {
     platform::CopyCut(szLogFile, kPathCapacity, std::string(module_folder) + kDefaultLogFile);
   } else {
@@ -38,7 +31,7 @@ void ResponseSettings::SetLogFile(std::string_view text, std::string_view module
 void ResponseSettings::SetExtendedFormat(std::string_view text) {
   // Cut to the setting's capacity before parsing, so the field list is built
   // from exactly the text the setting can hold.
-  text = UpToNul(text).substr(0, kExtendedFormatCapacity);
+  text = platform::UpToNul(text).substr(0, kExtendedFormatCapacity);
   if (text.empty()) text = SongFieldLists::kDefaultExtendedFormat;
   // The normalised text is never longer than the text it came from.
   platform::CopyCut(szExtendedFormat, kExtendedFormatCapacity, fieldLists.ParseExtendedFormat(text));
