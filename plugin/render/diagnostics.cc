@@ -19,12 +19,16 @@ const char* StatusWord(LRESULT playing) {
 }  // namespace
 
 PlayerSnapshot ReadPlayerSnapshot(HWND player) {
+  return ReadPlayerSnapshot(PlayerQuestions(player, nullptr, nullptr));
+}
+
+PlayerSnapshot ReadPlayerSnapshot(const PlayerQuestions& questions) {
   PlayerSnapshot state;
-  state.status = StatusWord(PlayerOp(player, IPC_ISPLAYING));
-  state.elapsed_ms = static_cast<long>(PlayerOp(player, IPC_GETOUTPUTTIME));
-  state.shuffle = PlayerOp(player, IPC_GET_SHUFFLE) != 0 ? 1 : 0;
-  state.repeat = PlayerOp(player, IPC_GET_REPEAT) != 0 ? 1 : 0;
-  state.list_length = PlayerListLength(player);
+  state.status = StatusWord(questions.Op(IPC_ISPLAYING));
+  state.elapsed_ms = static_cast<long>(questions.Op(IPC_GETOUTPUTTIME));
+  state.shuffle = questions.Op(IPC_GET_SHUFFLE) != 0 ? 1 : 0;
+  state.repeat = questions.Op(IPC_GET_REPEAT) != 0 ? 1 : 0;
+  state.list_length = static_cast<int>(questions.Op(IPC_GETLISTLENGTH));
   return state;
 }
 
@@ -67,7 +71,7 @@ void AppendNumberElement(std::string& out, std::string_view name, long value) {
 }  // namespace
 
 void AppendDiagnosticsHtml(PageBuilder& page) {
-  PlayerSnapshot state = ReadPlayerSnapshot(page.player());
+  PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
   std::string& out = page.buffer();
   out.append(
       "\t<table id=\"diagnostics_table\">\n"
@@ -88,7 +92,7 @@ void AppendDiagnosticsHtml(PageBuilder& page) {
 }
 
 void AppendDiagnosticsXml(PageBuilder& page, std::optional<std::string_view> info) {
-  PlayerSnapshot state = ReadPlayerSnapshot(page.player());
+  PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
   std::string& out = page.buffer();
   out.append("\t<diagnostics>\n");
   if (info) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/types.h"
+#include "plugin/player/player_interface.h"
 
 class PageBuilder;
 
@@ -20,8 +21,9 @@ struct PlayerSnapshot {
 };
 
 // Asks the player, in this order: playing state, output time, shuffle, repeat,
-// playlist length.
+// playlist length; through questions (see PlayerQuestions) in the second form.
 PlayerSnapshot ReadPlayerSnapshot(HWND player);
+PlayerSnapshot ReadPlayerSnapshot(const PlayerQuestions& questions);
 
 // The elapsed time as the time-format setting shows it: 1 gives whole
 // seconds ("125"); 0, and any other value a hand-edited settings file may

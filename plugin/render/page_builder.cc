@@ -54,6 +54,10 @@ PageBuilder::~PageBuilder() {
 
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
 
+PlayerQuestions PageBuilder::questions() const {
+  return PlayerQuestions(player(), cache_.hookProc, cache_.playerProc);
+}
+
 void PageBuilder::AppendHeaders(PageStatus status) {
   status_ = status;
   const platform::SystemTime now = platform::GetSystemTimeUtc();
