@@ -282,6 +282,27 @@ const tests = [{
     assert.match(await ask(player, '?action=play'), /Log In Is Required Prior to Requests/);
     assert.deepEqual(errors, []);
   },
+}, {
+  name: 'web app: an extended format without the position or the artist: the list is read once, not at every poll',
+  async run(ctx) {
+    // The poll then asks for the basic fields, the pages for the extended
+    // ones; the two must not be taken for a playlist changed by someone else.
+    const player = await ctx.startPlayer({
+      songs: kAppSongs, settings: { EXTENDED_FORMAT: '$song_title$$song_length$' },
+    });
+    await ask(player, '?action=play&pos=1');
+    const browser = await ctx.browser();
+    const { page, requests, errors } = await openApp(browser, player);
+    await until(async () => (await shownTitles(page)).length === kAppSongs.length, 'rows listed');
+    await until(async () => (await page.locator('#now-title').textContent()) === kAppSongs[1].title,
+                'the current song shown');
+    const reads = () => requests.filter((r) => r.url.includes('action=playlist')).length;
+    const before = reads();
+    await sleep(3500);
+    assert.equal(reads(), before, 'the playlist was read again with nothing changed');
+    assert.deepEqual(await shownTitles(page), kAppSongs.map((song) => song.title));
+    assert.deepEqual(errors, []);
+  },
 }];
 
 module.exports = { tests };

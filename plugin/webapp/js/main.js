@@ -131,7 +131,7 @@ class App {
     // A playlist replaced by one of the same length (by another remote, say)
     // shows in the current song: what the list holds there is stale.
     const known = this.model.entry(position);
-    if (entry && known && (known.title !== entry.title || known.artist !== entry.artist)) {
+    if (entry && known && !sameSong(known, entry)) {
       this.model.reset();
     }
     if (position !== this.current) {

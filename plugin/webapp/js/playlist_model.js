@@ -24,6 +24,7 @@ function makeEntry(fields, position) {
     filename: fields.song_filename,
     length: parseClock(fields.song_length),
     extras: [],
+    fields,
   };
   if (fields.song_track) entry.extras.push(`#${fields.song_track}`);
   if (fields.song_year) entry.extras.push(fields.song_year);
@@ -33,6 +34,16 @@ function makeEntry(fields, position) {
   entry.search = [entry.title, entry.artist, entry.album, fields.song_filename || '', ...entry.extras]
     .join('\n').toLowerCase();
   return entry;
+}
+
+// Whether two entries may be one song: every field that both answers
+// carried (the position aside) is the same. The poll and the pages may ask
+// for different fields, so only those they share can tell.
+function sameSong(a, b) {
+  for (const [name, text] of Object.entries(a.fields)) {
+    if (name !== 'playlist_id' && name in b.fields && b.fields[name] !== text) return false;
+  }
+  return true;
 }
 
 class PlaylistModel {
