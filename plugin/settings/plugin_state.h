@@ -9,8 +9,11 @@
 
 class PluginState : public Settings {
  public:
-  // Settings at their values before loading.
-  PluginState() = default;
+  // Settings at their values before loading. Both out of line: the one
+  // instance is the entry point's, and the standard containers' code it
+  // would otherwise instantiate there would be exported from the library.
+  PluginState();
+  ~PluginState();
   PluginState(const PluginState&) = delete;
   PluginState& operator=(const PluginState&) = delete;
 

@@ -1,0 +1,5 @@
+#include "plugin/settings/plugin_state.h"
+
+PluginState::PluginState() = default;
+
+PluginState::~PluginState() = default;
