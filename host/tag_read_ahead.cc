@@ -1,10 +1,5 @@
 #include "host/tag_read_ahead.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,19 +8,6 @@
 
 namespace host {
 namespace {
-
-// Where the idle policy is refused, the lowest niceness, which on Linux is
-// a thread's own.
-constexpr int kFallbackNiceness = 19;
-
-// The player's thread must never wait for the processor behind a read that
-// only saves it work later: the idle policy runs this thread only when no
-// other wants the processor.
-void LowerThisThreadsPriority() {
-  const sched_param param{};
-  if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0) return;
-  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kFallbackNiceness);
-}
 
 struct NameHash {
   using is_transparent = void;
@@ -105,8 +87,8 @@ void TagReadAhead::Demand(std::string_view path) {
     shared_->wanted.emplace(path);
     shared_->demanded.emplace_back(path);
   }
-  // Every worker: one of normal priority should take it, even when the
-  // machine is too busy for the others.
+  // Every worker: one that reads only what pages wait for should take it,
+  // even while the others are held.
   shared_->wake.notify_all();
 }
 
@@ -139,7 +121,6 @@ bool TagReadAhead::reads_under_way() const {
 }
 
 void TagReadAhead::Run(std::shared_ptr<Shared> shared, bool demanded_only) {
-  if (!demanded_only) LowerThisThreadsPriority();
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
     shared->wake.wait(lock, [&] {

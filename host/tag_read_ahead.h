@@ -7,10 +7,13 @@
 // on.
 //
 // Thread: Add, Demand, WaitFor, TakeRead and reads_under_way are called from
-// one thread, the player's; the reads run on the workers. Those that read
-// ahead get the processor only when nothing else wants it, so they never
-// slow the player down; a few more, of normal priority, read only the files
-// a page waits for, which on a busy machine the others might not come to.
+// one thread, the player's; the reads run on the workers, at the player's
+// own priority: a worker of lower priority that the scheduler sets aside
+// while it holds what the player's thread needs next (the lock the reads
+// are handed over under, the allocator's locks, a condition variable's own)
+// holds the player up for as long as the machine stays busy. A few workers
+// read only the files a page waits for, so that those are read even while
+// every other worker is held in a huge file.
 #pragma once
 
 #include <chrono>
@@ -34,8 +37,8 @@ class TagReadAhead {
   // TakeRead: a player posts itself a message, to take the reads in.
   using Notify = std::function<void()>;
 
-  static constexpr std::size_t kWorkers = 3;        // idle priority: ahead and demanded
-  static constexpr std::size_t kDemandWorkers = 2;  // normal priority: demanded only
+  static constexpr std::size_t kWorkers = 3;        // ahead and demanded
+  static constexpr std::size_t kDemandWorkers = 2;  // demanded only
   // How long a stop waits for reads under way before it leaves them to end
   // on their own (a worker that ends later frees what it used itself).
   static constexpr std::chrono::milliseconds kStopWait{500};

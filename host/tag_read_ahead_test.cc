@@ -6,7 +6,10 @@
 #include "host/tag_read_ahead.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -193,9 +196,70 @@ TEST(TagReadAheadTest, StoppingDropsWhatIsStillQueued) {
   EXPECT_EQ(recorder->other_reads(), std::vector<std::string>{"/m/slow.ogg"});
 }
 
+// A worker the scheduler sets aside while it holds something the player's
+// thread needs (the lock the reads are handed over under; in the player also
+// the allocator's locks and the condition variables' own) must get the
+// processor back while the machine stays busy, or the player's thread waits
+// as long as the machine is busy. Here the worker is caught in its notice,
+// holding the lock, and its one processor is kept busy by threads of the
+// test's own priority until the test's thread has taken the reads, or for
+// kBusyFor: ten times what a worker of the busy threads' priority took to be
+// given the processor back, a third of what one of idle priority waited.
+TEST(TagReadAheadTest, AWorkerSetAsideHoldingTheLockLetsThePlayerOnWhileTheMachineIsBusy) {
+  constexpr int kBusyThreads = 8;
+  constexpr auto kBusyFor = 300ms;
+  cpu_set_t allowed;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+  int processor = 0;
+  while (!CPU_ISSET(processor, &allowed)) ++processor;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  // The workers and the busy threads are made after this, on that processor.
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+
+  std::atomic<bool> in_notice{false};
+  std::atomic<int> busy{0};
+  std::atomic<bool> taken{false};
+  std::atomic<bool> gave_up{false};
+  auto read_ahead = std::make_unique<TagReadAhead>(
+      [](const std::string&) { return TrackInfo(); },
+      [&] {
+        in_notice = true;
+        while (busy < kBusyThreads) sched_yield();
+      },
+      /*workers=*/1, /*demand_workers=*/0);
+  read_ahead->Add({"/m/a.ogg"});
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  while (!in_notice && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(in_notice);
+
+  const Clock::time_point busy_until = Clock::now() + kBusyFor;
+  std::vector<std::thread> busy_threads;
+  for (int i = 0; i < kBusyThreads; ++i) {
+    busy_threads.emplace_back([&] {
+      ++busy;
+      while (!taken) {
+        if (Clock::now() > busy_until) {
+          gave_up = true;
+          return;
+        }
+      }
+    });
+  }
+  while (busy < kBusyThreads) std::this_thread::yield();
+  const std::vector<TagReadAhead::Read> reads = read_ahead->TakeRead();
+  taken = true;
+  for (std::thread& thread : busy_threads) thread.join();
+  read_ahead.reset();
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+  EXPECT_FALSE(gave_up) << "the reads were taken only once the processor was free";
+  EXPECT_EQ(Names(reads), std::vector<std::string>{"/m/a.ogg"});
+}
+
 // The record of name once a worker has read it: a read is handed over a
-// moment after it ends, and a busy machine may keep an idle-priority worker
-// from it past the short wait, so the cache is asked again until then.
+// moment after it ends, and a busy machine may keep a worker from it past
+// the short wait, so the cache is asked again until then.
 const TrackInfo& LookupOnceRead(TagCache& cache, const std::string& name) {
   const Clock::time_point deadline = Clock::now() + kPatience;
   while (&cache.Lookup(name) == &TagCache::unknown() && Clock::now() < deadline) {
