@@ -60,11 +60,13 @@ TEST_F(ConfigDialogTest, BoxesAreReadOnlyUntilTheirCheckBoxIsTicked) {
     for (const Case& c : {Case{ids::kRequireLogin, {ids::kUserName, ids::kPassword}},
                           Case{ids::kLogRequests, {ids::kLogFile}}}) {
       SCOPED_TRACE(c.check);
+      // The page first: typing into a hidden page is refused whatever the box.
+      d.SelectTab(c.check == ids::kLogRequests ? 4 : 0);
       for (int box : c.boxes) EXPECT_TRUE(d.ReadOnly(box));
       EXPECT_FALSE(d.Type(c.boxes[0], "x"));
-      d.SelectTab(c.check == ids::kLogRequests ? 4 : 0);
       EXPECT_TRUE(d.Click(c.check));
       for (int box : c.boxes) EXPECT_FALSE(d.ReadOnly(box)) << "editable at once";
+      EXPECT_TRUE(d.Type(c.boxes[0], "x"));
       EXPECT_TRUE(d.Click(c.check));
       for (int box : c.boxes) EXPECT_TRUE(d.ReadOnly(box));
     }
