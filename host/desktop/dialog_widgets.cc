@@ -284,17 +284,43 @@ void TabStrip::draw() {
     DialogFont::Use();
     fl_draw(tabs[static_cast<std::size_t>(i)].c_str(), left + kTabPadding,
             top + (header - 2 - fl_height()) / 2 + fl_height() - fl_descent());
+    if (chosen && Fl::focus() == this) draw_focus(FL_UP_BOX, left + 1, top + 1, width - 2, header - 3);
     left += width;
   }
 }
 
 int TabStrip::handle(int event) {
-  if (event == FL_PUSH) {
-    const int tab = Fl::event_y() < y() + HeaderHeight() ? TabAt(Fl::event_x()) : -1;
-    if (tab >= 0) input::SelectTab(hwnd_, tab);
-    return 1;
+  switch (event) {
+    case FL_PUSH: {
+      const int tab = Fl::event_y() < y() + HeaderHeight() ? TabAt(Fl::event_x()) : -1;
+      if (tab >= 0) {
+        if (Fl::visible_focus()) take_focus();
+        input::SelectTab(hwnd_, tab);
+      }
+      return 1;
+    }
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      // A tab stop, so the pages can be chosen without a mouse. The whole
+      // window is drawn again: drawn alone, the display area would cover the
+      // page laid over it.
+      if (Fl_Window* shown_in = window()) {
+        shown_in->redraw();
+      } else {
+        redraw();
+      }
+      return 1;
+    case FL_KEYBOARD: {
+      const int key = Fl::event_key();
+      if (key != FL_Left && key != FL_Right) return 0;
+      const int selected = static_cast<int>(platform::SendMessage(hwnd_, TCM_GETCURSEL, 0, 0));
+      // The tab beside the chosen one; at either end the choice stays.
+      input::SelectTab(hwnd_, selected + (key == FL_Right ? 1 : -1));
+      return 1;
+    }
+    default:
+      return Fl_Widget::handle(event);
   }
-  return Fl_Widget::handle(event);
 }
 
 PageGroup::PageGroup(HWND hwnd, int x, int y, int w, int h) : Fl_Group(x, y, w, h), SyncedWidget(hwnd) {

@@ -146,6 +146,31 @@ done
 distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
 if ((distinct == 6)); then pass "the six tabs show six different pages"; else fail "only $distinct different pages among six tabs"; fi
 
+# --- the tabs from the keyboard ----------------------------------------------------------------
+
+# The tab control is a tab stop: once it has the focus (a click on a tab gives
+# it), the arrow keys choose the tab beside the chosen one, so every page can
+# be reached without the mouse.
+click_at tab0
+sleep 0.3
+xdotool key Right
+sleep 0.4
+shot keys-right
+if [[ "$(convert "$artifacts/keys-right.png" -depth 8 rgb:- | md5sum)" == "${sums[1]}" ]]; then
+  pass "Right on the tabs showed the Commands page"
+else
+  fail "Right on the tabs did not show the Commands page (keys-right.png)"
+fi
+xdotool key Left
+sleep 0.4
+shot keys-left
+if [[ "$(convert "$artifacts/keys-left.png" -depth 8 rgb:- | md5sum)" == "${sums[0]}" ]]; then
+  pass "Left on the tabs showed the General page again"
+else
+  fail "Left on the tabs did not show the General page (keys-left.png)"
+fi
+rm -f "$artifacts/keys-right.png" "$artifacts/keys-left.png"
+
 # --- the help box -----------------------------------------------------------------------------
 
 click_at tab2
