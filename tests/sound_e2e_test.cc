@@ -173,7 +173,9 @@ TEST_F(SoundE2eTest, ATrackPlaysToItsEndInRealTimeAndTheNextOneStarts) {
       second_played = true;
     }
   }
-  EXPECT_EQ(first_max, 1) << "the first track's time did not grow";
+  // A poll in the track's last moment may see its whole length, 0:02.
+  EXPECT_GE(first_max, 1) << "the first track's time did not grow";
+  EXPECT_LE(first_max, 2) << "the first track ran past its length";
   EXPECT_TRUE(second_played);
   EXPECT_GT(took, 2.8) << "faster than real time";
 
