@@ -7,14 +7,15 @@
 namespace host {
 
 void ExpandAddedPathInOrder(const std::string& path, std::size_t max_entries,
-                            const std::function<bool(std::string)>& found) {
+                            const std::function<bool(std::string)>& found,
+                            const std::function<bool()>& stopped) {
   if (path.empty() || max_entries == 0) return;
   if (IsUrl(path)) {
     found(path);
     return;
   }
   if (platform::StatPath(path.c_str()) == platform::PathKind::kFolder) {
-    ScanFolderInOrder(path, max_entries, found);
+    ScanFolderInOrder(path, max_entries, found, stopped);
     return;
   }
   if (PlaylistFormatOf(path) != PlaylistFormat::kNone) {

@@ -20,9 +20,10 @@ std::vector<std::string> ExpandAddedPath(const std::string& path, std::size_t ma
 
 // The same entries, each handed to found as soon as it is known (a folder's
 // files while the folder is still being scanned). Stops when found returns
-// false.
+// false, or when stopped says true (see ScanFolderInOrder).
 void ExpandAddedPathInOrder(const std::string& path, std::size_t max_entries,
-                            const std::function<bool(std::string)>& found);
+                            const std::function<bool(std::string)>& found,
+                            const std::function<bool()>& stopped = nullptr);
 
 // Whether adding path reads the disk beyond a look at what it is: a folder
 // to scan or a playlist file to read. A URL and a song need no reading.

@@ -67,17 +67,25 @@ void AddQueue::Run() {
     expanding_ = true;
     lock.unlock();
     // The disk is read without the lock; each entry found is handed over
-    // under it, unless a cancel or the stop came meanwhile.
-    ExpandAddedPathInOrder(path, max_entries, [&](std::string entry) {
+    // under it, unless a cancel or the stop came meanwhile, which is also
+    // looked for before each folder is read.
+    const auto cancelled = [&] {
       std::lock_guard<std::mutex> hold(mutex_);
-      if (generation != generation_) return false;
-      found_.push_back(std::move(entry));
-      if (!notified_ && notify_) {
-        notified_ = true;
-        notify_();
-      }
-      return true;
-    });
+      return generation != generation_;
+    };
+    ExpandAddedPathInOrder(
+        path, max_entries,
+        [&](std::string entry) {
+          std::lock_guard<std::mutex> hold(mutex_);
+          if (generation != generation_) return false;
+          found_.push_back(std::move(entry));
+          if (!notified_ && notify_) {
+            notified_ = true;
+            notify_();
+          }
+          return true;
+        },
+        cancelled);
     lock.lock();
     expanding_ = false;
   }

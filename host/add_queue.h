@@ -26,7 +26,7 @@ class AddQueue {
 
   explicit AddQueue(Notify notify);
   // Stops: paths not yet expanded are dropped, the expansion under way ends
-  // at its next entry, and the thread is joined.
+  // at its next entry or folder, and the thread is joined.
   ~AddQueue();
   AddQueue(const AddQueue&) = delete;
   AddQueue& operator=(const AddQueue&) = delete;
@@ -39,7 +39,8 @@ class AddQueue {
   // them: the caller comes back).
   std::vector<std::string> Take(std::size_t max, bool* more);
   // Drops every queued path and every entry not taken; an expansion under
-  // way stops at its next entry, and what it still finds is dropped.
+  // way stops at its next entry or folder, and what it still finds is
+  // dropped.
   void Cancel();
   // True while a path is queued or being expanded, or entries wait to be
   // taken: a song added now must come after them.

@@ -4,10 +4,15 @@
 #include "host/add_queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +129,68 @@ TEST(AddQueueTest, CancelDropsEntriesNotTakenAndStopsTheExpansion) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(taken.size(), 100u);
+}
+
+// A cancel, and the queue's end, stop a scan also while it goes through
+// folders without songs, where no entry is found to stop at: a player told
+// to quit after adding a folder such as /usr would otherwise wait for the
+// whole scan, and a song added after a clear would come only after it. The
+// scan's opening of folders is watched: after the cancel or the end, it
+// opens at most the one it had begun on.
+TEST(AddQueueTest, ACancelOrTheEndStopsAScanAmongFoldersWithoutSongs) {
+  constexpr int kFolders = 3000;
+  for (const bool end : {false, true}) {
+    SCOPED_TRACE(end ? "the end" : "a cancel");
+    testing_support::TempFolder scratch{"quelvar-add-queue"};
+    ASSERT_TRUE(platform::WriteWholeFile((scratch / "a.mp3").c_str(), "x"));
+    const std::filesystem::path empty = scratch / "b";
+    for (int i = 0; i < kFolders; ++i) std::filesystem::create_directories(empty / std::to_string(10000 + i));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, empty.c_str(), IN_OPEN), 0);
+    // Folders below b opened since the last call.
+    const auto folders_opened = [watch] {
+      int count = 0;
+      alignas(inotify_event) char buffer[64 * 1024];
+      ssize_t got;
+      while ((got = read(watch, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(at);
+          if ((event->mask & IN_ISDIR) != 0 && event->len > 0) ++count;
+          at += sizeof(inotify_event) + event->len;
+        }
+      }
+      return count;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool found = false;
+    auto queue = std::make_unique<AddQueue>([&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      found = true;
+      changed.notify_all();
+    });
+    queue->Add(scratch.path(), Playlist::kMaxEntries);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return found; }));
+    }
+    int before = 0;
+    if (end) {
+      before = folders_opened();
+      queue.reset();
+    } else {
+      queue->Cancel();
+      before = folders_opened();
+      const Clock::time_point deadline = Clock::now() + kPatience;
+      while (queue->busy() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      EXPECT_FALSE(queue->busy());
+    }
+    const int after = folders_opened();
+    EXPECT_LE(after, 1) << "opened " << before << " before and " << after << " after, of " << kFolders;
+    close(watch);
+  }
 }
 
 }  // namespace

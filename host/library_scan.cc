@@ -45,7 +45,8 @@ struct Part {
 // Visits dir (path with its trailing '/') in order; false once found has
 // said stop or max_files were given.
 bool VisitFolder(const std::string& dir, std::size_t max_files, std::size_t& given,
-                 const std::function<bool(std::string)>& found) {
+                 const std::function<bool(std::string)>& found, const std::function<bool()>& stopped) {
+  if (stopped && stopped()) return false;
   std::error_code ec;
   fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
   if (ec) return true;  // unreadable: skipped
@@ -67,7 +68,7 @@ bool VisitFolder(const std::string& dir, std::size_t max_files, std::size_t& giv
   std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.key < b.key; });
   for (Part& part : parts) {
     if (part.folder) {
-      if (!VisitFolder(dir + part.key, max_files, given, found)) return false;
+      if (!VisitFolder(dir + part.key, max_files, given, found, stopped)) return false;
       continue;
     }
     if (given >= max_files) return false;
@@ -80,12 +81,13 @@ bool VisitFolder(const std::string& dir, std::size_t max_files, std::size_t& giv
 }  // namespace
 
 void ScanFolderInOrder(const std::string& folder, std::size_t max_files,
-                       const std::function<bool(std::string)>& found) {
+                       const std::function<bool(std::string)>& found,
+                       const std::function<bool()>& stopped) {
   std::error_code ec;
   if (folder.empty() || max_files == 0 || !fs::is_directory(folder, ec)) return;
   const std::string base = folder.back() == '/' ? folder : folder + '/';
   std::size_t given = 0;
-  VisitFolder(base, max_files, given, found);
+  VisitFolder(base, max_files, given, found, stopped);
 }
 
 std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_files) {

@@ -24,8 +24,11 @@ std::vector<std::string> ScanFolder(const std::string& folder, std::size_t max_f
 // The same files in the same order, each handed to found as soon as it is
 // met, folder by folder (each folder's names sorted, a folder's name counting
 // as itself and a '/'), so a large library shows its first files at once.
-// Stops after max_files, or when found returns false.
+// Stops after max_files, when found returns false, or when stopped (if
+// given, asked before each folder is read) says true: a scan through folders
+// without audio files calls found for nothing, and still stops.
 void ScanFolderInOrder(const std::string& folder, std::size_t max_files,
-                       const std::function<bool(std::string)>& found);
+                       const std::function<bool(std::string)>& found,
+                       const std::function<bool()>& stopped = nullptr);
 
 }  // namespace host
