@@ -303,6 +303,35 @@ const tests = [{
     assert.deepEqual(await shownTitles(page), kAppSongs.map((song) => song.title));
     assert.deepEqual(errors, []);
   },
+}, {
+  name: 'web app: a read command the player refuses says so where its answer would show',
+  async run(ctx) {
+    // Every command on but the one a case turns off (a missing flag reads as off).
+    const flags = (off) => Object.fromEntries([['COMMAND_NUM', 22], ...Array.from({ length: 22 },
+      (_, id) => [`COMMAND${id}_ACTIVE`, off.includes(id) ? 0 : 1])]);
+    const kDisabled = 'Request Command Is Disabled';
+    const cases = [
+      { name: 'playlist', off: [7], where: '#list-note' },
+      { name: 'current', off: [5], where: '#now-artist' },
+      { name: 'show_queue', off: [6], where: '#queue-list' },
+      { name: 'show_block', off: [9], where: '#block-list' },
+    ];
+    const browser = await ctx.browser();
+    for (const c of cases) {
+      const player = await ctx.startPlayer({ songs: kAppSongs, settings: flags(c.off) });
+      await ask(player, '?action=play&pos=1');
+      const { page, errors, context } = await openApp(browser, player, { viewport: { width: 1280, height: 900 } });
+      await until(async () => (await page.locator(c.where).textContent()).includes(kDisabled),
+                  `${c.name} refused: told in ${c.where}`);
+      if (c.name === 'playlist') {
+        assert.deepEqual(await shownTitles(page), [], 'no rows that wait for ever');
+      } else {
+        await until(async () => (await shownTitles(page)).length === kAppSongs.length, `${c.name}: rows listed`);
+      }
+      assert.deepEqual(errors, [], c.name);
+      await context.close();
+    }
+  },
 }];
 
 module.exports = { tests };

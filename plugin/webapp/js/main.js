@@ -49,7 +49,7 @@ class App {
     this.transport = new Transport(this);
     this.panels = new Panels(this);
     this.list = new VirtualList($('list'), $('list-spacer'), {
-      count: () => (this.filtered ? this.filtered.length : this.model.length),
+      count: () => (this.model.refused ? 0 : this.filtered ? this.filtered.length : this.model.length),
       positionAt: (index) => (this.filtered ? this.filtered[index] : index),
       entry: (position) => this.model.entry(position),
       want: (first, last) => this.model.want(first, last),
@@ -111,7 +111,12 @@ class App {
         this.poll();
         return;
       }
-      if (answer.fresh) this.showCurrent(song);
+      // A message instead of the song: the player will not tell it.
+      if (answer.fresh && answer.info) {
+        this.transport.showRefusal(answer.info);
+      } else if (answer.fresh) {
+        this.showCurrent(song);
+      }
       if (!this.panelsShown) {
         this.panelsShown = true;
         this.panels.refresh();
@@ -244,7 +249,9 @@ class App {
     this.filtered = this.filterQuery ? this.model.matches(this.filterQuery) : null;
     const note = $('list-note');
     const total = this.model.length;
-    if (this.filtered) {
+    if (this.model.refused) {
+      note.textContent = `The player does not list its playlist: ${this.model.refused}`;
+    } else if (this.filtered) {
       const loaded = this.model.loadedCount;
       note.textContent = `${count(this.filtered.length)} found`
         + (loaded < total ? `, ${count(loaded)} of ${count(total)} searched` : '');

@@ -30,6 +30,12 @@ function smallListItem(entry, detail, buttonText, buttonLabel, onClick) {
   return item;
 }
 
+// A list the player would not show: its message in the list's place.
+function showRefusal(list, badge, message) {
+  list.replaceChildren(makeElement('li', 'empty', `The player does not show this list: ${message}`));
+  badge.textContent = '';
+}
+
 class Panels {
   constructor(app) {
     this.app = app;
@@ -70,6 +76,10 @@ class Panels {
     const answer = await this.app.quietly('show_queue', {}, { info: 'basic' });
     if (!answer) return;
     const list = $('queue-list');
+    if (answer.info) {
+      showRefusal(list, $('queue-count'), answer.info);
+      return;
+    }
     const items = answer.songs.map((fields) => {
       const entry = makeEntry(fields, -1);
       return smallListItem(entry, `#${entry.position + 1}`, 'Remove', `Remove from the queue: ${entry.title}`,
@@ -92,6 +102,10 @@ class Panels {
     ]);
     if (!shown || !names) return;
     const list = $('block-list');
+    if (shown.info || names.info) {
+      showRefusal(list, $('block-count'), shown.info || names.info);
+      return;
+    }
     const items = names.songs.map((named, k) => {
       const filename = named.song_filename;
       const entry = makeEntry({ ...shown.songs[k], song_filename: filename }, -1);

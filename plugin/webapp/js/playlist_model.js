@@ -6,6 +6,13 @@
 
 const kPageSize = 300;
 const kPagesInFlight = 2;
+// How long a playlist the player refused to list waits before it is asked
+// for again (its command may be turned back on).
+const kRefusedRetryMs = 10000;
+
+// The player answered a read with a message instead of songs (the command is
+// turned off): the message says why.
+class RefusedError extends Error {}
 
 function baseName(path) {
   const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
@@ -55,6 +62,7 @@ class PlaylistModel {
     this.generation = 0;
     this.wanted = [0, -1];    // first and last page on screen
     this.everything = false;  // fetch every page (for the filter)
+    this.refused = '';        // the player's message while it refuses to list the playlist
     // Set from the first page: true when the extended format names none of
     // the fields a row is known by, so the basic fields are fetched too.
     this.withBasic = undefined;
@@ -80,6 +88,7 @@ class PlaylistModel {
   // the current song too.
   reset(length = this.length) {
     this.length = length;
+    this.refused = '';
     this.pages.clear();
     this.inFlight.clear();
     ++this.generation;
@@ -106,6 +115,7 @@ class PlaylistModel {
   }
 
   nextPageToFetch() {
+    if (this.refused) return -1;
     const [first, last] = this.wanted;
     const missing = (page) => page >= 0 && page < this.pageCount && !this.pages.has(page)
       && !this.inFlight.has(page);
@@ -134,8 +144,15 @@ class PlaylistModel {
     try {
       entries = await this.fetchEntries(page * kPageSize, kPageSize);
     } catch (error) {
-      if (generation === this.generation) this.inFlight.delete(page);
-      if (!(error instanceof LoginRequiredError)) console.warn(error);
+      if (generation !== this.generation) return;
+      this.inFlight.delete(page);
+      if (error instanceof RefusedError) {
+        this.refused = error.message;
+        this.onReset();
+        setTimeout(() => { if (generation === this.generation) this.reset(); }, kRefusedRetryMs);
+      } else if (!(error instanceof LoginRequiredError)) {
+        console.warn(error);
+      }
       return;
     }
     if (generation !== this.generation) return;
@@ -149,6 +166,7 @@ class PlaylistModel {
   async fetchEntries(offset, limit) {
     const params = { offset, limit };
     const answer = await this.api.send('playlist', params, { info: 'extended' });
+    if (answer.info) throw new RefusedError(answer.info);
     let songs = answer.songs;
     if (this.withBasic === undefined && songs.length > 0) {
       this.withBasic = !songs.some((s) => 'song_title' in s || 'song_artist' in s

@@ -129,6 +129,13 @@ class Transport {
     this.showProgress();
   }
 
+  // The player answered the poll with a message instead of its song.
+  showRefusal(message) {
+    this.showSong(null);
+    $('now-title').textContent = 'The player does not say what it plays';
+    $('now-artist').textContent = message;
+  }
+
   showProgress() {
     const length = this.entry ? this.entry.length : null;
     const progress = $('progress');
