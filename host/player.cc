@@ -102,7 +102,10 @@ void Player::TakeEntriesFound() {
 }
 
 void Player::TakeTagsRead() {
-  if (!tags_.Collect() || !playing_length_unknown_ || state_ == State::kStopped) return;
+  // Whatever Collect takes in now: a page's question may have taken the
+  // playing file's read in before this notice came.
+  tags_.Collect();
+  if (!playing_length_unknown_ || state_ == State::kStopped) return;
   const TrackInfo& info = EntryTrack(playing_entry_);
   if (&info == &TagCache::unknown()) return;
   playing_length_unknown_ = false;

@@ -345,35 +345,44 @@ TEST(PlayerReadAheadTest, AddedSongsAreReadOnWorkersAndAnsweredFromThem) {
 
 // A track started before its file was read plays with an unknown length;
 // the length reaches the output once the file is read, and the track ends
-// there and the player moves on.
+// there and the player moves on: also when a page asks about the playing
+// file before the workers' notice comes, and so takes the read in first.
 TEST(PlayerReadAheadTest, ATrackStartedUnreadEndsOnceItsLengthIsKnown) {
-  auto recorder = Recorder::Make();
-  recorder->Hold("/music/01.mp3");
-  platform::ManualClock clock(1000);
-  platform::MessageLoop loop(&clock);
-  PlayerOptions options;
-  options.tag_reader = Recorder::ReaderOf(recorder);
-  options.read_tags_ahead = true;
-  Player player(loop, std::move(options));
-  const HWND window = player.main_window();
-  testing::AddFile(window, "/music/01.mp3");
-  testing::AddFile(window, "/music/02.mp3");
+  for (const bool asked_first : {false, true}) {
+    SCOPED_TRACE(asked_first ? "a page asks first" : "the notice comes first");
+    auto recorder = Recorder::Make();
+    recorder->Hold("/music/01.mp3");
+    platform::ManualClock clock(1000);
+    platform::MessageLoop loop(&clock);
+    PlayerOptions options;
+    options.tag_reader = Recorder::ReaderOf(recorder);
+    options.read_tags_ahead = true;
+    Player player(loop, std::move(options));
+    const HWND window = player.main_window();
+    testing::AddFile(window, "/music/01.mp3");
+    testing::AddFile(window, "/music/02.mp3");
 
-  testing::Button(window, WINAMP_BUTTON2);
-  EXPECT_EQ(testing::Status(window), 1);
-  EXPECT_EQ(testing::Op(window, IPC_GETOUTPUTTIME, 2), -1);
-  clock.Advance(1500);
-  testing::RunPending(loop);
-  EXPECT_EQ(testing::Position(window), 0) << "no end while the length is unknown";
+    testing::Button(window, WINAMP_BUTTON2);
+    EXPECT_EQ(testing::Status(window), 1);
+    EXPECT_EQ(testing::Op(window, IPC_GETOUTPUTTIME, 2), -1);
+    clock.Advance(1500);
+    testing::RunPending(loop);
+    EXPECT_EQ(testing::Position(window), 0) << "no end while the length is unknown";
 
-  recorder->Release();
-  ASSERT_TRUE(recorder->WaitForEnded(2));
-  const Clock::time_point deadline = Clock::now() + kPatience;
-  while (testing::Position(window) == 0 && Clock::now() < deadline) {
-    loop.RunOnce(10);  // the workers' notice, then the end of the track
+    recorder->Release();
+    ASSERT_TRUE(recorder->WaitForEnded(2));
+    Clock::time_point deadline = Clock::now() + kPatience;
+    while (asked_first && testing::FieldOf(window, "/music/01.mp3", "artist").empty() &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);  // the loop not run: the notice waits
+    }
+    deadline = Clock::now() + kPatience;
+    while (testing::Position(window) == 0 && Clock::now() < deadline) {
+      loop.RunOnce(10);  // the workers' notice, then the end of the track
+    }
+    EXPECT_EQ(testing::Position(window), 1);
+    EXPECT_EQ(testing::Status(window), 1);
   }
-  EXPECT_EQ(testing::Position(window), 1);
-  EXPECT_EQ(testing::Status(window), 1);
 }
 
 }  // namespace
