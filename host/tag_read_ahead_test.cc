@@ -109,10 +109,13 @@ std::vector<std::string> Names(const std::vector<TagReadAhead::Read>& reads) {
 
 TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
   auto recorder = Recorder::Make();
+  recorder->Hold("/m/a.ogg");  // so that a is still being read, and b queued, at the third Add
   TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1, /*demand_workers=*/0);
   read_ahead.Add({"/m/a.ogg", "/m/b.ogg"});
+  ASSERT_TRUE(recorder->WaitForOtherReads(1));
   read_ahead.Add({});
-  read_ahead.Add({"/m/a.ogg", "/m/c.ogg"});  // a is queued already
+  read_ahead.Add({"/m/a.ogg", "/m/b.ogg", "/m/c.ogg"});  // a is being read, b queued already
+  recorder->Release();
   ASSERT_TRUE(recorder->WaitForEnded(3));
   ASSERT_TRUE(read_ahead.WaitFor("/m/c.ogg", Clock::now() + kPatience));
 
@@ -273,7 +276,11 @@ TEST(TagCacheReadAheadTest, LookupsAnswerFromTheWorkersAndNeverReadHere) {
   TagCache cache(Recorder::ReaderOf(recorder));
   cache.ReadAhead({"/m/ignored.ogg"});  // off: nothing happens
   cache.EnableReadAhead();
-  cache.ReadAhead({"/m/a.ogg", "/m/b.ogg"});
+  // One at a time: several workers read ahead, and the numbers below need a
+  // read before b's.
+  cache.ReadAhead({"/m/a.ogg"});
+  ASSERT_TRUE(recorder->WaitForEnded(1));
+  cache.ReadAhead({"/m/b.ogg"});
   ASSERT_TRUE(recorder->WaitForEnded(2));
 
   EXPECT_EQ(LookupOnceRead(cache, "/m/a.ogg").artist, "/m/a.ogg #1");
