@@ -67,10 +67,12 @@ class PlayerProcessTest : public ::testing::Test {
     std::ofstream(root_ / "music" / "b.mp3") << "not really audio";
   }
 
-  // Starts the player in the empty folder cwd/, with HOME at the empty home/
-  // and its output in player.log.
-  void StartPlayer(const std::vector<std::string>& args) {
-    ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string(), {"HOME=" + (root_ / "home").string()}));
+  // Starts the player in the empty folder cwd/, with HOME at the empty home/,
+  // the variables of environment set too, and its output in player.log.
+  void StartPlayer(const std::vector<std::string>& args,
+                   std::vector<std::string> environment = {}) {
+    environment.push_back("HOME=" + (root_ / "home").string());
+    ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string(), environment));
   }
 
   int ConnectWhenListening(int port) {
@@ -185,10 +187,23 @@ std::map<std::string, long> MemoryOf(pid_t pid) {
   return kb;
 }
 
+// What the player's memory allocator needs told so that resident memory
+// shows what the player holds: AddressSanitizer keeps freed blocks aside
+// (256 MB of them) to catch uses after free, which would count as held here.
+std::vector<std::string> AllocatorEnvironment() {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS=" + std::string(given != nullptr ? given : "") + ":quarantine_size_mb=0"};
+#else
+  return {};
+#endif
+}
+
 // Clients that ask for a large answer and never read it cost the player no
 // more than the cap on held answers: 200 of them, each asking for a 6 MB
-// page, leave its resident memory below the cap plus 64 MB, and other
-// clients are served all the while.
+// page, raise its resident memory from what it was after one such page by
+// less than the cap plus 64 MB, and other clients are served all the while.
+// The rise, not the whole: a sanitized build starts from far more.
 TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
   constexpr int kStalled = 200;
   constexpr long kCapKb = 64 * 1024;  // server_limits::kMaxPendingAnswerBytes
@@ -204,11 +219,13 @@ TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
   std::ofstream(root_ / "plugins" / "gen_quelvar.dat")
       << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port << "\nSTYLESHEET=" << css.string()
       << "\n";
-  StartPlayer({"--plugins", (root_ / "plugins").string()});
+  StartPlayer({"--plugins", (root_ / "plugins").string()}, AllocatorEnvironment());
   const int first = ConnectWhenListening(port);
   ASSERT_GE(first, 0) << "the player did not listen on " << port << ":\n" << Log();
   const std::string page = Exchange(first, "/?action=nosuch&output=html");
   ASSERT_GT(page.size(), 6u * 1024 * 1024) << page.substr(0, 300);
+  const std::map<std::string, long> before = MemoryOf(player_.pid());
+  ASSERT_GT(before.count("VmRSS:"), 0u);
 
   std::vector<int> stalled;
   int served = 0;
@@ -232,8 +249,9 @@ TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
   const std::map<std::string, long> memory = MemoryOf(player_.pid());
   EXPECT_EQ(served, kStalled / 20 + 1);
   ASSERT_GT(memory.count("VmHWM:"), 0u);
-  EXPECT_LT(memory.at("VmHWM:"), kCapKb + kAllowanceKb)
-      << "resident now " << memory.at("VmRSS:") << " kB";
+  EXPECT_LT(memory.at("VmHWM:") - before.at("VmRSS:"), kCapKb + kAllowanceKb)
+      << "resident before " << before.at("VmRSS:") << " kB, at the peak " << memory.at("VmHWM:")
+      << " kB, now " << memory.at("VmRSS:") << " kB";
   for (int fd : stalled) close(fd);
   const int status = StopPlayer();
   ASSERT_NE(status, -1) << Log();
