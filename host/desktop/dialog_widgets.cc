@@ -43,6 +43,35 @@ std::string MenuText(const std::string& text) {
   return out;
 }
 
+// The printable letter a key press typed, without Ctrl, Alt or Meta; 0 for
+// any other key (the space bar included, which opens or ticks).
+char TypedLetter() {
+  if (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) return 0;
+  const char* text = Fl::event_text();
+  if (text == nullptr || text[0] == '\0' || text[1] != '\0') return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  return c > ' ' && c < 0x7F ? static_cast<char>(c) : 0;
+}
+
+// A list or drop-down list takes a typed letter as a choice: the next row
+// after the selected one (from the top again past the end) that begins with
+// the letter, in either case, is picked. The letter is used up whether or not
+// a row begins with it, so it is never taken as a button's "&" letter.
+int PickByLetter(HWND control, LRESULT selected, char letter) {
+  const std::vector<std::string> rows = platform::GetControlEntries(control);
+  const int count = static_cast<int>(rows.size());
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (int step = 1; step <= count; ++step) {
+    const int row = (static_cast<int>(selected < 0 ? -1 : selected) + step) % count;
+    if (!rows[static_cast<std::size_t>(row)].empty() &&
+        lower(rows[static_cast<std::size_t>(row)][0]) == lower(letter)) {
+      input::PickEntry(control, row);
+      break;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 void SyncedWidget::Sync() {
@@ -173,6 +202,11 @@ int ComboBox::ClosedHeight() {
 }
 
 int ComboBox::handle(int event) {
+  if (event == FL_KEYBOARD) {
+    if (const char letter = TypedLetter()) {
+      return PickByLetter(hwnd_, platform::SendMessage(hwnd_, CB_GETCURSEL, 0, 0), letter);
+    }
+  }
   if (event != FL_PUSH) return Fl_Choice::handle(event);
   // The list's own loop runs inside Fl_Choice::handle; the platform hears
   // that it opened and, when nothing was picked, that it closed.
@@ -197,6 +231,15 @@ ListBox::ListBox(HWND hwnd, int x, int y, int w, int h) : Fl_Hold_Browser(x, y, 
     auto* list = dynamic_cast<ListBox*>(w);
     if (list->value() > 0) input::PickEntry(list->hwnd(), list->value() - 1);
   });
+}
+
+int ListBox::handle(int event) {
+  if (event == FL_KEYBOARD) {
+    if (const char letter = TypedLetter()) {
+      return PickByLetter(hwnd_, platform::SendMessage(hwnd_, LB_GETCURSEL, 0, 0), letter);
+    }
+  }
+  return Fl_Hold_Browser::handle(event);
 }
 
 void ListBox::SyncOwn() {

@@ -112,10 +112,13 @@ class ComboBox : public Fl_Choice, public SyncedWidget {
   void SyncOwn() override;
 };
 
+// A letter typed in a list box or a drop-down list picks the next row that
+// begins with it.
 class ListBox : public Fl_Hold_Browser, public SyncedWidget {
  public:
   ListBox(HWND hwnd, int x, int y, int w, int h);
   Fl_Widget* widget() override { return this; }
+  int handle(int event) override;
 
  protected:
   void SyncOwn() override;

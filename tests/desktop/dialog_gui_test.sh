@@ -171,6 +171,25 @@ else
 fi
 rm -f "$artifacts/keys-right.png" "$artifacts/keys-left.png"
 
+# --- a letter typed in a list picks a row and presses no button ---------------------------------
+
+# In a list the letter s chooses the next row that begins with it ("settings",
+# below the row clicked); it must not be taken as the s of "&Save".
+click_at tab1
+sleep 0.3
+click_at enabled_commands
+sleep 0.2
+xdotool key s
+sleep 0.4
+find_dialog || die "the letter s typed in a list ended the dialog"
+pass "the letter s typed in a list left the dialog open"
+click_at disable
+if until_true 3 grep -q '^COMMAND21_ACTIVE=0$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "s chose \"settings\", which Disable >> turned off"
+else
+  fail "after s and Disable >>: $(grep -v '_ACTIVE=1' "$tmp/Plugins/gen_quelvar.dat" | grep _ACTIVE | tr '\n' ' ')"
+fi
+
 # --- the help box -----------------------------------------------------------------------------
 
 click_at tab2
@@ -207,6 +226,21 @@ xdotool key Escape
 sleep 0.3
 if find_dialog; then pass "the dialog stayed open when its list closed"; else die "the dialog closed with its list"; fi
 
+# The letter s in the time format's drop-down list chooses "sec" and, again,
+# presses no button; Save below writes it.
+click_at tab2
+sleep 0.3
+click_at time_format
+sleep 0.4
+xdotool key Escape
+sleep 0.2
+xdotool key s
+sleep 0.4
+find_dialog || die "the letter s typed in a drop-down list ended the dialog"
+pass "the letter s typed in a drop-down list left the dialog open"
+click_at tab0
+sleep 0.3
+
 # --- a new port, Save, and the web on the new port ------------------------------------------
 
 click_at port
@@ -222,6 +256,11 @@ if grep -q "^PORT_NUMBER=$new_port\$" "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote PORT_NUMBER=$new_port"
 else
   fail "the file says $(grep PORT_NUMBER "$tmp/Plugins/gen_quelvar.dat")"
+fi
+if grep -q '^TIME_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "Save wrote the time format s chose"
+else
+  fail "the file says $(grep TIME_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
 fi
 port=$new_port
 

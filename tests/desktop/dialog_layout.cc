@@ -126,6 +126,8 @@ int Positions() {
   PrintPageControl("port", ids::kGeneralPage, ids::kPort);
   PrintPageControl("enabled", ids::kGeneralPage, ids::kEnabled);
   PrintPageControl("format", ids::kGeneralPage, ids::kFormat);
+  PrintPageControl("enabled_commands", ids::kCommandsPage, ids::kEnabledCommands);
+  PrintPageControl("disable", ids::kCommandsPage, ids::kDisable);
   PrintPageControl("help", ids::kResponsePage, ids::kHelp);
   PrintPageControl("time_format", ids::kResponsePage, ids::kTimeFormat);
   return 0;
