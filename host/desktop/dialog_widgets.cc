@@ -157,6 +157,8 @@ void LeftTextCheckBox::draw() {
   fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
   const int text_top = y() + (h() - fl_height()) / 2;
   DrawTextLines(label_, x(), text_top, w() - kBox);
+  // Where the space bar acts, for a keyboard user.
+  if (Fl::focus() == this) draw_focus(FL_NO_BOX, x(), y(), w() - kBox - 1, h());
   const int bx = x() + w() - kBox, by = y() + (h() - kBox) / 2;
   draw_box(FL_DOWN_BOX, bx, by, kBox, kBox, FL_BACKGROUND2_COLOR);
   if (checked_) {
@@ -171,12 +173,14 @@ void LeftTextCheckBox::draw() {
 int LeftTextCheckBox::handle(int event) {
   switch (event) {
     case FL_PUSH:
+      if (Fl::visible_focus()) take_focus();
       return 1;
     case FL_RELEASE:
       if (Fl::event_inside(this)) input::Click(hwnd_);
       return 1;
     case FL_FOCUS:
     case FL_UNFOCUS:
+      redraw();
       return 1;  // takes the focus, so the space bar reaches it
     case FL_KEYBOARD:
       if (Fl::event_key() != ' ') return 0;

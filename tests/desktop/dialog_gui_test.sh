@@ -171,6 +171,30 @@ else
 fi
 rm -f "$artifacts/keys-right.png" "$artifacts/keys-left.png"
 
+# --- a check box shows that it has the focus -----------------------------------------------------
+
+# Ticked and cleared again by two clicks, "Log Requests:" looks as before but
+# for the mark of the focus, which tells a keyboard user where the space bar
+# acts.
+check_box() {
+  read -r x y <<<"${at[log_requests]}"
+  convert "$artifacts/$1.png" -crop "120x24+$((x - 60))+$((y - 12))" -depth 8 rgb:- | md5sum
+}
+click_at tab4
+sleep 0.3
+shot focus-before
+click_at log_requests
+sleep 0.2
+click_at log_requests
+sleep 0.3
+shot focus-after
+if [[ "$(check_box focus-before)" != "$(check_box focus-after)" ]]; then
+  pass "the check box clicked shows the focus"
+else
+  fail "the check box clicked shows no focus (focus-after.png)"
+fi
+rm -f "$artifacts/focus-before.png" "$artifacts/focus-after.png"
+
 # --- a letter typed in a list picks a row and presses no button ---------------------------------
 
 # In a list the letter s chooses the next row that begins with it ("settings",

@@ -129,6 +129,7 @@ int Positions() {
   PrintPageControl("enabled_commands", ids::kCommandsPage, ids::kEnabledCommands);
   PrintPageControl("disable", ids::kCommandsPage, ids::kDisable);
   PrintPageControl("help", ids::kResponsePage, ids::kHelp);
+  PrintPageControl("log_requests", ids::kAdvancedPage, ids::kLogRequests);
   PrintPageControl("time_format", ids::kResponsePage, ids::kTimeFormat);
   return 0;
 }
