@@ -161,8 +161,11 @@ void GstOutput::SetVolume(int volume) {
   g_object_set(playbin_, "volume", std::clamp(volume, 0, 255) / kFullVolume, nullptr);
 }
 
-GstOutput::EndCallback GstOutput::EndTrack() {
-  const std::int64_t length_ms = LengthMs();
+GstOutput::EndCallback GstOutput::EndTrack(TrackEnd how) {
+  // Not the length of a track that failed: the player takes a track that
+  // tells a time for one that played, and would go round a playlist of
+  // files it cannot decode for ever.
+  const std::int64_t length_ms = how == TrackEnd::kPlayed ? LengthMs() : -1;
   if (length_ms >= 0) {
     last_position_ms_ = length_ms;
   } else {
@@ -183,7 +186,7 @@ void GstOutput::OnBusReadable() {
   const bool playing = state_ == State::kPlaying || state_ == State::kPaused;
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-      if (playing) on_end = EndTrack();
+      if (playing) on_end = EndTrack(TrackEnd::kPlayed);
       break;
     case GST_MESSAGE_ERROR:
       if (playing) {
@@ -192,8 +195,8 @@ void GstOutput::OnBusReadable() {
         note_(path_ + ": cannot be played (" + (error != nullptr ? error->message : "unknown error") +
               "), skipped");
         if (error != nullptr) g_error_free(error);
-        on_end = EndTrack();
         how = TrackEnd::kFailed;
+        on_end = EndTrack(how);
         // A pipeline that failed is taken all the way down: from READY the
         // next track would find what is left of this one's stream.
         gst_element_set_state(playbin_, GST_STATE_NULL);

@@ -69,8 +69,9 @@ class GstOutput final : public Output {
   // still holds from the track that was playing.
   void Reset(int state);
   void OnBusReadable();
-  // Ends the track (state kEnded) and gives back its on_end to call.
-  EndCallback EndTrack();
+  // Ends the track (state kEnded) and gives back its on_end to call. One
+  // played to its end stays at its end; one that failed, where it got to.
+  EndCallback EndTrack(TrackEnd how);
   // The stream's length, or the one Play was given; -1 when neither is known.
   std::int64_t LengthMs() const;
   // False when the pipeline cannot seek yet.

@@ -49,9 +49,9 @@ class GstOutputTest : public ::testing::Test {
     return path;
   }
 
-  // Plays path with an on_end that counts.
-  void Play(const std::string& path) {
-    output_->Play(path, -1, [this](Output::TrackEnd how) {
+  // Plays path (its tags giving length_ms) with an on_end that counts.
+  void Play(const std::string& path, std::int64_t length_ms = -1) {
+    output_->Play(path, length_ms, [this](Output::TrackEnd how) {
       ++ends_;
       last_end_ = how;
     });
@@ -119,9 +119,12 @@ TEST_F(GstOutputTest, AFileThatCannotBePlayedIsNotedAndEndsAtOnce) {
   for (const Case& c : cases) {
     notes_.clear();
     ends_ = 0;
-    Play(c.path);
+    // The length its tags would give: a track that could not be played has
+    // still played nothing of it.
+    Play(c.path, 5000);
     ASSERT_TRUE(RunUntil([this] { return ends_ > 0; })) << c.what << ": stalled";
     EXPECT_EQ(last_end_, Output::TrackEnd::kFailed) << c.what;
+    EXPECT_EQ(output_->PositionMs(), 0) << c.what;
     ASSERT_EQ(notes_.size(), 1u) << c.what;
     EXPECT_NE(notes_[0].find(c.path + ": cannot be played"), std::string::npos) << notes_[0];
   }

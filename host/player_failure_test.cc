@@ -3,17 +3,22 @@
 // with repeat on, instead of going round for ever.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/gst_output.h"
 #include "host/null_output.h"
 #include "host/player.h"
 #include "host/player_test_support.h"
+#include "host/wav_sink.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"
+#include "testing/file_contents.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -139,6 +144,41 @@ TEST_F(PlayerFailureTest, APlayedTrackBreaksTheRun) {
   Advance(0);
   EXPECT_EQ(Status(hwnd()), 1);
   EXPECT_EQ(Position(hwnd()), 0);
+}
+
+// With the GStreamer output: files it cannot decode although their tags give
+// a length (a format whose decoder is not installed, say) are failures too,
+// so on repeat the player stops after one round of them instead of going
+// round for ever.
+TEST(PlayerFailureGstTest, FilesThatCannotBeDecodedStopThePlayerOnRepeat) {
+  std::string error;
+  ASSERT_TRUE(GstOutput::Initialize(&error)) << error;
+  testing_support::TempFolder temp{"quelvar-failing"};
+  ASSERT_TRUE(temp.ok());
+  platform::MessageLoop loop;
+  int notes = 0;
+  const auto note = [&notes](const std::string&) { ++notes; };
+  _GstElement* sink = MakeWavSink(temp.path() + "played.wav", note, &error);
+  ASSERT_NE(sink, nullptr) << error;
+  PlayerOptions options;
+  options.output = GstOutput::Create(loop, sink, note);
+  ASSERT_NE(options.output, nullptr);
+  options.tag_reader = [](const std::string&) {
+    TrackInfo info;
+    info.length_ms = 5000;
+    return info;
+  };
+  Player player(loop, std::move(options));
+  for (const char* name : {"x.mp3", "y.mp3", "z.mp3"}) {
+    ASSERT_TRUE(testing_support::WriteFile(temp.path() + name, "this is text, not sound"));
+    AddFile(player.main_window(), temp.path() + name);
+  }
+  Button(player.main_window(), WINAMP_FILE_REPEAT);
+  Button(player.main_window(), WINAMP_BUTTON2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Status(player.main_window()) != 0 && std::chrono::steady_clock::now() < deadline) loop.RunOnce(10);
+  EXPECT_EQ(Status(player.main_window()), 0) << "still going round after " << notes << " failures";
+  EXPECT_EQ(notes, 3);
 }
 
 }  // namespace
