@@ -8,7 +8,8 @@
 #                   and the desktop window's (under xvfb-run)
 #   make asan       build and test with AddressSanitizer and UBSan
 #   make fuzz       build the fuzz targets with clang and run each for a while
-#                   (FUZZ_SECONDS=30 per target)
+#                   (FUZZ_SECONDS=30 per target; FUZZ_PARALLEL=1 runs
+#                   them all at once)
 #   make clean      remove the build folders
 
 BUILD_DIR ?= build/release
