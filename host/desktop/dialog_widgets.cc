@@ -207,8 +207,16 @@ int ComboBox::ClosedHeight() {
 
 int ComboBox::handle(int event) {
   if (event == FL_KEYBOARD) {
-    if (const char letter = TypedLetter()) {
-      return PickByLetter(hwnd_, platform::SendMessage(hwnd_, CB_GETCURSEL, 0, 0), letter);
+    const LRESULT selected = platform::SendMessage(hwnd_, CB_GETCURSEL, 0, 0);
+    if (const char letter = TypedLetter()) return PickByLetter(hwnd_, selected, letter);
+    // Up and Down choose the entry above or below, the list closed; they do
+    // not move the focus on. At either end the choice stays.
+    const int key = Fl::event_key();
+    if ((key == FL_Up || key == FL_Down) && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+      // With nothing chosen either key takes the first entry.
+      const int row = selected < 0 ? 0 : static_cast<int>(selected) + (key == FL_Down ? 1 : -1);
+      input::PickEntry(hwnd_, row);  // past either end: refused, the choice stays
+      return 1;
     }
   }
   if (event != FL_PUSH) return Fl_Choice::handle(event);

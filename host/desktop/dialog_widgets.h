@@ -100,6 +100,7 @@ class LeftTextCheckBox : public Fl_Widget, public SyncedWidget {
 };
 
 // A drop-down list; its height is the closed box's, the list opens below.
+// Up and Down choose the entry above or below without opening it.
 class ComboBox : public Fl_Choice, public SyncedWidget {
  public:
   ComboBox(HWND hwnd, int x, int y, int w, int h);

@@ -264,6 +264,14 @@ find_dialog || die "the letter s typed in a drop-down list ended the dialog"
 pass "the letter s typed in a drop-down list left the dialog open"
 click_at tab0
 sleep 0.3
+# Down in a drop-down list that has the focus chooses the entry below (XML),
+# as it does in a closed list, rather than moving the focus on.
+click_at format
+sleep 0.4
+xdotool key Escape
+sleep 0.2
+xdotool key Down
+sleep 0.3
 
 # --- a new port, Save, and the web on the new port ------------------------------------------
 
@@ -285,6 +293,11 @@ if grep -q '^TIME_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote the time format s chose"
 else
   fail "the file says $(grep TIME_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
+fi
+if grep -q '^OUTPUT_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "Save wrote the response format Down chose"
+else
+  fail "the file says $(grep OUTPUT_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
 fi
 port=$new_port
 
