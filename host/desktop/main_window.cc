@@ -151,9 +151,12 @@ void MainWindow::Refresh(bool playlist_changed) {
   table_->SetCurrent(state.position);
   if (!shown_once_ || state.position != shown_.position) table_->ShowRow(state.position);
   ShowSong(state);
-  shuffle_->value(state.shuffle ? 1 : 0);
-  repeat_->value(state.repeat ? 1 : 0);
-  // Not while the user drags it: the player's answer would pull it back.
+  // Not a toggle the mouse holds down: setting its value makes the toolkit
+  // take the press as undone, and the release would then not reach the
+  // player. Nor the volume while the user drags it: the player's answer
+  // would pull it back.
+  if (Fl::pushed() != shuffle_) shuffle_->value(state.shuffle ? 1 : 0);
+  if (Fl::pushed() != repeat_) repeat_->value(state.repeat ? 1 : 0);
   if (Fl::pushed() != volume_) volume_->value(state.volume);
   SetText(status_, &status_text_,
           " " + std::to_string(state.length) + (state.length == 1 ? " entry" : " entries") + "  \xC2\xB7  volume " +

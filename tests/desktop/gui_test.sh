@@ -182,6 +182,18 @@ check_click "previous" "$kPrevX" "$kButtonY" playlist_id 1
 check_click "stop" "$kStopX" "$kButtonY" status stop
 check_click "shuffle on" "$kShuffleX" "$kToggleY" shuffle 1
 check_click "shuffle off" "$kShuffleX" "$kToggleY" shuffle 0
+# A user holds the button down a while: the window reads the player back
+# four times a second, so at least once while it is down.
+held_click() { xdotool mousemove --window "$wid" "$1" "$2" mousedown 1 sleep 0.4 mouseup 1; }
+check_held_click() {
+  local what=$1 x=$2 y=$3 name=$4 want=$5
+  held_click "$x" "$y"
+  if until_true 3 web_field_is "$name" "$want"; then pass "$what: $name is $want"; else fail "$what: $name is $(field "$name"), not $want"; fi
+}
+check_held_click "shuffle held on" "$kShuffleX" "$kToggleY" shuffle 1
+check_held_click "shuffle held off" "$kShuffleX" "$kToggleY" shuffle 0
+check_held_click "repeat held on" "$kRepeatX" "$kToggleY" repeat 1
+check_held_click "repeat held off" "$kRepeatX" "$kToggleY" repeat 0
 check_click "repeat on" "$kRepeatX" "$kToggleY" repeat 1
 check_click "repeat off" "$kRepeatX" "$kToggleY" repeat 0
 
