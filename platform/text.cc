@@ -17,6 +17,16 @@ unsigned char FoldAscii(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// Whether the n bytes at a and b are the same, ASCII letters folded.
+bool SameNoCase(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int CompareNoCase(std::string_view a, std::string_view b) {
@@ -31,7 +41,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+  return a.size() == b.size() && SameNoCase(a.data(), b.data(), a.size());
 }
 
 std::string AddressToDotted(std::uint32_t network_order) {
@@ -58,8 +68,34 @@ void CopyCut(char* dst, std::size_t capacity, std::string_view src) {
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
-  for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
-    if (EqualsNoCase(text.substr(at, needle.size()), needle)) return at;
+  if (needle.empty()) return from;
+  // Only the places where the first byte matches, in either case, are
+  // compared further; memchr finds them far faster than a byte-wise loop.
+  const unsigned char first = FoldAscii(static_cast<unsigned char>(needle[0]));
+  const unsigned char other =
+      (first >= 'a' && first <= 'z') ? static_cast<unsigned char>(first - 'a' + 'A') : first;
+  const char* const base = text.data();
+  const char* const end = base + (text.size() - needle.size()) + 1;  // past the last start
+  // The next place each case of the first byte occurs at (null: none left);
+  // only the one used up is looked for again, so the text is read once.
+  auto next = [end](const char* from_here, unsigned char c) -> const char* {
+    if (from_here >= end) return nullptr;
+    return static_cast<const char*>(
+        std::memchr(from_here, c, static_cast<std::size_t>(end - from_here)));
+  };
+  const char* lower = next(base + from, first);
+  const char* upper = other == first ? nullptr : next(base + from, other);
+  while (lower != nullptr || upper != nullptr) {
+    const bool take_lower = upper == nullptr || (lower != nullptr && lower < upper);
+    const char* hit = take_lower ? lower : upper;
+    if (SameNoCase(hit + 1, needle.data() + 1, needle.size() - 1)) {
+      return static_cast<std::size_t>(hit - base);
+    }
+    if (take_lower) {
+      lower = next(hit + 1, first);
+    } else {
+      upper = next(hit + 1, other);
+    }
   }
   return std::string_view::npos;
 }

@@ -131,6 +131,10 @@ TEST(FindNoCaseTest, FindsTheFirstFromWhereItIsAskedInAnyCase) {
       {"abc", "", 1, 1},                        {"abc", "", 3, 3},
       {"abc", "", 4, std::string_view::npos},   {"abc", "abcd", 0, std::string_view::npos},
       {"abcabc", "ABC", 1, 3},                  {"\xC4x", "\xE4X", 0, std::string_view::npos},
+      // A first letter that leads nowhere, in one case, before the match in
+      // the other; a match that ends the text; one only just too long.
+      {"aXAb", "ab", 0, 2},                     {"xyzAB", "ab", 0, 3},
+      {"xyzA", "ab", 0, std::string_view::npos},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindNoCase(c.text, c.needle, c.from), c.found) << c.text << " / " << c.needle;

@@ -13,11 +13,16 @@ void BuildMessagePage(PageBuilder& page, PageStatus status, std::string_view tex
                                                           : "Quelvar: Message");
   page.Append("<body>\n\t<table id=\"message_table\">\n");
   page.Append("\t\t<tr>\n");
-  page.Format("\t\t\t<td id=\"MessageHeader\"><p id=\"%s\">%s</p></td>\n", {"messageTop", "Message"});
+  // Appended in pieces rather than formatted: every refused or unknown
+  // request is answered with this page. The literals were
+  //   "\t\t\t<td id=\"MessageHeader\"><p id=\"%s\">%s</p></td>\n" {"messageTop", "Message"}
+  //   "\t\t\t<td id=\"Message\"><p id=\"%s\">%s</p></td>\n" {"messageBody", text}
+  page.Append("\t\t\t<td id=\"MessageHeader\"><p id=\"messageTop\">Message</p></td>\n");
   page.Append("\t\t</tr>\n");
   page.Append("\t\t<tr>\n");
-  page.Format("\t\t\t<td id=\"Message\"><p id=\"%s\">%s</p></td>\n",
-              {"messageBody", page.HtmlText(text)});
+  page.Append("\t\t\t<td id=\"Message\"><p id=\"messageBody\">");
+  page.AppendHtml(text);
+  page.Append("</p></td>\n");
   page.Append("\t\t</tr>\n");
   page.Append("\t</table>\n");
   page.AppendHtmlEnd();

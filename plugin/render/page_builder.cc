@@ -105,7 +105,10 @@ std::string_view PageBuilder::text() {
 }
 
 void PageBuilder::AppendHtmlHead(std::string_view title) {
-  Format("<html>\n<head>\n\t<title>%s</title>\n\t<style type=\"text/css\">\n", {title});
+  // "<html>\n<head>\n\t<title>%s</title>\n\t<style type=\"text/css\">\n", in pieces.
+  Append("<html>\n<head>\n\t<title>");
+  Append(title);
+  Append("</title>\n\t<style type=\"text/css\">\n");
   AppendStylesheet(owner_.response.szStylesheet);
   Append("\t</style>\n</head>\n");
 }

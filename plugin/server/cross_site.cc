@@ -6,19 +6,25 @@
 
 namespace {
 
+// Plain loops rather than find_first_not_of with a set, which looks the set
+// up for every byte: this runs over every header of every request.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return std::string_view();
-  const std::size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 // Calls visit(name, value) for each header line, the request line and any
 // empty lines before it skipped, up to the empty line that ends the headers.
 template <typename Visit>
 void ForEachHeader(std::string_view text, Visit visit) {
-  std::size_t at = text.find_first_not_of("\r\n");
-  if (at == std::string_view::npos) return;
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+  if (at == text.size()) return;
   at = text.find('\n', at);  // the end of the request line
   while (at != std::string_view::npos && at + 1 < text.size()) {
     const std::size_t start = at + 1;
@@ -64,8 +70,11 @@ const char* CrossSiteReason(std::string_view headers, bool cut) {
   bool has_host = false;
   bool has_fetch_site = false;
   bool fetch_site_foreign = false;
+  bool names_origin = false;  // an Origin or Referer header is there to judge
   ForEachHeader(headers, [&](std::string_view name, std::string_view value) {
-    if (platform::EqualsNoCase(name, "Host") && !has_host) {
+    if (platform::EqualsNoCase(name, "Origin") || platform::EqualsNoCase(name, "Referer")) {
+      names_origin = true;
+    } else if (platform::EqualsNoCase(name, "Host") && !has_host) {
       host = value;
       has_host = true;
     } else if (platform::EqualsNoCase(name, "Sec-Fetch-Site")) {
@@ -77,7 +86,7 @@ const char* CrossSiteReason(std::string_view headers, bool cut) {
     }
   });
   if (fetch_site_foreign) return "Sec-Fetch-Site";
-  if (has_fetch_site) return nullptr;
+  if (has_fetch_site || !names_origin) return nullptr;
 
   bool has_origin = false;
   bool origin_foreign = false;

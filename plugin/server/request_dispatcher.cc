@@ -19,10 +19,12 @@ constexpr std::string_view kActionMarker = "?action=";
 // The request line: the text before the first line break, after any empty
 // lines, which clients may send first.
 std::string_view RequestLine(std::string_view raw) {
-  const std::size_t start = raw.find_first_not_of("\r\n");
-  if (start == std::string_view::npos) return std::string_view();
-  const std::string_view rest = raw.substr(start);
-  return rest.substr(0, rest.find_first_of("\r\n"));
+  // Plain loops: find_first_of with a set looks the set up for every byte.
+  std::size_t start = 0;
+  while (start < raw.size() && (raw[start] == '\r' || raw[start] == '\n')) ++start;
+  std::size_t end = start;
+  while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n') ++end;
+  return raw.substr(start, end - start);
 }
 
 // True when the request line holds the action marker, in any letter case.
