@@ -415,6 +415,14 @@ for _ in $(seq $((counted_pages + 2))); do
   curl -s -o "$tmp/counted.xml" "$counted$playlist_query"
 done
 cmp -s "$tmp/counted.xml" "$www/playlist.xml" || die "the player under callgrind gave another playlist page"
+# Then message pages, asked with the headers wrk sends (Host and Connection
+# only): one to warm up, the counted ones, and one whose count lands with the
+# shutdown's.
+readonly counted_messages=21
+for _ in $(seq $((counted_messages + 2))); do
+  curl -s -o "$tmp/counted.html" -H 'Connection: close' -H 'User-Agent:' -H 'Accept:' "$counted$message_query"
+done
+grep -q 'Request Command Is Invalid' "$tmp/counted.html" || die "the player under callgrind gave no message page"
 stop_pid "$counted_pid" TERM
 counted_pid=""
 # The main thread's dumps in order; each numbered one holds one answer (the
@@ -427,6 +435,16 @@ instructions_per_song=$(for f in "$tmp"/callgrind/answer.out.*-01; do
 done | sort -n | awk '$2 > 1000000 { print $2 }' | tail -n "$counted_pages" |
   awk -v count="$counted_pages" -v songs="$kEntries" '
   { sum += $1; n++ } END { if (n == count) printf "%.0f", sum / n / songs; else print "-" }')
+# The message pages are the dumps after the last playlist page's (which lands
+# in the dump before the first message page), the warm-up skipped. The
+# median, as now and then a timer's work on the player's thread lands in one
+# answer's dump.
+instructions_per_message=$(for f in "$tmp"/callgrind/answer.out.*-01; do
+  n=${f##*answer.out.}; n=${n%-01}
+  echo "$n $(awk '/^summary:/ { print $2; exit }' "$f")"
+done | sort -n | awk '{ if ($2 > 1000000) { n = 0 } else { seen[++n] = $2 } }
+  END { for (i = 2; i <= n; i++) print seen[i] }' | sort -n |
+  awk -v count="$counted_messages" '{ v[++n] = $1 } END { if (n == count) print v[(n + 1) / 2]; else print "-" }')
 
 cat <<EOF
 
@@ -472,5 +490,6 @@ memory ${rss_before_stall} kB before, at most ${rss_stall_max} kB while they hel
 
 Instructions on the player's thread (callgrind, one player under valgrind, counted per answer
 over $counted_pages playlist pages once its tags were read): ${instructions_per_song} per song for the $kEntries-entry
-XML page with basic fields (target <= 1100).
+XML page with basic fields (target <= 1100); ${instructions_per_message} per answer for GET $message_query
+(the median of $counted_messages message pages asked one after another with wrk's headers).
 EOF

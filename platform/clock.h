@@ -22,6 +22,13 @@ struct SystemTime {
 // The current UTC time.
 SystemTime GetSystemTimeUtc();
 
+// Whole seconds since 1970-01-01 00:00 UTC by the same clock: cheap, for
+// telling whether the second has changed since a time was last broken down.
+std::int64_t UnixSecondsNow();
+
+// The broken-down UTC time of a count of UnixSecondsNow (milliseconds 0).
+SystemTime UtcTimeAt(std::int64_t unix_seconds);
+
 // A monotonic millisecond clock.
 class Clock {
  public:

@@ -53,6 +53,34 @@ TEST(SystemTimeTest, IgnoresTheLocalTimeZone) {
   EXPECT_LE(diff, 1);
 }
 
+TEST(SystemTimeTest, UnixSecondsBreakDownToTheirUtcDate) {
+  const struct {
+    std::int64_t seconds;
+    SystemTime utc;  // year, month, dayOfWeek, day, hour, minute, second, ms
+  } cases[] = {
+      {0, {1970, 1, 4, 1, 0, 0, 0, 0}},
+      {951782400, {2000, 2, 2, 29, 0, 0, 0, 0}},       // a leap day
+      {1798761599, {2026, 12, 4, 31, 23, 59, 59, 0}},  // the last second of a year
+  };
+  for (const auto& c : cases) {
+    const SystemTime t = UtcTimeAt(c.seconds);
+    EXPECT_EQ(t.year, c.utc.year) << c.seconds;
+    EXPECT_EQ(t.month, c.utc.month) << c.seconds;
+    EXPECT_EQ(t.dayOfWeek, c.utc.dayOfWeek) << c.seconds;
+    EXPECT_EQ(t.day, c.utc.day) << c.seconds;
+    EXPECT_EQ(t.hour, c.utc.hour) << c.seconds;
+    EXPECT_EQ(t.minute, c.utc.minute) << c.seconds;
+    EXPECT_EQ(t.second, c.utc.second) << c.seconds;
+    EXPECT_EQ(t.milliseconds, 0) << c.seconds;
+  }
+  // The count is the one the calendar clock shows.
+  const time_t before = time(nullptr);
+  const std::int64_t now = UnixSecondsNow();
+  const time_t after = time(nullptr);
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+}
+
 TEST(SteadyClockTest, CountsMillisecondsOfTheMonotonicClock) {
   const auto reference = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())

@@ -60,13 +60,12 @@ PlayerQuestions PageBuilder::questions() const {
 
 void PageBuilder::AppendHeaders(PageStatus status) {
   status_ = status;
-  const platform::SystemTime now = platform::GetSystemTimeUtc();
-  const platform::SystemTime& last = cache_.dateTime;
-  if (cache_.dateText.empty() || now.second != last.second || now.minute != last.minute ||
-      now.hour != last.hour || now.day != last.day || now.month != last.month ||
-      now.year != last.year || now.dayOfWeek != last.dayOfWeek) {
-    cache_.dateText = FormatHttpDate(now);
-    cache_.dateTime = now;
+  // The second alone decides whether the text is still right: breaking the
+  // time down takes the C library's time-zone lock on every call.
+  const std::int64_t now = platform::UnixSecondsNow();
+  if (cache_.dateText.empty() || now != cache_.dateSecond) {
+    cache_.dateText = FormatHttpDate(platform::UtcTimeAt(now));
+    cache_.dateSecond = now;
   }
   date_.assign(cache_.dateText);
 }

@@ -26,8 +26,8 @@ struct RenderCache {
   // procedure, past a hook that has nothing to add to them.
   WNDPROC hookProc = nullptr;
   WNDPROC playerProc = nullptr;
-  // The Date text of the last answer and the time it was made from: the
-  // answers of one second share it.
-  platform::SystemTime dateTime{};
+  // The Date text of the last answer and the second (UnixSecondsNow) it was
+  // made from: the answers of one second share it.
+  std::int64_t dateSecond = 0;
   std::string dateText;
 };
