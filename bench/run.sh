@@ -6,7 +6,8 @@
 # noisy, so what counts is the ratio of the two, not the absolute numbers.
 # Then 200 clients that never read a playlist page, with the player's memory
 # read meanwhile, and a second player under callgrind for the instructions
-# per song of a playlist page, a count that does not move with the load.
+# per song of a playlist page and per message page, counts that do not move
+# with the load.
 #
 #   bench/run.sh BUILD_DIR
 #
