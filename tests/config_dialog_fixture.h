@@ -29,6 +29,7 @@
 #include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "testing/file_contents.h"
+#include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
 #include "testing/temp_folder.h"
 
@@ -225,23 +226,7 @@ class ConfigDialogTest : public ::testing::Test {
   std::string Get(int port, const std::string& target) {
     const int fd = testing_support::Connect(port);
     if (fd < 0) return "(refused)";
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      loop_.RunOnce(10);
-      char buffer[4096];
-      const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        answer.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-        break;
-      }
-    }
-    close(fd);
-    return answer;
+    return testing_support::GetTurningLoop(loop_, fd, target, std::chrono::seconds(5));
   }
 
   platform::MessageLoop loop_;

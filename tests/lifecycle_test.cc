@@ -28,6 +28,7 @@
 #include "platform/plugin_abi.h"
 #include "platform/window.h"
 #include "testing/file_contents.h"
+#include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
 #include "testing/temp_folder.h"
 
@@ -202,23 +203,7 @@ class LifecycleTest : public ::testing::Test {
       ADD_FAILURE() << "nothing listens on port " << port;
       return std::string();
     }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      loop_.RunOnce(10);
-      char buffer[4096];
-      const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        answer.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-        break;
-      }
-    }
-    close(fd);
-    return answer;
+    return testing_support::GetTurningLoop(loop_, fd, target, kAnswerTimeout);
   }
 
   platform::MessageLoop loop_;
