@@ -42,16 +42,18 @@ void ResponseWriter::SendPage(Build&& build) {
 }
 
 void ResponseWriter::Send(std::string_view bytes) {
-  // The file is a record of the last answer, written before the send so it
-  // holds exactly what the client gets. Overwritten rather than truncated and
-  // rewritten: a file cut to zero is flushed to disk at close, which would
-  // make every answer wait for the disk. A file that cannot be written does
-  // not keep the client from its answer.
+  // The file is a record of the last answer: the same bytes the client
+  // gets, written once the connection has them (and has sent what the
+  // socket takes at once), so that the disk is not between a client and its
+  // answer. Overwritten rather than truncated and rewritten: a file cut to
+  // zero is flushed to disk at close, which would make every answer wait for
+  // the disk. A file that cannot be written does not keep the client from
+  // its answer.
   RenderCache& cache = cache_;
   cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
-  cache.responseFile.Write(cache.responsePath.c_str(), bytes);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
+  cache.responseFile.Write(cache.responsePath.c_str(), bytes);
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {

@@ -1,7 +1,8 @@
 // Builds one answer: status line, headers and an HTML or XML page closed by
-// the diagnostics block. The answer is built in memory, written once to the
-// response file "Quelvar_Response.tmp" in the plug-in's folder (which then
-// holds exactly the bytes sent) and handed to the request's sink.
+// the diagnostics block. The answer is built in memory, handed to the
+// request's sink and then written once to the response file
+// "Quelvar_Response.tmp" in the plug-in's folder, which then holds exactly
+// the bytes sent.
 //
 // Every page operation chooses the format first: the request's "&output="
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
@@ -59,8 +60,8 @@ class ResponseWriter {
   // Lets build fill a page of the given format and sends it.
   template <class Build>
   void SendPageAs(OutputFormat format, Build&& build);
-  // Writes the response file with bytes, then hands them to the sink, which
-  // copies what it keeps (the bytes are the page builder's reused buffer).
+  // Hands bytes to the sink, which copies what it keeps (the bytes are the
+  // page builder's reused buffer), then writes the response file with them.
   void Send(std::string_view bytes);
 
   PluginState& owner_;
