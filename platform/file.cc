@@ -133,6 +133,7 @@ bool OverwriteFile(const char* path, std::string_view data) {
 OverwrittenFile::~OverwrittenFile() { Close(); }
 
 bool OverwrittenFile::Close() {
+  watch_.Disarm();
   const bool ok = fd_ < 0 || close(fd_) == 0;
   fd_ = -1;
   path_.clear();
@@ -145,25 +146,41 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
     errno = EINVAL;
     return false;
   }
-  struct stat info{};
-  if (fd_ >= 0) {
-    const bool same = path_ == path && stat(path, &info) == 0 &&
+  const bool kept = fd_ >= 0 && path_ == path;
+  // The file's size before this write: the last write's, while nobody else
+  // has touched the file or its name since.
+  std::uint64_t old_size = size_;
+  if (!(kept && watch_.armed() && watch_.Unchanged())) {
+    // Something may have changed: look. Armed again before the look, so that
+    // what happens after it shows at the next write.
+    if (kept && watch_.armed()) watch_.Arm(path);
+    struct stat info{};
+    const bool same = kept && stat(path, &info) == 0 &&
                       static_cast<std::uint64_t>(info.st_dev) == device_ &&
                       static_cast<std::uint64_t>(info.st_ino) == inode_;
-    if (!same) Close();
+    if (!same) {
+      Close();
+      // Non-blocking, so that a FIFO put where the file belongs fails at
+      // once instead of holding the thread until some reader appears.
+      const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, &info);
+      if (fd < 0) return false;
+      fd_ = fd;
+      path_ = path;
+      device_ = static_cast<std::uint64_t>(info.st_dev);
+      inode_ = static_cast<std::uint64_t>(info.st_ino);
+      // Armed once the file exists, and trusted only when the path still
+      // names the file opened after the arming; else every write looks.
+      struct stat named{};
+      if (!watch_.Arm(path) || stat(path, &named) != 0 ||
+          static_cast<std::uint64_t>(named.st_dev) != device_ ||
+          static_cast<std::uint64_t>(named.st_ino) != inode_) {
+        watch_.Disarm();
+      }
+    }
+    // From the stat of the path that names the file or the fstat of the file
+    // just opened.
+    old_size = static_cast<std::uint64_t>(info.st_size);
   }
-  if (fd_ < 0) {
-    // Non-blocking, so that a FIFO put where the file belongs fails at once
-    // instead of holding the thread until some reader appears.
-    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, &info);
-    if (fd < 0) return false;
-    fd_ = fd;
-    path_ = path;
-    device_ = static_cast<std::uint64_t>(info.st_dev);
-    inode_ = static_cast<std::uint64_t>(info.st_ino);
-  }
-  // info now holds the file's current size, from the stat of the path that
-  // names it or from the fstat of the file just opened.
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(done));
@@ -177,13 +194,14 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
     done += static_cast<std::size_t>(n);
   }
   // Cut only a longer old tail: cutting to zero is what brings the flush.
-  if (static_cast<std::uint64_t>(info.st_size) > data.size() &&
-      ftruncate(fd_, static_cast<off_t>(data.size())) != 0) {
+  if (old_size > data.size() && ftruncate(fd_, static_cast<off_t>(data.size())) != 0) {
     const int saved = errno;
     Close();
     errno = saved;
     return false;
   }
+  size_ = data.size();
+  watch_.TakeOwnWrites();
   return true;
 }
 

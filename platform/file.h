@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_watch.h"
+
 namespace platform {
 
 // Appends data to the file, creating it (0644 less the umask) when missing.
@@ -30,8 +32,10 @@ bool WriteWholeFile(const char* path, std::string_view data);
 bool OverwriteFile(const char* path, std::string_view data);
 
 // A file rewritten whole again and again (a record of the latest answer),
-// kept open from one write to the next, so that a write costs a stat of the
-// path and the write itself rather than an open and a close as well.
+// kept open from one write to the next, so that a write costs the write
+// itself and a look at a PathWatch on the path rather than an open and a
+// close as well. Where the path cannot be watched, each write stats the path
+// instead.
 // Thread: one at a time. Not copyable.
 class OverwrittenFile {
  public:
@@ -42,8 +46,9 @@ class OverwrittenFile {
   OverwrittenFile& operator=(const OverwrittenFile&) = delete;
 
   // Does what OverwriteFile(path, data) does. The file kept from the last
-  // write is written when path still names it (the same path, and a stat of
-  // it shows the same device and inode); otherwise (another path; the file
+  // write is written when path still names it (the same path, and either
+  // the watch saw nothing done to the file or its name but this writer's own
+  // writes, or a stat shows the same device and inode); otherwise (another path; the file
   // deleted, renamed away or replaced) it is closed and path opened anew,
   // created when missing. False on failure, with errno telling why; no file
   // is kept open then.
@@ -59,6 +64,8 @@ class OverwrittenFile {
   std::string path_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  std::uint64_t size_ = 0;  // what the last write left in the file
+  PathWatch watch_;
 };
 
 // Writes data to a temporary file beside path, flushes it and renames it over

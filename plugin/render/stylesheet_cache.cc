@@ -26,22 +26,35 @@ void ReadChunks(const char* path, std::string_view confined_to, std::string* out
 }  // namespace
 
 std::string_view StylesheetCache::Contents(const char* path, std::string_view confined_to) {
+  const bool same_source = kept_ && path != nullptr && path_ == path && confined_to_ == confined_to;
+  // While the watch has seen nothing, there is nothing to look at.
+  if (same_source && watch_.armed() && watch_.Unchanged()) return bytes_;
+
+  // Armed before the stamp and the read, so that a change made while
+  // reading shows at the next page. A path found unwatchable is not tried
+  // again while it stays the same.
+  const bool try_watch = path != nullptr && !(same_source && unwatchable_);
+  const bool watched = try_watch && watch_.Arm(path);
   platform::FileStamp stamp;
   const bool regular = path != nullptr && platform::ReadFileStamp(path, &stamp);
-  if (kept_ && regular && stamp == stamp_ && path_ == path && confined_to_ == confined_to) {
+  // A stamp that had settled when the copy was read shows any change since.
+  if (same_source && settled_ && regular && stamp == stamp_) {
+    if (try_watch) unwatchable_ = !watched;
     return bytes_;
   }
 
-  // Stamped before the read: a change while reading gives a newer stamp at
-  // the next page, which then reads again.
   kept_ = false;
   bytes_.clear();
   ReadChunks(path, confined_to, &bytes_);
-  if (regular && platform::FileStampSettled(stamp)) {
+  settled_ = regular && platform::FileStampSettled(stamp);
+  if (regular && (watched || settled_)) {
     kept_ = true;
     path_ = path;
     confined_to_ = confined_to;
     stamp_ = stamp;
+    unwatchable_ = !watched;
+  } else {
+    watch_.Disarm();
   }
   return bytes_;
 }

@@ -1,7 +1,8 @@
 // The stylesheet as the HTML pages copy it, read once and given again for as
-// long as the file stays as it was, so that a page costs one stat of the file
-// rather than a read of it. An edited, replaced or deleted file, or a new
-// path, shows on the next page.
+// long as the file stays as it was, so that a page costs a look at a watch on
+// the file (or, where the file cannot be watched, one stat of it) rather
+// than a read of it. An edited, replaced or deleted file, or a new path,
+// shows on the next page.
 //
 // Thread: the player's; one instance lives in the plug-in's state.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/path_watch.h"
 
 class StylesheetCache {
  public:
@@ -20,9 +22,11 @@ class StylesheetCache {
 
   // The copy of the file at path: its chunks of kChunk bytes, each cut at its
   // first NUL. A missing or unreadable file gives nothing. The copy is read
-  // anew unless the one kept is of the same path and rule and the file's
-  // stamp (device, inode, size, mtime, ctime) is unchanged and had settled
-  // when it was read; files other than regular ones are read every time. The
+  // anew unless the one kept is of the same path and rule and either the
+  // watch on the path (armed before the read) has seen no change, or the
+  // file's stamp (device, inode, size, mtime, ctime) is unchanged and had
+  // settled when it was read; files other than regular ones are read every
+  // time. The
   // view stays valid until the next call. REQUIRES: path is a terminated text
   // (or null).
   //
@@ -33,9 +37,12 @@ class StylesheetCache {
   std::string_view Contents(const char* path, std::string_view confined_to = {});
 
  private:
-  bool kept_ = false;  // bytes_ may be given again while the stamp holds
+  bool kept_ = false;  // bytes_ may be given again while the watch or stamp holds
+  bool settled_ = false;      // stamp_ had settled when bytes_ were read
+  bool unwatchable_ = false;  // path_ could not be watched
   std::string path_;
   std::string confined_to_;
   platform::FileStamp stamp_;
+  platform::PathWatch watch_;
   std::string bytes_;
 };
