@@ -9,11 +9,13 @@ namespace {
 void ReadChunks(const char* path, std::string_view confined_to, std::string* out) {
   platform::FileReader file;
   if (!file.Open(path)) return;
+  // Only a regular file ends: a device such as /dev/zero would be read for
+  // ever, on the player's thread.
+  if (!file.IsRegularFile()) return;
   // The name of the file opened, not of the path: checked first, a link
   // could be swapped in between the check and the open.
   if (!confined_to.empty() &&
-      (!file.IsRegularFile() ||
-       !WebPathNamesKind(file.OpenedName(), std::string(confined_to), kStylesheetSuffixes))) {
+      !WebPathNamesKind(file.OpenedName(), std::string(confined_to), kStylesheetSuffixes)) {
     return;
   }
   char chunk[StylesheetCache::kChunk];

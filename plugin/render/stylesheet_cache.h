@@ -21,14 +21,14 @@ class StylesheetCache {
   static constexpr std::size_t kChunk = 511;
 
   // The copy of the file at path: its chunks of kChunk bytes, each cut at its
-  // first NUL. A missing or unreadable file gives nothing. The copy is read
-  // anew unless the one kept is of the same path and rule and either the
-  // watch on the path (armed before the read) has seen no change, or the
-  // file's stamp (device, inode, size, mtime, ctime) is unchanged and had
-  // settled when it was read; files other than regular ones are read every
-  // time. The
-  // view stays valid until the next call. REQUIRES: path is a terminated text
-  // (or null).
+  // first NUL. A missing or unreadable file, or one that is not a regular
+  // file (a folder, a FIFO, a device such as /dev/zero, which would never
+  // end), gives nothing. The copy is read anew unless the one kept is of the
+  // same path and rule and either the watch on the path (armed before the
+  // read) has seen no change, or the file's stamp (device, inode, size,
+  // mtime, ctime) is unchanged and had settled when it was read. The view
+  // stays valid until the next call. REQUIRES: path is a terminated text (or
+  // null).
   //
   // With a confining folder (a path set over the web), the file is read only
   // when the file opened is a regular one whose name, links resolved at the

@@ -79,6 +79,9 @@ TEST_F(StylesheetCacheTest, AnotherPathGivesThatFile) {
   EXPECT_EQ(Contents("a.css"), "a { color: red; }\n");
   EXPECT_EQ(Contents("missing.css"), "");
   EXPECT_EQ(cache_.Contents(nullptr), "");
+  // Only a regular file: a device that never ends gives nothing at once.
+  EXPECT_EQ(cache_.Contents("/dev/zero"), "");
+  EXPECT_EQ(cache_.Contents(folder_.path().c_str()), "");
   EXPECT_EQ(Contents("a.css"), "a { color: red; }\n");
 }
 
