@@ -58,8 +58,9 @@ PlayerQuestions PageBuilder::questions() const {
   return PlayerQuestions(player(), cache_.hookProc, cache_.playerProc);
 }
 
-void PageBuilder::AppendHeaders(PageStatus status) {
+void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines) {
   status_ = status;
+  extra_lines_ = extra_lines;
   // The second alone decides whether the text is still right: breaking the
   // time down takes the C library's time-zone lock on every call.
   const std::int64_t now = platform::UnixSecondsNow();
@@ -85,11 +86,12 @@ std::string_view PageBuilder::text() {
       *status_ == PageStatus::kAuthFailure ? kAuthLines : kOkLine,
       "Date: ", date_, "\n",
       is_html() ? kHtmlType : kXmlType,
+      extra_lines_,
       kLengthName, std::string_view(first, static_cast<std::size_t>(digits_end - first)), "\n",
       kHeadEnd};
   std::size_t head = 0;
   for (std::string_view piece : pieces) head += piece.size();
-  // The room holds the longest head there is (about 240 bytes even for a
+  // The room holds the longest head there is (about 310 bytes even for a
   // clock whose every field is out of range); were it ever too small, the
   // answer would go without its head rather than be written before the
   // buffer.

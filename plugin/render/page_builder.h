@@ -41,8 +41,9 @@ class PageBuilder {
   // let go instead of kept.
   static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
   // Room before the body for the longest head: the 401 lines, a date, the
-  // longest content type and a 20-digit length.
-  static constexpr std::size_t kHeadRoom = 256;
+  // longest content type, the extra lines of any page (the app's, about 70
+  // bytes) and a 20-digit length.
+  static constexpr std::size_t kHeadRoom = 384;
 
   // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
   // request outlive the builder.
@@ -84,8 +85,10 @@ class PageBuilder {
   // The status line and headers of this page's format, dated now (UTC), with
   // the body's length, and the empty line that ends them. They stand before
   // everything appended, whenever that is. REQUIRES: called once, before the
-  // body is appended (the date is the time of this call).
-  void AppendHeaders(PageStatus status);
+  // body is appended (the date is the time of this call). extra_lines, each
+  // ended by "\n", stand after the Content-Type; they must outlive the page
+  // (a constant).
+  void AppendHeaders(PageStatus status, std::string_view extra_lines = {});
   // "<html>" up to "</head>": the title and the stylesheet (szStylesheet).
   void AppendHtmlHead(std::string_view title);
   // The diagnostics table and "</html>\n\n". The body is left open, as the
@@ -120,5 +123,6 @@ class PageBuilder {
   std::string out_;  // kHeadRoom bytes of room, then the body
   std::string scratch_;
   std::optional<PageStatus> status_;  // set by AppendHeaders
+  std::string_view extra_lines_;      // set by AppendHeaders
   std::string date_;  // FormatHttpDate's, of the time AppendHeaders was called
 };

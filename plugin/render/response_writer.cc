@@ -11,6 +11,16 @@
 #include "plugin/settings/plugin_state.h"
 #include "plugin/webapp/webapp_page.h"
 
+namespace {
+
+// The app is served to a link from any site, so no other site may show it in
+// a frame of its own page, where clicks meant for that page could land on
+// the remote's buttons.
+constexpr std::string_view kAppFramingLines =
+    "X-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\n";
+
+}  // namespace
+
 std::optional<OutputFormat> ParseOutputFormat(std::string_view output) {
   if (platform::EqualsNoCase(output, "html")) return FORMAT_HTML;
   if (platform::EqualsNoCase(output, "xml")) return FORMAT_XML;
@@ -88,7 +98,7 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
 
 void ResponseWriter::SendAppPage() {
   SendPageAs(FORMAT_HTML, [](PageBuilder& page) {
-    page.AppendHeaders(PageStatus::kOk);
+    page.AppendHeaders(PageStatus::kOk, kAppFramingLines);
     page.Append(WebAppPage());
   });
 }

@@ -44,8 +44,9 @@ class ResponseWriter {
   // From offset, at most limit entries; limit 0 means to the end.
   void SendPlaylistPage(int offset, int limit);
   void SendSpecialResponsePage(SpecialListKind kind);
-  // The remote-control web app: the HTML headers and the page, whatever the
-  // output value and the format setting.
+  // The remote-control web app: the HTML headers, with two that forbid other
+  // sites to frame it, and the page, whatever the output value and the
+  // format setting.
   void SendAppPage();
 
   // True once a page has been sent for this request.

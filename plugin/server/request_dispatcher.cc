@@ -77,6 +77,16 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
                     request.szAction);
   }
 
+  // The app is open to every client: it is what shows the login form, and it
+  // runs nothing by being shown, so a link to it from another site (a
+  // bookmarks page, a home dashboard) opens it; its answer forbids other
+  // sites to frame it. Whatever it then asks is same-origin.
+  if (AsksForTheApp(request.szRaw)) {
+    command_id_ = -1;
+    serve_app_ = true;
+    return;
+  }
+
   // A page of another site may make the user's browser send any command:
   // such a request runs nothing, whoever is logged in at its address. The
   // request log may be off, so the refusal is also told on standard error.
@@ -86,14 +96,6 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
                  platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
     command_id_ = -1;
     error_->set_code(ErrorCode::kCrossSite);
-    return;
-  }
-
-  // The app is open to every client of this origin: it is what shows the
-  // login form.
-  if (AsksForTheApp(request.szRaw)) {
-    command_id_ = -1;
-    serve_app_ = true;
     return;
   }
 

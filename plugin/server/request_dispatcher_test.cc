@@ -201,10 +201,14 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
       {"GET / HTTP/1.0\r\n\r\n", false, ErrorCode::kNone},
       {"\r\nGET / HTTP/1.1\r\n\r\n", false, ErrorCode::kNone},
       {"GET / HTTP/1.1\r\n\r\n", true, ErrorCode::kNone},
-      // The app's own page asks for it again on a reload; a page of another
-      // site, in a frame or a link, is refused like any request it sends.
+      // The app's own page asks for it again on a reload; a link on a page
+      // of another site opens it too (it runs nothing by being shown, and
+      // its answer keeps it out of another site's frames), while a command
+      // from there is refused.
       {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false, ErrorCode::kNone},
-      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", true, ErrorCode::kNone},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nReferer: http://elsewhere/\r\n\r\n", false, ErrorCode::kNone},
+      {"GET /?action=play HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
        ErrorCode::kCrossSite},
       {"GET /index.html HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
@@ -228,7 +232,11 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
     if (c.code == ErrorCode::kNone) {
       EXPECT_EQ(prepared_code_, ErrorCode::kNone);
       EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
-      EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"), std::string::npos);
+      EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"
+                            "X-Frame-Options: DENY\n"
+                            "Content-Security-Policy: frame-ancestors 'none'\n"
+                            "Content-Length: "),
+                std::string::npos);
       const std::size_t body = answer.find("\n\n");
       ASSERT_NE(body, std::string::npos);
       EXPECT_EQ(answer.substr(body + 2), page);

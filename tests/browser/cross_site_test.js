@@ -1,7 +1,8 @@
 'use strict';
 // A page of another origin opened in the user's browser must not drive the
 // player: its image tags and script fetches for play, load and a settings
-// edit run nothing, while the remote's own pages, a typed address and a
+// edit run nothing, and it cannot show the remote in a frame of its own,
+// while a link to the remote, the remote's own pages, a typed address and a
 // script without browser headers are served as before.
 const assert = require('assert/strict');
 const fs = require('fs');
@@ -71,7 +72,7 @@ function serveOtherOrigin(pages) {
 }
 
 const tests = [{
-  name: 'cross-site: image tags and fetches of another origin change nothing; own pages, typed addresses and scripts work',
+  name: 'cross-site: image tags, fetches and frames of another origin change nothing; links to the remote, own pages, typed addresses and scripts work',
   async run(ctx) {
     const player = await ctx.startPlayer({ settings: { ENABLE_LOG: 1 } });
     const browser = await ctx.browser();
@@ -88,7 +89,11 @@ const tests = [{
       player.url('?action=settings&edit=Edit&bRequireLogin=on&bIsPluginEnabled=yes'),
     ];
     const link = `<!doctype html><a id="away" href="${player.url('?action=play&output=html')}">play</a>`;
-    const server = await serveOtherOrigin({ '/attack.html': attackPage(targets), '/link.html': link });
+    const appLink = `<!doctype html><a id="app" href="${player.url('')}">the remote</a>`;
+    const framed = `<!doctype html><iframe id="remote" src="${player.url('')}"></iframe>`;
+    const server = await serveOtherOrigin({
+      '/attack.html': attackPage(targets), '/link.html': link, '/app-link.html': appLink, '/framed.html': framed,
+    });
     let refusedPage;
     try {
       const { port } = server.address();
@@ -108,6 +113,19 @@ const tests = [{
       const [followed] = await Promise.all([page.waitForNavigation(), page.click('#away')]);
       await expectHtml(page, followed, 'a link on the other page', 'Quelvar: Message');
       refusedPage = await htmlMessage(page);
+
+      // A link to the remote itself opens it: showing it runs nothing.
+      await page.goto(`http://localhost:${port}/app-link.html`);
+      const [app] = await Promise.all([page.waitForNavigation(), page.click('#app')]);
+      assert.equal(app.status(), 200);
+      assert.equal(await page.title(), 'Quelvar', 'the app, opened by a link from another site');
+      // In a frame of the other site's page it does not show: clicks meant
+      // for that page could otherwise land on the remote's buttons.
+      await page.goto(`http://localhost:${port}/framed.html`);
+      const frame = await (await page.waitForSelector('#remote')).contentFrame();
+      await frame.waitForLoadState();
+      assert.notEqual(frame.url(), player.url(''), 'the remote inside another site\'s frame');
+      await page.close();
     } finally {
       await new Promise((resolve) => server.close(resolve));
     }
