@@ -11,7 +11,10 @@
 #
 #   bench/run.sh BUILD_DIR
 #
-# Environment: BENCH_SECONDS (default 5), the length of each wrk run; TMPDIR,
+# Environment: BENCH_SECONDS (default 4), the length of each run;
+# BENCH_ROUNDS (default 3), how many times each case is run, the two servers
+# taking turns, of which the medians are shown (one run on a shared machine
+# can be off by a tenth either way); TMPDIR,
 # where the temporary folder goes. Its file system matters: the plug-in
 # rewrites its response file beside itself for every answer.
 #
@@ -22,7 +25,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 readonly root
 readonly kEntries=10000
-readonly seconds=${BENCH_SECONDS:-5}
+readonly seconds=${BENCH_SECONDS:-4}
+readonly rounds=${BENCH_ROUNDS:-3}
 
 die() {
   echo "bench: $*" >&2
@@ -36,6 +40,7 @@ fi
 build=$1
 [[ "$build" == /* ]] || build="$PWD/$build"
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || die "BENCH_SECONDS must be a whole number of seconds"
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || die "BENCH_ROUNDS must be a whole number"
 
 "$root/scripts/install-deps.sh" --bench
 nginx_bin=$(command -v nginx || true)
@@ -314,6 +319,22 @@ measure() {
   ' <<<"$out"
 }
 
+# Lines of "requests/s p99-ms bytes-per-answer errors connections-per-answer",
+# one per round, made into one such line: the median of each column, the
+# errors summed.
+medians() {
+  awk 'NF == 5 { n++; for (c = 1; c <= 5; c++) v[c, n] = $c }
+    END {
+      for (c = 1; c <= 5; c++) {
+        if (c == 4) { s = 0; for (i = 1; i <= n; i++) s += v[c, i]; out[c] = s; continue }
+        for (i = 1; i <= n; i++) a[i] = v[c, i] + 0
+        for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+        out[c] = (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+      }
+      printf "%s %s %s %s %s\n", out[1], out[2], out[3], out[4], out[5]
+    }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 row() { printf '%-22s %5s %15s %10s %11s %6s %8s %8s %6s %7s %11s %6s  %s\n' "$@"; }
@@ -322,8 +343,15 @@ own_rows=()
 # target: a ratio of requests/s ours must reach, "no errors", or empty.
 run_case() {
   local client=$1 label=$2 query=$3 file=$4 conns=$5 target=$6 o r rq conns_ratio verdict=""
-  read -r -a o <<<"$(measure "$client" "$player_port" "$query" "$conns")"
-  read -r -a r <<<"$(measure "$client" "$nginx_port" "/$file" "$conns")"
+  local ours_runs="" nginx_runs=""
+  # The servers take turns, so that a slow spell of the machine falls on
+  # both; the medians of the rounds are shown, the errors of all summed.
+  for _ in $(seq "$rounds"); do
+    ours_runs+="$(measure "$client" "$player_port" "$query" "$conns")"$'\n'
+    nginx_runs+="$(measure "$client" "$nginx_port" "/$file" "$conns")"$'\n'
+  done
+  read -r -a o <<<"$(medians <<<"$ours_runs")"
+  read -r -a r <<<"$(medians <<<"$nginx_runs")"
   rq=$(ratio "${o[0]}" "${r[0]}")
   if [[ "$target" == "no errors" ]]; then
     verdict=$( ((o[3] == 0)) && echo "met (no errors)" || echo "MISSED (no errors)")
@@ -451,6 +479,8 @@ cat <<EOF
 
 Quelvar end-to-end benchmark: both servers on 127.0.0.1 in the same run, wrk -H 'Connection: close' and the bench's own client,
 ${seconds} s per run (2 client threads, 1 for a single connection), $pinning.
+Each case ran $rounds times, the servers taking turns; the figures are the medians of the rounds
+(the errors summed over them).
   ours   quelvar-player (one thread answers; tags are read ahead before the runs), plug-in folder on $(df --output=fstype "$pdir" | tail -n 1), serving
          GET $message_query (message page, $(stat -c %s "$www/message.html") B body) and
          GET $playlist_query ($kEntries songs, basic fields, $(stat -c %s "$www/playlist.xml") B body)
