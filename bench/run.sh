@@ -331,7 +331,7 @@ medians() {
         for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
         out[c] = (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
       }
-      printf "%s %s %s %s %s\n", out[1], out[2], out[3], out[4], out[5]
+      printf "%.0f %.2f %.0f %d %.2f\n", out[1], out[2], out[3], out[4], out[5]
     }'
 }
 

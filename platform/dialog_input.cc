@@ -44,6 +44,21 @@ void TakeUserText(DialogNode& edit, std::string text) {
   if (DialogNode* still = Find(hwnd)) internal::NotifyParent(*still, EN_CHANGE);
 }
 
+// The first tab control a person can reach in dialog or a dialog inside it,
+// in the order of the children, or null.
+HWND FirstReachableTab(HWND dialog) {
+  const DialogNode* node = Find(dialog);
+  if (node == nullptr) return nullptr;
+  for (HWND child : node->children) {
+    if (Reachable(child, ControlKind::kTab) != nullptr) return child;
+    const DialogNode* inner = Find(child);
+    if (inner != nullptr && inner->is_dialog && IsWindowVisible(child)) {
+      if (HWND tab = FirstReachableTab(child)) return tab;
+    }
+  }
+  return nullptr;
+}
+
 void SendCommand(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, MakeCommandParam(id, BN_CLICKED),
               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -150,6 +165,14 @@ bool PressKey(HWND window, Key key) {
   }
   HWND dialog = internal::KeyDialog(window);
   if (dialog == nullptr) return false;
+  if (key == Key::kNextTab || key == Key::kPreviousTab) {
+    const HWND tab = FirstReachableTab(dialog);
+    const DialogNode* node = tab != nullptr ? Find(tab) : nullptr;
+    if (node == nullptr || node->entries.empty()) return false;
+    const int count = static_cast<int>(node->entries.size());
+    const int chosen = node->selection < 0 ? (key == Key::kNextTab ? -1 : 0) : node->selection;
+    return SelectTab(tab, (chosen + (key == Key::kNextTab ? 1 : count - 1)) % count);
+  }
   const int id = key == Key::kEnter ? IDOK : IDCANCEL;
   HWND button = GetDlgItem(dialog, id);
   if (button != nullptr && !IsWindowEnabled(button)) return false;

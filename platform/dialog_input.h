@@ -48,12 +48,15 @@ bool ReplaceText(HWND edit, std::string_view text);
 // text again).
 bool SetTextByUser(HWND edit, std::string_view text);
 
-enum class Key { kEnter, kEscape };
+enum class Key { kEnter, kEscape, kNextTab, kPreviousTab };
 // A key pressed while window (or a control inside it) has the focus. Enter in
 // a multi-line box that wants it starts a line there; otherwise Enter is the
 // dialog's OK (id 1) and Escape its Cancel (id 2), sent to the top-level
 // dialog as the button's click would be; nothing when that button exists and
-// is disabled.
+// is disabled. The tab keys (Ctrl+Tab and Ctrl+Shift+Tab, or Ctrl+Page Down
+// and Ctrl+Page Up, on a desktop) choose the tab after or before the chosen
+// one of the first tab control the person can reach in the top-level dialog,
+// going round at either end, as SelectTab does; false when there is none.
 bool PressKey(HWND window, Key key);
 
 // The dialog's close box: WM_CLOSE, which a dialog's procedure leaves to the

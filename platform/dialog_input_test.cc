@@ -156,6 +156,43 @@ TEST_F(DialogInputTest, ClicksPicksAndTabsSendTheirNotifications) {
   EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
 }
 
+TEST_F(DialogInputTest, TabKeysGoRoundTheTabsFromAnyControlOfTheDialog) {
+  HWND tab = GetDlgItem(frame_, kTab);
+  EXPECT_FALSE(input::PressKey(Item(kPlainEdit), input::Key::kNextTab)) << "a tab control without tabs";
+  TCITEM item{TCIF_TEXT, "page", -1};
+  for (int i = 0; i < 3; ++i) SendMessage(tab, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&item));
+  SendMessage(tab, TCM_SETCURSEL, 0, 0);
+  SeenMessages().clear();
+
+  struct Press {
+    HWND from;
+    input::Key key;
+    int chosen;  // the tab chosen afterwards
+  };
+  const Press presses[] = {
+      {Item(kPlainEdit), input::Key::kNextTab, 1},  // from a page's control
+      {frame_, input::Key::kNextTab, 2},
+      {Item(kCheck), input::Key::kNextTab, 0},      // round from the last
+      {Item(kCheck), input::Key::kPreviousTab, 2},  // round from the first
+      {tab, input::Key::kPreviousTab, 1},
+  };
+  for (const Press& press : presses) {
+    EXPECT_TRUE(input::PressKey(press.from, press.key));
+    EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), press.chosen);
+  }
+  // Each press told the frame, as a click on the tab would.
+  ASSERT_EQ(SeenMessages().size(), std::size(presses));
+  for (const Seen& notice : SeenMessages()) {
+    EXPECT_EQ(notice.hwnd, frame_);
+    EXPECT_EQ(notice.notify_code, TCN_SELCHANGE);
+  }
+
+  // A tab control the person cannot reach is not chosen from the keys.
+  EnableWindow(tab, FALSE);
+  EXPECT_FALSE(input::PressKey(Item(kPlainEdit), input::Key::kNextTab));
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(DialogInputTest, NothingHiddenOrDisabledTakesAPersonsInput) {
   auto ShowBoth = [&](int command) {
     ShowWindow(Item(kPush), command);

@@ -14,6 +14,24 @@ namespace input = platform::input;
 
 std::string Text(HWND hwnd) { return platform::GetWindowText(hwnd); }
 
+// Ctrl+Tab and Ctrl+Page Down choose the next tab, Ctrl+Shift+Tab and
+// Ctrl+Page Up the one before, from whatever has the focus. True when the
+// key of the event is one of them (and went to the dialog of hwnd).
+bool PressedTabKey(HWND hwnd) {
+  if (!(Fl::event_state() & FL_CTRL)) return false;
+  const int key = Fl::event_key();
+  const bool shift = (Fl::event_state() & FL_SHIFT) != 0;
+  if (key == FL_Tab) {
+    input::PressKey(hwnd, shift ? input::Key::kPreviousTab : input::Key::kNextTab);
+    return true;
+  }
+  if (key == FL_Page_Down || key == FL_Page_Up) {
+    input::PressKey(hwnd, key == FL_Page_Down ? input::Key::kNextTab : input::Key::kPreviousTab);
+    return true;
+  }
+  return false;
+}
+
 bool Shown(HWND hwnd) { return (platform::GetWindowStyle(hwnd) & platform::WS_VISIBLE) != 0; }
 
 // "\r\n" as the platform's edit boxes hold a line break, "\n" as FLTK does.
@@ -277,6 +295,13 @@ EditBox<Input>::EditBox(HWND hwnd, int x, int y, int w, int h) : Input(x, y, w, 
 }
 
 template <typename Input>
+int EditBox<Input>::handle(int event) {
+  // Before the box's own keys: a multi-line box moves by pages.
+  if (event == FL_KEYBOARD && PressedTabKey(hwnd_)) return 1;
+  return Input::handle(event);
+}
+
+template <typename Input>
 void EditBox<Input>::SyncOwn() {
   const std::string text = ToWidget(Text(hwnd_));
   if (text != this->value()) {
@@ -382,6 +407,13 @@ PageGroup::PageGroup(HWND hwnd, int x, int y, int w, int h) : Fl_Group(x, y, w, 
   end();
 }
 
+int PageGroup::handle(int event) {
+  // A key the page's controls left reaches the page before the window, and
+  // the group would take Ctrl+Tab for a move of the focus.
+  if (event == FL_KEYBOARD && PressedTabKey(hwnd_)) return 1;
+  return Fl_Group::handle(event);
+}
+
 DialogWindow::DialogWindow(HWND hwnd, int w, int h, const char* caption)
     : Fl_Double_Window(w, h), SyncedWidget(hwnd), caption_(caption) {
   label(caption_.c_str());
@@ -392,6 +424,7 @@ DialogWindow::DialogWindow(HWND hwnd, int w, int h, const char* caption)
 
 int DialogWindow::handle(int event) {
   if (event == FL_SHORTCUT || event == FL_KEYBOARD) {
+    if (PressedTabKey(hwnd_)) return 1;
     const int key = Fl::event_key();
     if (key == FL_Escape) {
       input::PressKey(hwnd_, input::Key::kEscape);

@@ -132,6 +132,7 @@ class EditBox : public Input, public SyncedWidget {
  public:
   EditBox(HWND hwnd, int x, int y, int w, int h);
   Fl_Widget* widget() override { return this; }
+  int handle(int event) override;
 
  protected:
   void SyncOwn() override;
@@ -167,10 +168,12 @@ class PageGroup : public Fl_Group, public SyncedWidget {
  public:
   PageGroup(HWND hwnd, int x, int y, int w, int h);
   Fl_Widget* widget() override { return this; }
+  int handle(int event) override;
 };
 
 // The window of a modal dialog: its close box is Cancel, Escape and Enter
-// act through the dialog's Cancel and OK.
+// act through the dialog's Cancel and OK, Ctrl+Tab and Ctrl+Shift+Tab (or
+// Ctrl+Page Down and Up) choose the next and the previous tab.
 class DialogWindow : public Fl_Double_Window, public SyncedWidget {
  public:
   DialogWindow(HWND hwnd, int w, int h, const char* caption);

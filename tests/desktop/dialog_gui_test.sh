@@ -171,6 +171,32 @@ else
 fi
 rm -f "$artifacts/keys-right.png" "$artifacts/keys-left.png"
 
+# From inside a page, Ctrl+Tab and Ctrl+Shift+Tab (and Ctrl+Page Up and Down)
+# go round the tabs. What has the focus then differs from the shots above, so
+# only the pages below the tabs are compared.
+page_sum() {
+  read -r _ y <<<"${at[tab0]}"
+  convert "$1" -crop "+0+$((y + 14))" +repage -depth 8 rgb:- | md5sum
+}
+ctrl_keys=("ctrl+Tab 1" "ctrl+shift+Tab 0" "ctrl+Prior 5" "ctrl+Next 0")
+click_at tab0
+sleep 0.3
+click_at port
+sleep 0.2
+for press in "${ctrl_keys[@]}"; do
+  read -r keys page <<<"$press"
+  xdotool key "$keys"
+  sleep 0.4
+  shot keys-ctrl
+  if [[ "$(page_sum "$artifacts/keys-ctrl.png")" == "$(page_sum "$artifacts/tab-$page-${names[page]}.png")" ]]; then
+    pass "$keys showed the ${names[page]} page"
+  else
+    cp "$artifacts/keys-ctrl.png" "$artifacts/keys-ctrl-failed.png"
+    fail "$keys did not show the ${names[page]} page (keys-ctrl-failed.png)"
+  fi
+done
+rm -f "$artifacts/keys-ctrl.png"
+
 # --- a check box shows that it has the focus -----------------------------------------------------
 
 # Ticked and cleared again by two clicks, "Log Requests:" looks as before but
