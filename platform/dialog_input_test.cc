@@ -188,7 +188,7 @@ TEST_F(DialogInputTest, TabKeysGoRoundTheTabsFromAnyControlOfTheDialog) {
   }
 
   // A tab control the person cannot reach is not chosen from the keys.
-  EnableWindow(tab, FALSE);
+  EnableWindow(tab, false);
   EXPECT_FALSE(input::PressKey(Item(kPlainEdit), input::Key::kNextTab));
   EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
 }
