@@ -99,6 +99,8 @@ std::string_view PageBuilder::text() {
   char* at = out_.data() + (kHeadRoom - head);
   char* const start = at;
   for (std::string_view piece : pieces) {
+    // An empty piece (no extra lines) may have no storage at all.
+    if (piece.empty()) continue;
     std::memcpy(at, piece.data(), piece.size());
     at += piece.size();
   }
