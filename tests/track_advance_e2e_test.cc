@@ -102,12 +102,32 @@ TEST_F(TrackAdvanceE2eTest, FullyBlockedPlaylistComesToAnEnd) {
   EXPECT_EQ(server.tap.Count("play"), 21);
   EXPECT_EQ(server.Position(), 9);
   EXPECT_EQ(server.Status(), 1);
+  // When the last entry ends, the next stops the player there: the
+  // playlist is over, and nothing starts again.
   server.tap.Clear();
   server.AdvanceClock(kPastTheEnd);
-  EXPECT_EQ(server.tap.Count("next"), 21);
-  EXPECT_EQ(server.tap.Count("play"), 21);
-  EXPECT_EQ(server.tap.Count("eof"), 0);
+  EXPECT_THAT(server.tap.seen, ElementsAre("next"));
+  EXPECT_EQ(server.Position(), 9);
+  EXPECT_EQ(server.Status(), 0);
   EXPECT_EQ(server.state.lists.blockList.Size(), 10u);
+}
+
+// With a block list in use, the end of the playlist is its end, as without
+// one: the last song is not started again, at this end or any later one.
+TEST_F(TrackAdvanceE2eTest, TheEndOfThePlaylistStopsWithABlockList) {
+  server.GetPage("block&pos=3");
+  PlayAt(8);
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_THAT(server.tap.seen, ElementsAre("next", "play"));
+  EXPECT_EQ(server.Position(), 9);
+  server.tap.Clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_THAT(server.tap.seen, ElementsAre("next"));
+  EXPECT_EQ(server.Position(), 9);
+  EXPECT_EQ(server.Status(), 0);
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Status(), 0);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 1u);
 }
 
 // With shuffle and repeat, a run of blocked entries can cross from one

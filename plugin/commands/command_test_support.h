@@ -70,11 +70,15 @@ class FakePlayer {
     return *static_cast<FakePlayer*>(platform::GetWindowUserData(hwnd));
   }
 
+  // As the player does: at the end without repeat, playback stops and the
+  // position stays.
   void Next() {
     if (position + 1 < static_cast<int>(files.size())) {
       ++position;
     } else if (repeat) {
       position = 0;
+    } else {
+      status = 0;
     }
   }
 

@@ -45,7 +45,7 @@ bool SkipOnce(PluginState& state, WNDPROC player_proc) {
 // every hook see the same messages as with passes nested inside each other,
 // while the stack stays one pass deep however long the run of blocked
 // entries. Every pass's play is sent after the last next.
-void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc) {
+void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc, bool end_of_track) {
   if (g_advance.running) {
     g_advance.nested_pass_ran = true;
     g_advance.blocked_again = SkipOnce(state, player_proc);
@@ -58,7 +58,13 @@ void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc) {
   // shuffle and repeat, of twice the playlist (the end of one shuffled round
   // and the start of the next): past that every entry is blocked.
   const long max_nested = 2L * PlayerListLength(state.hwndWinamp);
-  for (long nested = 0; blocked && nested < max_nested; ++nested) {
+  // A track that ended and a next that stopped the player: the playlist is
+  // over, as it would be without the plug-in; no further next gets past its
+  // end. Play would start its last entry again, and again at each end.
+  const auto playlist_over = [&] {
+    return end_of_track && PlayerOp(state.hwndWinamp, IPC_ISPLAYING) == 0;
+  };
+  for (long nested = 0; blocked && nested < max_nested && !playlist_over(); ++nested) {
     g_advance.nested_pass_ran = false;
     g_advance.blocked_again = false;
     PlayerButton(state.hwndWinamp, WINAMP_BUTTON5);
@@ -69,6 +75,7 @@ void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc) {
     blocked = g_advance.blocked_again;
   }
   g_advance = AdvanceInProgress{};
+  if (playlist_over()) return;
   for (int i = 0; i < passes; ++i) PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
 }
 
@@ -78,14 +85,14 @@ bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam) {
   return msg == WM_WA_MPEG_EOF || (msg == WM_COMMAND && LowWord(wparam) == WINAMP_BUTTON5);
 }
 
-bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT, WPARAM, LPARAM) {
+bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM, LPARAM) {
   if (!state.access.bIsPluginEnabled) return false;
   if (!state.lists.songQueue.Empty()) {
     PlayQueuedPosition(state);
     return true;
   }
   if (!state.lists.blockList.Empty()) {
-    AdvanceSkippingBlocked(state, player_proc);
+    AdvanceSkippingBlocked(state, player_proc, msg == WM_WA_MPEG_EOF);
     return true;
   }
   return false;

@@ -11,7 +11,11 @@
 //    and when the entry it reached is blocked (file name, any letter case) the
 //    name is taken off the list unless bPermBlock is set and the next command
 //    is sent to the main window again, so the whole advance runs once more,
-//    nested, for the following entry. Every pass ends by sending play.
+//    nested, for the following entry. Every pass ends by sending play,
+//    except after the end of a track when a next left the player stopped
+//    (the last entry ended, without repeat): the playlist is then over, as
+//    without the plug-in, so the skipping ends there and nothing is played,
+//    where play would start the last entry again at every end.
 // Otherwise the message goes to the player unchanged.
 //
 // A run of blocked entries ends at the first entry that is not blocked. With

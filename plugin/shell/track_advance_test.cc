@@ -83,10 +83,17 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
       {"fully blocked playlist ends", 3, 0, true, true, true, {}, {0, 1, 2}, Advance::kNext,
        {"next", "next", "next", "next", "next", "next", "next",
         "play", "play", "play", "play", "play", "play", "play"}, 1, {}, 3},
+      // The last entry ended without repeat: the player's next stops it and
+      // the playlist is over, blocked entries or not. Pressed, next still
+      // plays what it reached.
+      {"end of the playlist with a block list", 3, 2, true, true, false, {}, {0}, Advance::kEndOfTrack,
+       {"next"}, 2, {}, 1},
+      {"end of the playlist after a run of blocked entries", 4, 1, true, true, false, {}, {2, 3},
+       Advance::kEndOfTrack, {"next", "next", "next"}, 3, {}, 2},
+      {"next pressed at the end with a block list", 3, 2, true, true, false, {}, {0}, Advance::kNext,
+       {"next", "play"}, 2, {}, 1},
       {"fully blocked at the end without repeat", 3, 2, true, true, false, {}, {0, 1, 2},
-       Advance::kEndOfTrack,
-       {"next", "next", "next", "next", "next", "next", "next",
-        "play", "play", "play", "play", "play", "play", "play"}, 2, {}, 3},
+       Advance::kEndOfTrack, {"next"}, 2, {}, 3},
       {"one blocked entry alone", 1, 0, true, true, false, {}, {0}, Advance::kNext,
        {"next", "next", "next", "play", "play", "play"}, 0, {}, 1},
       {"empty playlist with a block list", 0, 0, true, true, false, {}, {}, Advance::kNext,
@@ -97,6 +104,7 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
     SetPlaylist(c.entries);
     player.position = c.position;
     player.repeat = c.repeat;
+    player.status = 1;  // playing, as when a track ends or next is pressed
     player.actions.clear();
     state.access.bIsPluginEnabled = c.enabled;
     state.lists.bPermBlock = c.perm_block;
