@@ -86,11 +86,15 @@ class FakePlayer {
     return index >= 0 && static_cast<std::size_t>(index) < playlist_.size();
   }
 
+  // As the player does: at the end without repeat, playback stops and the
+  // position stays.
   void Next() {
     if (position_ + 1 < static_cast<int>(playlist_.size())) {
       ++position_;
     } else if (repeat_) {
       position_ = 0;
+    } else {
+      status_ = 0;
     }
   }
 
