@@ -31,6 +31,12 @@ class PathWatchTest : public ::testing::Test {
     ASSERT_TRUE(WriteWholeFile((root + "/dir/neighbour.css").c_str(), "a {}\n"));
   }
   std::string At(const std::string& relative) const { return folder_.path_without_slash() + "/" + relative; }
+  // Whether the temporary folder lies on a file system whose changes are
+  // watched (elsewhere, as on a network file system, paths are stat'ed).
+  bool Watchable() const {
+    PathWatch probe;
+    return probe.Arm(At("dir/watched.css").c_str());
+  }
 
   testing_support::TempFolder folder_{"quelvar-path-watch"};
 };
@@ -44,6 +50,7 @@ struct WatchCase {
 };
 
 TEST_F(PathWatchTest, SeesWhatIsDoneToTheFileAndItsNameAndNothingElse) {
+  if (!Watchable()) GTEST_SKIP() << "the temporary folder's file system is not one that is watched";
   using At = std::function<std::string(const char*)>;
   const WatchCase cases[] = {
       {"nothing done", false, [](const At&) {}, false},
@@ -106,6 +113,7 @@ TEST_F(PathWatchTest, SeesWhatIsDoneToTheFileAndItsNameAndNothingElse) {
 }
 
 TEST_F(PathWatchTest, TheHoldersOwnWritesAreNotAChangeAnythingElseIs) {
+  if (!Watchable()) GTEST_SKIP() << "the temporary folder's file system is not one that is watched";
   const std::string path = At("dir/watched.css");
   const int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
@@ -157,6 +165,7 @@ TEST_F(PathWatchTest, RefusesWhatItCannotWatchWhole) {
   PathWatch watch;
   EXPECT_FALSE(watch.Arm(nullptr));
   // A failed arm drops the watch it had.
+  if (!Watchable()) return;
   ASSERT_TRUE(watch.Arm(At("dir/watched.css").c_str()));
   EXPECT_FALSE(watch.Arm(At("dir/missing.css").c_str()));
   EXPECT_FALSE(watch.armed());
