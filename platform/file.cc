@@ -46,17 +46,6 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool WriteToNewFile(const char* path, int flags, std::string_view data) {
-  if (path == nullptr || *path == '\0') return false;
-  const int fd = open(path, flags | O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return false;
-  if (!WriteAll(fd, data)) {
-    CloseKeepErrno(fd);
-    return false;
-  }
-  return close(fd) == 0;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -82,6 +71,21 @@ int OpenRegularFile(const char* path, int flags, struct stat* info) {
     return -1;
   }
   return fd;
+}
+
+// Writes data to the regular file at path, opened with flags and created
+// when missing. Anything else there (a FIFO nobody reads, a device) fails at
+// once: opened blocking, a FIFO would hold the thread until a reader came.
+bool WriteToNewFile(const char* path, int flags, std::string_view data) {
+  if (path == nullptr || *path == '\0') return false;
+  struct stat info{};
+  const int fd = OpenRegularFile(path, flags | O_WRONLY | O_CREAT, &info);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, data)) {
+    CloseKeepErrno(fd);
+    return false;
+  }
+  return close(fd) == 0;
 }
 
 // Makes the rename itself durable; without it a crash can bring the old

@@ -13,10 +13,13 @@
 namespace platform {
 
 // Appends data to the file, creating it (0644 less the umask) when missing.
-// False on failure; a failed write may leave part of data appended.
+// False on failure; a failed write may leave part of data appended. Only a
+// regular file is written: anything else at path (a folder, a FIFO, a
+// device) fails at once, without waiting for a reader.
 bool AppendToFile(const char* path, std::string_view data);
 
-// Replaces the file's contents with data (creating it). False on failure.
+// Replaces the file's contents with data (creating it). False on failure;
+// only a regular file is written, as by AppendToFile.
 bool WriteWholeFile(const char* path, std::string_view data);
 
 // Makes the regular file at path hold exactly data, creating it (0644 less

@@ -57,6 +57,12 @@ TEST_F(FileTest, AppendCreatesThenAddsToTheEnd) {
   EXPECT_EQ(Contents(log), std::string("Date: x\na\0b\n", 12));
   EXPECT_FALSE(AppendToFile(At("no-such-folder/log.txt").c_str(), "x"));
   EXPECT_FALSE(AppendToFile(root_.c_str(), "x"));  // a folder
+  // A FIFO nobody reads (a log path set to one) fails at once rather than
+  // holding the caller until a reader comes; so does a device.
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(AppendToFile(At("fifo").c_str(), "x"));
+  EXPECT_FALSE(WriteWholeFile(At("fifo").c_str(), "x"));
+  EXPECT_FALSE(AppendToFile("/dev/null", "x"));
 }
 
 TEST_F(FileTest, WriteWholeFileReplacesLongerContents) {
