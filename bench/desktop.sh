@@ -21,38 +21,23 @@ build=$1
 [[ -n "${DISPLAY:-}" ]] || { echo "desktop.sh: no DISPLAY; run it under xvfb-run" >&2; exit 1; }
 # shellcheck source=scripts/build-files.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-files.sh"
+# shellcheck source=tests/desktop/gui_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/desktop/gui_lib.sh"
 find_build_files "$build"
 [[ -x "$build/bench/desktop_bench" && -x "$player_bin" && -f "$plugin_lib" ]] ||
   { echo "desktop.sh: build the benchmarks first (make bench)" >&2; exit 1; }
-for tool in xdotool curl sox; do
-  command -v "$tool" >/dev/null || { echo "desktop.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+need_tools desktop.sh xdotool curl sox
 
 "$build/bench/desktop_bench" 1000 "$kEntries"
 echo
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-desktop-bench.XXXXXX")
-player_pid=""
-stop_player() {
-  if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
-    kill -TERM "$player_pid" 2>/dev/null || true
-    for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$player_pid" 2>/dev/null || true
-    wait "$player_pid" 2>/dev/null || true
-  fi
-  player_pid=""
-}
-trap 'stop_player; rm -rf "$tmp"' EXIT
+start_session desktop-bench
+player_grace=10
+trap end_session EXIT
 
-mkdir -p "$tmp/Plugins" "$tmp/music"
-cp "$plugin_lib" "$tmp/Plugins/gen_quelvar.so"
-port=""
-for _ in $(seq 100); do
-  candidate=$((20000 + RANDOM % 12000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
-done
-[[ -n "$port" ]] || { echo "desktop.sh: no free port" >&2; exit 1; }
-printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$tmp/Plugins/gen_quelvar.dat"
+port=$(free_port) || { echo "desktop.sh: no free port" >&2; exit 1; }
+install_plugin "$plugin_lib" "$port"
+mkdir -p "$tmp/music"
 # Twelve tagged silent clips, named in turn 100,000 times.
 for i in $(seq 0 11); do
   sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Bench Artist $((i % 4))" --add-comment "TITLE=Bench Title $i" \
@@ -75,7 +60,7 @@ run_player() {
     sleep 0.1
   done
   if [[ "$1" == window ]]; then
-    xdotool search --sync --limit 1 --name "Quelvar Player" >/dev/null
+    player_window >/dev/null
   fi
   sleep 3
   rss_kb "$player_pid"

@@ -13,70 +13,24 @@
 # Where to click comes from the layout tool (dialog_layout positions), which
 # works it out from the templates and the font measured on this display.
 set -euo pipefail
+# shellcheck source=tests/desktop/gui_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/gui_lib.sh"
 
 player_bin="" plugin="" layout="" artifacts=""
-while (($#)); do
-  case "$1" in
-    --player) player_bin=$2 ;;
-    --plugin) plugin=$2 ;;
-    --layout) layout=$2 ;;
-    --artifacts) artifacts=$2 ;;
-    *) echo "dialog_gui_test: unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-for tool in xdotool import convert curl md5sum; do
-  command -v "$tool" >/dev/null || { echo "dialog_gui_test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-[[ -n "${DISPLAY:-}" ]] || { echo "dialog_gui_test: no DISPLAY; run under xvfb-run" >&2; exit 1; }
+parse_options dialog_gui_test player=player_bin plugin=plugin layout=layout artifacts=artifacts -- "$@"
+need_tools dialog_gui_test xdotool import convert curl md5sum
+need_display dialog_gui_test
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-dialog-gui.XXXXXX")
-player_pid=""
-failures=0
-cleanup() {
-  if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
-    kill -TERM "$player_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$player_pid" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-die() {
-  echo "FAIL: $*" >&2
-  echo "--- player log" >&2
-  cat "$tmp/player.log" >&2 || true
-  exit 1
-}
-until_true() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+start_session dialog-gui
+trap end_session EXIT
 
-# Two ports nobody answers on now, below the range the system hands out.
-free_port() {
-  local candidate
-  for _ in $(seq 100); do
-    candidate=$((20000 + RANDOM % 12000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then echo "$candidate"; return 0; fi
-  done
-  return 1
-}
+# Two ports nobody answers on now: the first, and the one Save moves to.
 port=$(free_port) || die "no free port"
 new_port=$(free_port) || die "no second free port"
 [[ "$new_port" != "$port" ]] || new_port=$((port + 1))
 
-mkdir -p "$tmp/Plugins" "$artifacts"
-rm -f "$artifacts"/*.png
-cp "$plugin" "$tmp/Plugins/gen_quelvar.so"
-printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$tmp/Plugins/gen_quelvar.dat"
+fresh_artifacts
+install_plugin "$plugin" "$port"
 
 declare -A at
 while read -r name x y; do
@@ -85,28 +39,16 @@ while read -r name x y; do
 done < <("$layout" positions)
 [[ -n "${at[tab0]:-}" ]] || die "the layout tool gave no positions"
 
-extra=()
-"$player_bin" --help 2>/dev/null | grep -q -- '--output' && extra=(--output null)
-cd "$tmp"
-HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" >"$tmp/player.log" 2>&1 &
-player_pid=$!
+# shellcheck disable=SC2119  # started with no playlist
+start_player
 
 answer=""
-web() { answer=$(curl -s --max-time 3 "http://127.0.0.1:$1/?action=current&output=xml") && [[ "$answer" == *"</response>"* ]]; }
+# web PORT: true when action=current is answered on PORT within 3 s.
+web() { web_at "$1" "action=current"; }
 refused() { ! curl -s --max-time 2 "http://127.0.0.1:$1/" >/dev/null 2>&1; }
-answered_meanwhile() {
-  local what=$1 start end
-  start=$(date +%s%N)
-  if web "$port"; then
-    end=$(date +%s%N)
-    pass "a web request was answered in $(((end - start) / 1000000)) ms while $what"
-  else
-    fail "no web answer while $what"
-  fi
-}
 
 until_true 20 web "$port" || die "the player did not answer on port $port"
-wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+wid=$(player_window)
 [[ -n "$wid" ]] || die "no player window"
 xdotool windowmove "$wid" 0 0
 sleep 0.5
@@ -343,15 +285,7 @@ open_dialog || fail "the dialog did not open a second time"
 click_at tab4
 sleep 0.3
 kill -TERM "$player_pid"
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$player_pid" 2>/dev/null; then
-    wait "$player_pid" && status=0 || status=$?
-    player_pid=""
-    break
-  fi
-  sleep 0.1
-done
+wait_for_exit 10
 if [[ "$status" == 0 ]]; then pass "SIGTERM with the dialog open ended the player with status 0"; else fail "after SIGTERM: status '${status:-still running}'"; fi
 if grep -q '^TAB_POS=4$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the quit saved the settings, the tab chosen last included"
@@ -359,11 +293,4 @@ else
   fail "the settings file after the quit: $(tr '\n' ' ' <"$tmp/Plugins/gen_quelvar.dat")"
 fi
 
-echo "screenshots: $(ls "$artifacts")"
-if ((failures > 0)); then
-  echo "--- player log" >&2
-  cat "$tmp/player.log" >&2
-  echo "$failures checks failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

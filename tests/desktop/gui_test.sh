@@ -12,25 +12,14 @@
 #
 # The places clicked mirror MainWindowLayout in host/desktop/main_window.h.
 set -euo pipefail
+# shellcheck source=tests/desktop/gui_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/gui_lib.sh"
 
 player_bin="" plugin="" fixture="" close_tool="" drop_tool="" stylesheet="" artifacts=""
-while (($#)); do
-  case "$1" in
-    --player) player_bin=$2 ;;
-    --plugin) plugin=$2 ;;
-    --fixture) fixture=$2 ;;
-    --close-tool) close_tool=$2 ;;
-    --drop-tool) drop_tool=$2 ;;
-    --stylesheet) stylesheet=$2 ;;
-    --artifacts) artifacts=$2 ;;
-    *) echo "gui_test: unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-for tool in xdotool import convert curl sox; do
-  command -v "$tool" >/dev/null || { echo "gui_test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-[[ -n "${DISPLAY:-}" ]] || { echo "gui_test: no DISPLAY; run under xvfb-run" >&2; exit 1; }
+parse_options gui_test player=player_bin plugin=plugin fixture=fixture close-tool=close_tool \
+  drop-tool=drop_tool stylesheet=stylesheet artifacts=artifacts -- "$@"
+need_tools gui_test xdotool import convert curl sox
+need_display gui_test
 
 readonly kEntries=10000
 # main_window.h: buttons 34 px wide, 6 apart, from x 10; their row at y 84.
@@ -42,48 +31,23 @@ readonly kVolumeLeft=520 kVolumeWidth=256 kVolumeY=101
 # The table starts at y 128 with a 22 px header; rows are 20 px high.
 readonly kFirstRowY=150 kRowHeight=20
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-desktop.XXXXXX")
-player_pid=""
+start_session desktop
+# The program that holds the plug-in's port in the second session.
 holder_pid=""
-failures=0
 cleanup() {
   if [[ -n "$holder_pid" ]]; then kill "$holder_pid" 2>/dev/null || true; fi
-  if [[ -n "$player_pid" ]] && kill -0 "$player_pid" 2>/dev/null; then
-    kill -TERM "$player_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$player_pid" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
+  end_session
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-die() {
-  echo "FAIL: $*" >&2
-  echo "--- player log" >&2
-  cat "$tmp/player.log" >&2 || true
-  exit 1
-}
-
 # --- the player's folder, music and playlist -----------------------------------
 
-mkdir -p "$tmp/Plugins/Quelvar_HTML" "$tmp/music" "$artifacts"
-rm -f "$artifacts"/*.png
-cp "$plugin" "$tmp/Plugins/gen_quelvar.so"
+port=$(free_port) || die "no free port"
+fresh_artifacts
+install_plugin "$plugin" "$port"
+mkdir -p "$tmp/Plugins/Quelvar_HTML" "$tmp/music"
 cp "$fixture" "$tmp/Plugins/gen_fixture_box.so"
 [[ -f "$stylesheet" ]] && cp "$stylesheet" "$tmp/Plugins/Quelvar_HTML/stylesheet.css"
-# A port nobody answers on now, below the range the system hands out.
-port=""
-for _ in $(seq 100); do
-  candidate=$((20000 + RANDOM % 12000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
-done
-[[ -n "$port" ]] || die "no free port"
-printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$tmp/Plugins/gen_quelvar.dat"
 
 # Twelve minute-long silent clips with tags (silence keeps them tiny), and a
 # playlist that names them in turn, 10,000 times.
@@ -110,35 +74,17 @@ awk -v n="$kEntries" -v dir="$tmp/music" 'BEGIN {
 
 # --- the player ------------------------------------------------------------------
 
-extra=()
-# Where the player can choose its output, the test wants the silent one.
-"$player_bin" --help 2>/dev/null | grep -q -- '--output' && extra=(--output null)
-cd "$tmp"
-HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" "$tmp/list.m3u" >"$tmp/player.log" 2>&1 &
-player_pid=$!
+start_player "$tmp/list.m3u"
 
-base="http://127.0.0.1:$port"
 answer=""
 # web QUERY: the XML answer to /?QUERY&output=xml, in $answer; false when
 # none came within 3 s.
-web() {
-  answer=$(curl -s --max-time 3 "$base/?$1&output=xml") && [[ "$answer" == *"</response>"* ]]
-}
+web() { web_at "$port" "$1"; }
 field() { sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p" <<<"$answer" | head -n 1; }
-# until_true SECONDS COMMAND...: polls COMMAND every 0.1 s.
-until_true() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 web_field_is() { web "action=current" && [[ "$(field "$1")" == "$2" ]]; }
 
 until_true 20 web "action=current" || die "the player did not answer on port $port"
-wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+wid=$(player_window)
 [[ -n "$wid" ]] || die "no window"
 until_true 10 web_field_is pl_length "$kEntries" || die "the playlist has $(field pl_length) entries"
 xdotool windowmove "$wid" 0 0
@@ -151,17 +97,6 @@ shot() { import -window "$wid" "$artifacts/$1.png"; }
 screen_shot() { import -window root "$artifacts/$1.png"; }
 # pixel FILE X Y: "r,g,b" of one pixel.
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1; }
-# A web request answered while something runs its own loop.
-answered_meanwhile() {
-  local what=$1 start end
-  start=$(date +%s%N)
-  if web "action=current"; then
-    end=$(date +%s%N)
-    pass "a web request was answered in $(((end - start) / 1000000)) ms while $what"
-  else
-    fail "no web answer while $what"
-  fi
-}
 
 shot main-window-10000
 if title_has "Stopped: 1. "; then pass "the window shows the stopped first entry"; else fail "title: $(title)"; fi
@@ -348,19 +283,6 @@ fi
 
 # --- closing the window ends the player ---------------------------------------------------
 
-# wait_for_exit SECONDS: the player's exit status in $status, empty when it
-# still runs after SECONDS.
-wait_for_exit() {
-  status=""
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$player_pid" 2>/dev/null; then
-      wait "$player_pid" && status=0 || status=$?
-      player_pid=""
-      return
-    fi
-    sleep 0.1
-  done
-}
 "$close_tool" "$wid"
 wait_for_exit 10
 if [[ "$status" == 0 ]]; then pass "closing the window ended the player with status 0"; else fail "after closing: status '${status:-still running}'"; fi
@@ -391,8 +313,7 @@ perl -MIO::Socket::INET -e '
 holder_pid=$!
 until_true 5 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || die "could not take port $port"
 awk -v dir="$tmp/music" 'BEGIN { for (i = 0; i < 3; i++) printf "%s/%02d.flac\n", dir, i }' >"$tmp/short.m3u"
-HOME="$tmp" "$player_bin" --plugins "$tmp/Plugins" "${extra[@]}" "$tmp/short.m3u" >"$tmp/player.log" 2>&1 &
-player_pid=$!
+start_player "$tmp/short.m3u"
 if box=$(xdotool search --sync --limit 1 --name "^ERROR$" 2>/dev/null) && [[ -n "$box" ]]; then
   sleep 0.3
   screen_shot socket-binding-error-box
@@ -404,7 +325,7 @@ fi
 kill "$holder_pid" 2>/dev/null || true
 wait "$holder_pid" 2>/dev/null || true
 holder_pid=""
-wid=$(xdotool search --sync --limit 1 --name "Quelvar Player" 2>/dev/null | head -n 1)
+wid=$(player_window)
 if grep -q "Socket Binding Error" "$tmp/player.log"; then
   fail "the error went to standard error as well"
 elif grep -q "did not start" "$tmp/player.log"; then
@@ -427,11 +348,4 @@ else
   fail "the second session showed no box"
 fi
 
-echo "screenshots: $(ls "$artifacts")"
-if ((failures > 0)); then
-  echo "--- player log" >&2
-  cat "$tmp/player.log" >&2
-  echo "$failures checks failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish
