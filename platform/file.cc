@@ -88,6 +88,22 @@ bool WriteToNewFile(const char* path, int flags, std::string_view data) {
   return close(fd) == 0;
 }
 
+// Appends what fd reads to *contents until the end, or until *contents
+// holds limit bytes. False on a read error (errno tells it).
+bool ReadToEnd(int fd, std::size_t limit, std::string* contents) {
+  char buffer[kReadChunk];
+  while (contents->size() < limit) {
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - contents->size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    contents->append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 // Makes the rename itself durable; without it a crash can bring the old
 // name back after the new contents were reported written.
 void SyncFolder(const std::string& folder) {
@@ -280,16 +296,9 @@ bool ReadWholeFile(const char* path, std::string* out) {
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     contents.reserve(static_cast<std::size_t>(info.st_size));
   }
-  char buffer[kReadChunk];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CloseKeepErrno(fd);
-      return false;
-    }
-    if (n == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(n));
+  if (!ReadToEnd(fd, SIZE_MAX, &contents)) {
+    CloseKeepErrno(fd);
+    return false;
   }
   close(fd);
   *out = std::move(contents);
@@ -313,25 +322,17 @@ bool ReadRegularFile(const char* path, std::size_t max_bytes, std::string* out) 
   }
   std::string contents;
   contents.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[kReadChunk];
-  for (;;) {
-    // One byte past the bound tells a file that grew since the fstat.
-    const std::size_t room = max_bytes + 1 - contents.size();
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CloseKeepErrno(fd);
-      return false;
-    }
-    if (n == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(n));
-    if (contents.size() > max_bytes) {
-      close(fd);
-      errno = EFBIG;
-      return false;
-    }
+  // One byte past the bound tells a file that grew since the fstat.
+  const std::size_t limit = max_bytes == SIZE_MAX ? SIZE_MAX : max_bytes + 1;
+  if (!ReadToEnd(fd, limit, &contents)) {
+    CloseKeepErrno(fd);
+    return false;
   }
   close(fd);
+  if (contents.size() > max_bytes) {
+    errno = EFBIG;
+    return false;
+  }
   *out = std::move(contents);
   return true;
 }
