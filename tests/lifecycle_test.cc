@@ -32,9 +32,7 @@
 #include "testing/loopback_client.h"
 #include "testing/temp_folder.h"
 
-#ifndef QUELVAR_PLUGIN_LIBRARY
-#error "QUELVAR_PLUGIN_LIBRARY must name the built gen_quelvar.so"
-#endif
+#include "tests/built_programs.h"
 
 namespace fs = std::filesystem;
 

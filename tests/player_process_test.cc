@@ -22,12 +22,7 @@
 #include "testing/player_process.h"
 #include "testing/temp_folder.h"
 
-#ifndef QUELVAR_PLUGIN_LIBRARY
-#error "QUELVAR_PLUGIN_LIBRARY must name the built gen_quelvar.so"
-#endif
-#ifndef QUELVAR_PLAYER_BINARY
-#error "QUELVAR_PLAYER_BINARY must name the built quelvar-player"
-#endif
+#include "tests/built_programs.h"
 #ifndef QUELVAR_STRACE
 #error "QUELVAR_STRACE must name strace"
 #endif
