@@ -73,6 +73,19 @@ int OpenRegularFile(const char* path, int flags, struct stat* info) {
   return fd;
 }
 
+// The absolute name of the file open as fd, links resolved, as the kernel
+// knows it now; empty when it cannot be had.
+std::string NameOfOpenFile(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char name[PATH_MAX];
+  const ssize_t n = readlink(link.c_str(), name, sizeof name);
+  // A full buffer may be a cut name; a deleted file's name is no name.
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof name || name[0] != '/') return std::string();
+  std::string result(name, static_cast<std::size_t>(n));
+  if (result.ends_with(" (deleted)")) return std::string();
+  return result;
+}
+
 // Writes data to the regular file at path, opened with flags and created
 // when missing. Anything else there (a FIFO nobody reads, a device) fails at
 // once: opened blocking, a FIFO would hold the thread until a reader came.
@@ -139,6 +152,27 @@ void AppendPart(std::string* resolved, const std::string& part) {
 
 bool AppendToFile(const char* path, std::string_view data) {
   return WriteToNewFile(path, O_APPEND, data);
+}
+
+bool AppendToAcceptedFile(const char* path, std::string_view data,
+                          const std::function<bool(const std::string& opened_name)>& accept) {
+  if (path == nullptr || *path == '\0') return false;
+  struct stat info{};
+  int fd = OpenRegularFile(path, O_WRONLY | O_APPEND, &info);
+  // Missing: made here, where the path says, and not where a link that
+  // points nowhere yet would have it made.
+  if (fd < 0 && errno == ENOENT) fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, &info);
+  if (fd < 0) return false;
+  if (!accept(NameOfOpenFile(fd))) {
+    close(fd);
+    errno = EACCES;
+    return false;
+  }
+  if (!WriteAll(fd, data)) {
+    CloseKeepErrno(fd);
+    return false;
+  }
+  return close(fd) == 0;
 }
 
 bool WriteWholeFile(const char* path, std::string_view data) {
@@ -389,17 +423,7 @@ long FileReader::Read(char* buffer, std::size_t len) {
   }
 }
 
-std::string FileReader::OpenedName() const {
-  if (fd_ < 0) return std::string();
-  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
-  char name[PATH_MAX];
-  const ssize_t n = readlink(link.c_str(), name, sizeof name);
-  // A full buffer may be a cut name; a deleted file's name is no name.
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof name || name[0] != '/') return std::string();
-  std::string result(name, static_cast<std::size_t>(n));
-  if (result.ends_with(" (deleted)")) return std::string();
-  return result;
-}
+std::string FileReader::OpenedName() const { return fd_ < 0 ? std::string() : NameOfOpenFile(fd_); }
 
 bool FileReader::IsRegularFile() const {
   struct stat info{};

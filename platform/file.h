@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ namespace platform {
 // regular file is written: anything else at path (a folder, a FIFO, a
 // device) fails at once, without waiting for a reader.
 bool AppendToFile(const char* path, std::string_view data);
+
+// Appends data as AppendToFile does, but only to a file that accept takes,
+// given the absolute name of the file opened (links resolved, as the kernel
+// knows it at the open), so that a link put where the file belongs cannot
+// lead the write elsewhere. A missing file is created at path itself, never
+// through a symbolic link. False when refused (errno EACCES; a file created
+// for it stays, empty) or failed.
+bool AppendToAcceptedFile(const char* path, std::string_view data,
+                          const std::function<bool(const std::string& opened_name)>& accept);
 
 // Replaces the file's contents with data (creating it). False on failure;
 // only a regular file is written, as by AppendToFile.

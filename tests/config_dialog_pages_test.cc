@@ -220,24 +220,48 @@ TEST_F(ConfigDialogTest, TheAdvancedAndResponsePagesSaveTheirValues) {
   EXPECT_EQ(keys.at("EXTENDED_FORMAT"), "$song_title$$song_year$");
 }
 
-TEST_F(ConfigDialogTest, AWebClientsStylesheetStaysUnderTheWebsRuleUntilSomeoneHereChangesIt) {
+TEST_F(ConfigDialogTest, AWebClientsPathsStayUnderTheWebsRuleUntilSomeoneHereChangesThem) {
+  struct WebPath {
+    const char* form_name;
+    const char* key;
+    const char* from_web_key;
+    int tab;
+    int control;
+    std::string inside;
+    const char* local;
+  };
+  const WebPath paths[] = {
+      {"szStylesheet", "STYLESHEET", "STYLESHEET_FROM_WEB", 0, ids::kStylesheet,
+       (folder_ / "Quelvar_HTML" / "web.css").string(), "/anywhere/local.css"},
+      {"szLogFile", "LOGFILE", "LOGFILE_FROM_WEB", 4, ids::kLogFile, (folder_ / "web.log").string(),
+       "/anywhere/local.log"},
+  };
   const int port = testing_support::FreePort();
   Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) + "\n");
-  const std::string inside = (folder_ / "Quelvar_HTML" / "web.css").string();
-  const std::string edit = Get(port, "/?action=settings&bIsPluginEnabled=yes&nPortNum=" +
-                                         std::to_string(port) + "&szStylesheet=" + inside +
-                                         "&nResponseFormat=0&nTimeFormat=0&edit=Edit");
-  ASSERT_EQ(Key("STYLESHEET"), inside) << edit;
-  ASSERT_EQ(Key("STYLESHEET_FROM_WEB"), "1");
+  std::string query = "/?action=settings&bIsPluginEnabled=yes&nPortNum=" + std::to_string(port) +
+                      "&nResponseFormat=0&nTimeFormat=0&bLogEnabled=on&edit=Edit";
+  for (const WebPath& path : paths) query += std::string("&") + path.form_name + "=" + path.inside;
+  const std::string edit = Get(port, query);
+  for (const WebPath& path : paths) {
+    ASSERT_EQ(Key(path.key), path.inside) << edit;
+    ASSERT_EQ(Key(path.from_web_key), "1") << path.key;
+  }
   Configure([&](const Dialog& d) { d.Save(); });
-  EXPECT_EQ(Key("STYLESHEET"), inside);
-  EXPECT_EQ(Key("STYLESHEET_FROM_WEB"), "1") << "an untouched box keeps the web's rule";
-  Configure([&](const Dialog& d) {
-    EXPECT_TRUE(d.Replace(ids::kStylesheet, "/anywhere/local.css"));
-    d.Save();
-  });
-  EXPECT_EQ(Key("STYLESHEET"), "/anywhere/local.css");
-  EXPECT_EQ(Key("STYLESHEET_FROM_WEB"), "0") << "the local user's own path";
+  for (const WebPath& path : paths) {
+    EXPECT_EQ(Key(path.key), path.inside);
+    EXPECT_EQ(Key(path.from_web_key), "1") << path.key << ": an untouched box keeps the web's rule";
+  }
+  // Each box changed here takes its own path out of the web's rule, and only
+  // its own.
+  for (const WebPath& path : paths) {
+    Configure([&](const Dialog& d) {
+      d.SelectTab(path.tab);
+      EXPECT_TRUE(d.Replace(path.control, path.local));
+      d.Save();
+    });
+    EXPECT_EQ(Key(path.key), path.local);
+    EXPECT_EQ(Key(path.from_web_key), "0") << path.key << ": the local user's own path";
+  }
 }
 
 TEST_F(ConfigDialogTest, HelpShowsItsTextAndEscapeGivesTheResponsePageBack) {

@@ -221,6 +221,19 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
   }
 }
 
+// A log path set over the web keeps the web's rule (checked at every append)
+// through a restart, until a path is set here.
+TEST_F(SettingsCommandTest, AWebLogPathKeepsTheWebRuleThroughARestart) {
+  const std::string log = folder.path() + "web.log";
+  EXPECT_EQ(Run("settings&edit=Edit&szLogFile=" + FormEncode(log)).message, kChanged);
+  EXPECT_TRUE(state.response.bLogFileFromWeb);
+  state.LoadAll();  // as at the next start
+  EXPECT_EQ(std::string(state.response.szLogFile), log);
+  EXPECT_TRUE(state.response.bLogFileFromWeb);
+  state.SetLogFile(log);
+  EXPECT_FALSE(state.response.bLogFileFromWeb);
+}
+
 // A stylesheet set over the web is checked again whenever it is read: a
 // link put in its place afterwards, leading out of the folder, shows nothing,
 // and the rule stays with the path through a restart. One set here (the
@@ -353,6 +366,7 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "STYLESHEET=<DIR>Quelvar_HTML/stylesheet.css\n"
       "STYLESHEET_FROM_WEB=1\n"
       "LOGFILE=<DIR>Quelvar_Logfile.txt\n"
+      "LOGFILE_FROM_WEB=1\n"
       "EXTENDED_FORMAT=$song_title$\n";
   // What the edit changes; every other line is as it was.
   const std::pair<const char*, const char*> changed_lines[] = {
@@ -368,6 +382,7 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       {"ENABLE_LOG=1", "ENABLE_LOG=0"},
       {"TIME_FORMAT=1", "TIME_FORMAT=0"},
       {"STYLESHEET_FROM_WEB=1", "STYLESHEET_FROM_WEB=0"},
+      {"LOGFILE_FROM_WEB=1", "LOGFILE_FROM_WEB=0"},
       {"EXTENDED_FORMAT=$song_title$",
        "EXTENDED_FORMAT=$playlist_id$$song_artist$$song_title$$song_album$"},
   };

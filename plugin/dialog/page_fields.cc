@@ -82,7 +82,7 @@ void ShowPageField(HWND page, const PageField& field, const Settings& settings) 
     default:
       Send(page, field.control, EM_LIMITTEXT, static_cast<WPARAM>(row.capacity));
       platform::SetDlgItemText(page, field.control, std::string(row.get_text(settings)).c_str());
-      if (row.set_confined_text != nullptr && settings.response.bStylesheetFromWeb) {
+      if (row.held_to_web_rule != nullptr && row.held_to_web_rule(settings)) {
         platform::SetWindowUserData(platform::GetDlgItem(page, field.control), &g_held_to_web_rule);
       }
       return;

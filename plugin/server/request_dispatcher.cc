@@ -73,7 +73,10 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   // Written here, before anything is decided, so refused requests are
   // logged too.
   if (state.response.bLogEnabled) {
-    AppendLogRecord(state.response.szLogFile, platform::GetSystemTimeUtc(), request.nPeerAddr,
+    // A path set over the web is held to its rule at every append.
+    const std::string_view confined_to =
+        state.response.bLogFileFromWeb ? std::string_view(state.file.Directory()) : std::string_view();
+    AppendLogRecord(state.response.szLogFile, confined_to, platform::GetSystemTimeUtc(), request.nPeerAddr,
                     request.szAction);
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,25 @@ TEST_F(DispatchTest, UnwritableLogCostsOnlyTheRecord) {
   state_.SetLogFile(folder_.path() + "missing/folder/log.txt");
   std::string answer = Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(HasMessage(answer, "ran play"));
+}
+
+// A log path set over the web is held to its rule at every request; one set
+// in the dialog may lead anywhere, a link included.
+TEST_F(DispatchTest, AWebLogPathIsCheckedAtEveryRequest) {
+  testing_support::TempFolder outside{"quelvar-dispatch-outside"};
+  const std::string elsewhere = outside.path() + "elsewhere.log";
+  const std::string log = folder_.path() + "web.log";
+  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.c_str(), ""));
+  std::filesystem::create_symlink(elsewhere, log);
+  state_.response.bLogEnabled = true;
+
+  state_.SetLogFileFromWeb(log);
+  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(testing_support::ReadFile(elsewhere), "");
+
+  state_.SetLogFile(log);
+  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");
+  EXPECT_NE(testing_support::ReadFile(elsewhere).find("\nRequest: play\n\n"), std::string::npos);
 }
 
 }  // namespace

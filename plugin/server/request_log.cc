@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "plugin/render/http_date.h"
+#include "plugin/settings/web_paths.h"
 
 namespace {
 
@@ -118,9 +119,19 @@ std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer
   return record;
 }
 
-void AppendLogRecord(const char* path, const platform::SystemTime& when,
+void AppendLogRecord(const char* path, std::string_view confined_to, const platform::SystemTime& when,
                      std::uint32_t peer_address, std::string_view action) {
   // One append per record (open, write, close), so a failure between the
   // pieces of a record cannot leave half of it in the file.
-  platform::AppendToFile(path, FormatLogRecord(when, peer_address, action));
+  const std::string record = FormatLogRecord(when, peer_address, action);
+  if (confined_to.empty()) {
+    platform::AppendToFile(path, record);
+    return;
+  }
+  // The name of the file opened, not of the path: checked first, a link
+  // could be swapped in between the check and the open.
+  const std::string folder(confined_to);
+  platform::AppendToAcceptedFile(path, record, [&folder](const std::string& opened) {
+    return WebPathNamesKind(opened, folder, kLogSuffixes);
+  });
 }

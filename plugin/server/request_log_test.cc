@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/file.h"
@@ -68,8 +69,8 @@ TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
   ASSERT_TRUE(folder.ok());
   const std::string path = folder.path() + "log.txt";
   ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), "kept\n"));
-  AppendLogRecord(path.c_str(), kNewYear2006, Ipv4("192.168.0.5"), "play");
-  AppendLogRecord(path.c_str(), kNewYear2006, Ipv4("192.168.0.5"),
+  AppendLogRecord(path.c_str(), {}, kNewYear2006, Ipv4("192.168.0.5"), "play");
+  AppendLogRecord(path.c_str(), {}, kNewYear2006, Ipv4("192.168.0.5"),
                   "connect&password=x");
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), &text));
@@ -80,11 +81,57 @@ TEST(RequestLogTest, LogThatCannotBeWrittenLosesOnlyItsRecord) {
   testing_support::TempFolder folder;
   ASSERT_TRUE(folder.ok());
   const std::string missing_folder = folder.path() + "no/such/folder/log.txt";
-  AppendLogRecord(missing_folder.c_str(), kNewYear2006, 0, "play");
+  AppendLogRecord(missing_folder.c_str(), {}, kNewYear2006, 0, "play");
   EXPECT_FALSE(platform::FileOrFolderExists(missing_folder.c_str()));
   // A folder where the file should be.
-  AppendLogRecord(folder.path().c_str(), kNewYear2006, 0, "play");
+  AppendLogRecord(folder.path().c_str(), {}, kNewYear2006, 0, "play");
   EXPECT_EQ(platform::StatPath(folder.path().c_str()), platform::PathKind::kFolder);
+}
+
+// Confined to a folder (a path set over the web), a record goes only to a
+// ".log" or ".txt" file inside it, judged at each append on the file opened:
+// a link put in the path's place, leading out of the folder or to another
+// kind of file inside it, takes nothing, and creates nothing where it leads.
+TEST(RequestLogTest, ConfinedRecordsGoOnlyToALogInsideTheFolder) {
+  namespace fs = std::filesystem;
+  testing_support::TempFolder folder{"quelvar-log-inside"};
+  testing_support::TempFolder outside{"quelvar-log-outside"};
+  ASSERT_TRUE(folder.ok() && outside.ok());
+  const std::string log = folder.path() + "web.log";
+  const std::string settings = folder.path() + "gen_quelvar.dat";
+  const std::string elsewhere = outside.path() + "elsewhere.log";
+  ASSERT_TRUE(platform::WriteWholeFile(settings.c_str(), "[settings]\n"));
+  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.c_str(), ""));
+  const auto text = [](const std::string& path) {
+    std::string out;
+    return platform::ReadWholeFile(path.c_str(), &out) ? out : std::string("(none)");
+  };
+  const auto append = [&](std::string_view confined_to) {
+    AppendLogRecord(log.c_str(), confined_to, kNewYear2006, Ipv4("192.168.0.5"), "play");
+  };
+
+  append(folder.path());  // created inside
+  EXPECT_EQ(text(log), kHead + "play\n\n");
+
+  fs::remove(log);
+  fs::create_symlink(elsewhere, log);
+  append(folder.path());
+  EXPECT_EQ(text(elsewhere), "");
+  fs::remove(log);
+  fs::create_symlink(settings, log);
+  append(folder.path());
+  EXPECT_EQ(text(settings), "[settings]\n");
+  // A link to a file yet to be made outside: nothing is made there.
+  fs::remove(log);
+  fs::create_symlink(outside.path() + "new.log", log);
+  append(folder.path());
+  EXPECT_FALSE(fs::exists(outside.path() + "new.log"));
+
+  // Unconfined (a path set in the dialog), the link is followed.
+  fs::remove(log);
+  fs::create_symlink(elsewhere, log);
+  append({});
+  EXPECT_EQ(text(elsewhere), kHead + "play\n\n");
 }
 
 }  // namespace

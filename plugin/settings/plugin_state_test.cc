@@ -92,7 +92,8 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
       "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
   for (int id = 0; id < 22; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
   for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
-                          "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "EXTENDED_FORMAT"}) {
+                          "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB",
+                          "EXTENDED_FORMAT"}) {
     expected.push_back(key);
   }
   const std::string text = FileText();

@@ -19,7 +19,13 @@ void ResponseSettings::SetStylesheet(std::string_view text, std::string_view mod
   }
 }
 
+void ResponseSettings::SetLogFileFromWeb(std::string_view text, std::string_view module_folder) {
+  SetLogFile(text, module_folder);
+  bLogFileFromWeb = true;
+}
+
 void ResponseSettings::SetLogFile(std::string_view text, std::string_view module_folder) {
+  bLogFileFromWeb = false;
   text = platform::UpToNul(text);
   if (text.empty()) {
     platform::CopyCut(szLogFile, kPathCapacity, std::string(module_folder) + kDefaultLogFile);

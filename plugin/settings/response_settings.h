@@ -26,16 +26,21 @@ struct ResponseSettings {
   // Saved as STYLESHEET_FROM_WEB, so the rule outlives a restart.
   bool bStylesheetFromWeb = false;
   char szLogFile[kPathCapacity + 1] = {};
+  // The same for szLogFile: set over the web, so each append goes only to a
+  // ".log" or ".txt" file inside the plug-in's folder. Saved as
+  // LOGFILE_FROM_WEB.
+  bool bLogFileFromWeb = false;
   char szExtendedFormat[kExtendedFormatCapacity + 1] = {};
 
   // Store text cut to 260 characters; an empty text stores module_folder
   // (the plug-in's folder, ending with '/') followed by the default name.
-  // SetStylesheet is for a path the user chose here (any path),
-  // SetStylesheetFromWeb for one a web client sent, which is then held to
-  // the web rule whenever it is read.
+  // SetStylesheet and SetLogFile are for a path the user chose here (any
+  // path), the FromWeb ones for one a web client sent, which is then held to
+  // the web rule whenever the file is read or written.
   void SetStylesheet(std::string_view text, std::string_view module_folder);
   void SetStylesheetFromWeb(std::string_view text, std::string_view module_folder);
   void SetLogFile(std::string_view text, std::string_view module_folder);
+  void SetLogFileFromWeb(std::string_view text, std::string_view module_folder);
   // Applies a new extended format (the default for an empty text): rebuilds
   // the extended field list and stores the normalised text.
   void SetExtendedFormat(std::string_view text);

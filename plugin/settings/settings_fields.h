@@ -81,6 +81,8 @@ struct SettingsField {
   // kPath, for a file checked again each time it is read: sets a path taken
   // under PathPolicy::kConfined, so the rule stays with it (null: set_text).
   void (*set_confined_text)(Settings&, std::string_view) = nullptr;
+  // With set_confined_text: whether the path held now was set that way.
+  bool (*held_to_web_rule)(const Settings&) = nullptr;
 };
 
 // Every row in the order of the settings file (ENABLED first, EXTENDED_FORMAT
