@@ -161,7 +161,9 @@ bool AppendToAcceptedFile(const char* path, std::string_view data,
   int fd = OpenRegularFile(path, O_WRONLY | O_APPEND, &info);
   // Missing: made here, where the path says, and not where a link that
   // points nowhere yet would have it made.
-  if (fd < 0 && errno == ENOENT) fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, &info);
+  if (fd < 0 && errno == ENOENT) {
+    fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, &info);
+  }
   if (fd < 0) return false;
   if (!accept(NameOfOpenFile(fd))) {
     close(fd);
