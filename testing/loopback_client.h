@@ -70,6 +70,14 @@ inline int Connect(int port, const ClientOptions& options = {}) {
   return fd;
 }
 
+// True while something accepts connections on 127.0.0.1:port.
+inline bool Accepts(int port) {
+  const int fd = Connect(port);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 // Sends all of data; false when the peer is gone or a send timed out. Never
 // raises SIGPIPE.
 inline bool SendAll(int fd, std::string_view data) {

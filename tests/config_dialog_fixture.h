@@ -4,7 +4,6 @@
 // clicks and keys a person would make, with no display.
 #pragma once
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -31,6 +30,7 @@
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
+#include "testing/open_sockets.h"
 #include "testing/temp_folder.h"
 
 #include "tests/built_programs.h"
@@ -108,29 +108,8 @@ inline LRESULT TestPlayerProc(HWND, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
-// The inodes of the sockets this process holds.
-inline std::set<std::string> OpenSockets() {
-  std::set<std::string> sockets;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return sockets;
-  while (const dirent* entry = readdir(dir)) {
-    char target[256];
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    target[n] = '\0';
-    if (std::string(target).rfind("socket:", 0) == 0) sockets.insert(target);
-  }
-  closedir(dir);
-  return sockets;
-}
-
-inline bool Accepts(int port) {
-  const int fd = testing_support::Connect(port);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
+using testing_support::Accepts;
+using testing_support::OpenSockets;
 
 class ConfigDialogTest : public ::testing::Test {
  protected:

@@ -2,7 +2,6 @@
 // with dlopen the way the player loads it. Each test copies the library into a
 // folder of its own, so the settings file lands there.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -30,6 +29,7 @@
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
+#include "testing/open_sockets.h"
 #include "testing/temp_folder.h"
 
 #include "tests/built_programs.h"
@@ -98,30 +98,8 @@ bool IsLoaded(const fs::path& path) {
   return true;
 }
 
-// The kernel's names of the sockets this process holds.
-std::set<std::string> OpenSockets() {
-  std::set<std::string> sockets;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return sockets;
-  while (const dirent* entry = readdir(dir)) {
-    char target[256];
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    target[n] = '\0';
-    if (std::string(target).rfind("socket:", 0) == 0) sockets.insert(target);
-  }
-  closedir(dir);
-  return sockets;
-}
-
-// True while something accepts connections on 127.0.0.1:port.
-bool Accepts(int port) {
-  const int fd = testing_support::Connect(port);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
+using testing_support::Accepts;
+using testing_support::OpenSockets;
 
 struct Box {
   HWND owner;
