@@ -17,6 +17,9 @@ struct RenderCache {
   // The response file, kept open between answers, and its path.
   platform::OverwrittenFile responseFile;
   std::string responsePath;
+  // Whether the last copy of an answer could not be written, so that a
+  // file that stays unwritable is told on standard error once, not per answer.
+  bool responseCopyFailing = false;
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;

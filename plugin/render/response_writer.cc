@@ -1,5 +1,8 @@
 #include "plugin/render/response_writer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -58,12 +61,22 @@ void ResponseWriter::Send(std::string_view bytes) {
   // answer. Overwritten rather than truncated and rewritten: a file cut to
   // zero is flushed to disk at close, which would make every answer wait for
   // the disk. A file that cannot be written does not keep the client from
-  // its answer.
+  // its answer. Nothing put in the file's place (a link to a file elsewhere,
+  // a FIFO) is written through: it is replaced by a fresh file, or, when it
+  // cannot be (a folder), the copy is skipped.
   RenderCache& cache = cache_;
   cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
-  cache.responseFile.Write(cache.responsePath.c_str(), bytes);
+  if (cache.responseFile.Write(cache.responsePath.c_str(), bytes)) {
+    cache.responseCopyFailing = false;
+    return;
+  }
+  if (!cache.responseCopyFailing) {
+    std::fprintf(stderr, "Quelvar: the answers are not copied to %s: %s\n",
+                 cache.responsePath.c_str(), std::strerror(errno));
+    cache.responseCopyFailing = true;
+  }
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {
