@@ -41,9 +41,9 @@ class PageBuilder {
   // let go instead of kept.
   static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
   // Room before the body for the longest head: the 401 lines, a date, the
-  // longest content type, the extra lines of any page (the app's, about 70
-  // bytes) and a 20-digit length.
-  static constexpr std::size_t kHeadRoom = 384;
+  // longest content type, the extra lines of any page (the app's, about 250
+  // bytes with its policy's two hashes) and a 20-digit length.
+  static constexpr std::size_t kHeadRoom = 640;
 
   // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
   // request outlive the builder.

@@ -16,11 +16,18 @@
 
 namespace {
 
-// The app is served to a link from any site, so no other site may show it in
-// a frame of its own page, where clicks meant for that page could land on
-// the remote's buttons.
-constexpr std::string_view kAppFramingLines =
-    "X-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\n";
+// The app's own header lines. It is served to a link from any site, so no
+// other site may show it in a frame of its own page, where clicks meant for
+// that page could land on the remote's buttons; its policy runs only its
+// own inline script and style (by their hashes), so a text of the player's
+// that ever slipped into the page as markup could run nothing; and no
+// answer of the remote's is taken for another type than it says.
+std::string AppHeaderLines() {
+  std::string lines = "X-Frame-Options: DENY\nContent-Security-Policy: ";
+  lines.append(WebAppContentPolicy());
+  lines.append("\nX-Content-Type-Options: nosniff\n");
+  return lines;
+}
 
 }  // namespace
 
@@ -110,8 +117,9 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
 }
 
 void ResponseWriter::SendAppPage() {
+  static const std::string kAppHeaderLines = AppHeaderLines();
   SendPageAs(FORMAT_HTML, [](PageBuilder& page) {
-    page.AppendHeaders(PageStatus::kOk, kAppFramingLines);
+    page.AppendHeaders(PageStatus::kOk, kAppHeaderLines);
     page.Append(WebAppPage());
   });
 }

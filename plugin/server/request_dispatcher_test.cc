@@ -251,11 +251,16 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
     if (c.code == ErrorCode::kNone) {
       EXPECT_EQ(prepared_code_, ErrorCode::kNone);
       EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
+      // No framing by another site, only the page's own script and style
+      // (the policy's hashes), no other type guessed for it.
       EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"
                             "X-Frame-Options: DENY\n"
-                            "Content-Security-Policy: frame-ancestors 'none'\n"
+                            "Content-Security-Policy: " + std::string(WebAppContentPolicy()) + "\n"
+                            "X-Content-Type-Options: nosniff\n"
                             "Content-Length: "),
-                std::string::npos);
+                std::string::npos)
+          << answer.substr(0, 600);
+      EXPECT_NE(std::string(WebAppContentPolicy()).find("frame-ancestors 'none'"), std::string::npos);
       const std::size_t body = answer.find("\n\n");
       ASSERT_NE(body, std::string::npos);
       EXPECT_EQ(answer.substr(body + 2), page);
