@@ -79,10 +79,12 @@ function(inline_hash page_var tag out)
 endfunction()
 
 # The page's inline script and style run because their hashes are named; no
-# other script or style, and nothing from anywhere but the page's own origin.
+# other script or style, and nothing from anywhere but the page's own origin,
+# but for images written into the page itself (its empty data: icon, which
+# spares a request for /favicon.ico).
 inline_hash(page script script_hash)
 inline_hash(page style style_hash)
-set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'; frame-ancestors 'none'")
+set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'; img-src 'self' data:; frame-ancestors 'none'")
 
 # As hexadecimal bytes rather than a string literal: no escaping rules to get
 # right, and any byte of the sources comes through unchanged.

@@ -14,5 +14,6 @@ std::string_view WebAppPage();
 // Content-Security-Policy header: its one inline script and its one inline
 // style allowed by their SHA-256 hashes (taken when the page is assembled,
 // so an edit of either comes with its new hash), everything else only from
-// the page's own origin, and no framing by any page. Static, as the page.
+// the page's own origin (images also from data: addresses, as its icon is),
+// and no framing by any page. Static, as the page.
 std::string_view WebAppContentPolicy();
