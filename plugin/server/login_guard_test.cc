@@ -68,7 +68,9 @@ TEST(LoginGuardTest, ManyGuessersTogetherAreJudgedAtTheSharedRate) {
   // 64 addresses, each past its free failures, each asking as soon as its
   // own delay allows, for a minute.
   std::int64_t now = 0;
-  for (std::uint32_t a = 1; a <= 64; ++a) FailRepeatedly(guard, a, server_limits::kFreeLoginFailures, &now);
+  for (std::uint32_t a = 1; a <= 64; ++a) {
+    FailRepeatedly(guard, a, server_limits::kFreeLoginFailures, &now);
+  }
   const std::int64_t start = now;
   int judged = 0;
   for (; now < start + 60000; now += 10) {

@@ -115,9 +115,12 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
   // the player's origin as far as the browser knows, but it still names its
   // own host: such a request runs nothing, not even the app.
   if (const std::optional<std::string_view> host = HostHeaderValue(headers)) {
-    const std::string own_name = request.server != nullptr ? request.server->ownHostName : MachineHostName();
+    const std::string own_name =
+        request.server != nullptr ? request.server->ownHostName : MachineHostName();
     if (!HostMayNameThePlayer(*host, own_name, state.server.szAllowedHosts)) {
-      std::fprintf(stderr, "Quelvar: refused a request from %s for the host \"%s\" (not an allowed host name)\n",
+      std::fprintf(stderr,
+                   "Quelvar: refused a request from %s for the host \"%s\" (not an allowed host "
+                   "name)\n",
                    platform::AddressToDotted(request.nPeerAddr).c_str(), Printable(*host).c_str());
       command_id_ = -1;
       error_->set_code(ErrorCode::kForeignHost);
@@ -158,7 +161,8 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
     // is the connection table's, and the thread serves the others meanwhile.
     // A disabled login command is refused below without a hash, unheld.
     if (request.server != nullptr && state.commands[CMD_CONNECT].enabled) {
-      const std::int64_t wait = request.server->loginGuard.AdmitAttempt(request.nPeerAddr, NowMs());
+      const std::int64_t wait =
+          request.server->loginGuard.AdmitAttempt(request.nPeerAddr, NowMs());
       if (wait > 0) {
         request.holdMs = wait;
         command_id_ = -1;
@@ -215,7 +219,8 @@ void RequestDispatcher::AfterLoginAttempt() {
   const int failures = guard.Failures(peer, NowMs());
   const std::int64_t delay = guard.DelayAfter(failures);
   if (delay > 0) {
-    std::fprintf(stderr, "Quelvar: %d failed logins in a row from %s: its next attempt waits %lld ms\n",
+    std::fprintf(stderr,
+                 "Quelvar: %d failed logins in a row from %s: its next attempt waits %lld ms\n",
                  failures, platform::AddressToDotted(peer).c_str(), static_cast<long long>(delay));
   }
   if (guard.TakeTableFullNote()) {

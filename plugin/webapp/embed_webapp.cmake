@@ -84,7 +84,8 @@ endfunction()
 # spares a request for /favicon.ico).
 inline_hash(page script script_hash)
 inline_hash(page style style_hash)
-set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'; img-src 'self' data:; frame-ancestors 'none'")
+set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'")
+string(APPEND policy "; img-src 'self' data:; frame-ancestors 'none'")
 
 # As hexadecimal bytes rather than a string literal: no escaping rules to get
 # right, and any byte of the sources comes through unchanged.
