@@ -174,6 +174,12 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
                  request.szRaw.size(), request.szRaw.c_str(), sink.answer.size(),
                  sink.answer.c_str());
   }
+  // A login attempt that must wait (a guesser's) is held, to be answered by
+  // the connection table once its wait is over; here nothing answers it.
+  if (request.holdMs > 0) {
+    if (sink.deliveries != 0) Fail("a held request was answered", raw, sink.answer);
+    return;
+  }
   if (sink.deliveries != 1) Fail("a request did not get exactly one answer", raw, sink.answer);
   const std::string& answer = sink.answer;
   if (!StartsWith(answer, "HTTP/1.1 ")) Fail("the answer does not start with a status line", raw, answer);
