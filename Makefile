@@ -70,3 +70,25 @@ fuzz:
 
 clean:
 	rm -rf build
+
+# make install puts the player, its plug-in and the desktop's files under
+# PREFIX (default /usr/local; PREFIX=~/.local for one user), DESTDIR before
+# it as usual. make deb builds the Debian package in $(BUILD_DIR), for
+# dpkg -i. Both build only what is installed.
+PREFIX ?= /usr/local
+INSTALLED_TARGETS := quelvar-player gen_quelvar quelvar-dist
+
+.PHONY: install deb
+
+install:
+	@scripts/install-deps.sh --run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cmake --install $(BUILD_DIR) --prefix "$(patsubst ~%,$(HOME)%,$(PREFIX))"
+
+deb:
+	@scripts/install-deps.sh --run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cd $(BUILD_DIR) && cpack -G DEB
+	@echo "Install it with:  sudo dpkg -i $(BUILD_DIR)/quelvar-player_*.deb  (or apt install ./$(BUILD_DIR)/quelvar-player_*.deb)"
