@@ -153,6 +153,16 @@ check "the unit starts /usr/bin/quelvar-player --headless" \
 check "the unit restarts the player when it fails" same "$(sed -n 's/^Restart=//p' "$unit")" "on-failure"
 check "the unit is wanted by the user's default target" \
   same "$(sed -n 's/^WantedBy=//p' "$unit")" "default.target"
+if command -v systemd-analyze >/dev/null; then
+  # Checked as it would be installed, with the program and man page of the
+  # scratch root in place of /usr's: unknown keys, a missing program or a
+  # documentation page man cannot find are all reported.
+  mkdir -p "$work/unit"
+  sed "s#^ExecStart=/usr/bin/#ExecStart=$root/usr/bin/#" "$unit" >"$work/unit/quelvar-player.service"
+  verify=$(MANPATH="$root/usr/share/man" systemd-analyze verify "$work/unit/quelvar-player.service" 2>&1) ||
+    verify+=" (failed)"
+  check "systemd-analyze verify finds nothing wrong in the unit" same "$verify" ""
+fi
 
 man_page="$root/usr/share/man/man1/quelvar-player.1.gz"
 if command -v groff >/dev/null; then
