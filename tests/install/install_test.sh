@@ -20,7 +20,7 @@
 # started, by their PIDs.
 set -euo pipefail
 
-build= cmake= cpack=
+build='' cmake='' cpack=''
 while (($#)); do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -129,6 +129,7 @@ player="$root/usr/bin/quelvar-player"
 system_plugins="$root/usr/lib/quelvar-player/Plugins"
 
 runpath=$(readelf -d "$player" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+# shellcheck disable=SC2016  # $ORIGIN is meant literally
 check "the player's RUNPATH is \$ORIGIN/../lib/quelvar-player (it is '$runpath')" \
   same "$runpath" '$ORIGIN/../lib/quelvar-player'
 
@@ -148,6 +149,7 @@ for size in "${icon_sizes[@]}"; do
 done
 
 unit="$root/usr/lib/systemd/user/quelvar-player.service"
+# shellcheck disable=SC2016  # so is $QUELVAR_PLAYER_ARGS
 check "the unit starts /usr/bin/quelvar-player --headless" \
   same "$(sed -n 's/^ExecStart=//p' "$unit")" '/usr/bin/quelvar-player --headless $QUELVAR_PLAYER_ARGS'
 check "the unit restarts the player when it fails" same "$(sed -n 's/^Restart=//p' "$unit")" "on-failure"
@@ -175,7 +177,7 @@ help_options=$(grep -oE '^  (-h, )?--?[a-z-]*' <<<"$help" | grep -oE -- '--?[a-z
 man_options=$(zcat "$man_page" | sed -n '/^\.SH OPTIONS/,/^\.SH /p' |
   grep -E '^\.(B|BI|BR) ' | grep -oE '\\-(\\-)?[a-z][a-z-]*|^\.B \\-\\-$' |
   sed -e 's/^\.B //' -e 's/\\//g' | sort -u)
-check "the man page has --help's options ($(echo $help_options))" same "$man_options" "$help_options"
+check "the man page has --help's options ($(tr '\n' ' ' <<<"$help_options"))" same "$man_options" "$help_options"
 
 # --- 3. the installed player, run ---------------------------------------------------
 
