@@ -1,4 +1,4 @@
-#include "host/null_output.h"
+#include "host/output/null_output.h"
 
 #include <algorithm>
 #include <utility>
