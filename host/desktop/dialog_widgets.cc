@@ -335,7 +335,7 @@ int TabStrip::TabWidth(int index) const {
 
 int TabStrip::TabAt(int px) const {
   const int count = static_cast<int>(platform::GetControlEntries(hwnd_).size());
-  int left = x() + 2;
+  int left = x() + kHeadersInset;
   for (int i = 0; i < count; ++i) {
     const int width = TabWidth(i);
     if (px >= left && px < left + width) return i;
@@ -352,7 +352,7 @@ void TabStrip::draw() {
   draw_box(FL_FLAT_BOX, x(), y(), w(), header, ground);
   // The display area's frame, under the tabs.
   draw_box(FL_UP_BOX, x(), y() + header - 2, w(), h() - header + 2, ground);
-  int left = x() + 2;
+  int left = x() + kHeadersInset;
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
     const int width = TabWidth(i);
     const bool chosen = i == selected;

@@ -152,6 +152,9 @@ class TabStrip : public Fl_Widget, public SyncedWidget {
   static int HeaderHeight();
   // The width of the header of a tab with text.
   static int HeaderWidth(const std::string& text);
+  // How far in from the strip's left the first header starts; the others
+  // follow it side by side.
+  static constexpr int kHeadersInset = 2;
 
  protected:
   void SyncOwn() override;

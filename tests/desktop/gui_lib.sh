@@ -62,8 +62,9 @@
 #   Passes when action=current is answered on $port (while WHAT, something
 #   with a loop of its own, runs), with the time it took; fails otherwise.
 # read_places TOOL ARG...
-#   Runs TOOL ARG... and keeps each of its "name x y w h" lines in
-#   place[name] ('#' lines are notes); dies when it fails or names none.
+#   Runs TOOL ARG... and adds each of its "name x y w h" lines to place, as
+#   place[name]="x y w h" ('#' lines are notes); dies when it fails or names
+#   none.
 # place_at NAME FX FY
 #   Prints "X Y": the point at the shares FX, FY (0..1) across the width and
 #   height of the place NAME, whole pixels; nothing and false when there is
@@ -212,14 +213,15 @@ answered_meanwhile() {
 }
 
 read_places() {
-  local lines name x y w h
-  declare -gA place=()
+  local lines name x y w h named=0
+  declare -gA place
   lines=$("$@") || die "$1 could not say where the controls are"
   while read -r name x y w h; do
     [[ -z "$name" || "$name" == "#"* ]] && continue
     place[$name]="$x $y $w $h"
+    named=$((named + 1))
   done <<<"$lines"
-  ((${#place[@]} > 0)) || die "$1 named no places"
+  ((named > 0)) || die "$1 named no places"
 }
 
 place_at() {

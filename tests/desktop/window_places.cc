@@ -27,6 +27,7 @@ namespace {
 
 using host::desktop::MainWindow;
 using host::desktop::PlaylistTable;
+using host::desktop::SeekBar;
 
 LRESULT SilentPlayer(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
@@ -78,8 +79,7 @@ int main() {
       {"next", [](const Fl_Widget* w) { return TooltipStarts(w, "Next"); }},
       {"shuffle", [](const Fl_Widget* w) { return TooltipStarts(w, "Shuffle"); }},
       {"repeat", [](const Fl_Widget* w) { return TooltipStarts(w, "Repeat"); }},
-      {"seek",
-       [](const Fl_Widget* w) { return dynamic_cast<const host::desktop::SeekBar*>(w) != nullptr; }},
+      {"seek", [](const Fl_Widget* w) { return dynamic_cast<const SeekBar*>(w) != nullptr; }},
       {"volume", [](const Fl_Widget* w) { return dynamic_cast<const Fl_Slider*>(w) != nullptr; }},
   };
   int status = 0;
