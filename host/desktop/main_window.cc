@@ -19,7 +19,6 @@ using L = MainWindowLayout;
 // Rows kept before the cache starts over: many screens of a scroll.
 constexpr std::size_t kMaxCachedRows = 4096;
 constexpr const char* kProgramTitle = "Quelvar Player";
-constexpr const char* kSeekTip = "Click to jump to that place of the song";
 
 Fl_Color SymbolColor() { return fl_rgb_color(60, 60, 60); }
 
@@ -81,7 +80,7 @@ void MainWindow::BuildControls() {
   time_->labelfont(FL_COURIER);
 
   seek_ = new SeekBar(L::kMargin, L::kSeekY, L::kWidth - 2 * L::kMargin, L::kSeekHeight);
-  seek_->tooltip(kSeekTip);
+  seek_->tooltip("Click to jump to that place of the song");
   seek_->on_seek = [this](double share) {
     if (shown_.track_ms > 0) player_.Seek(static_cast<std::int64_t>(share * shown_.track_ms));
   };
