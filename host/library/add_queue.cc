@@ -56,6 +56,11 @@ bool AddQueue::busy() {
   return expanding_ || !queued_.empty() || !found_.empty();
 }
 
+bool AddQueue::WaitUntilExpanded(std::chrono::steady_clock::duration timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return expanded_.wait_for(lock, timeout, [this] { return !expanding_ && queued_.empty(); });
+}
+
 void AddQueue::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -88,6 +93,7 @@ void AddQueue::Run() {
         cancelled);
     lock.lock();
     expanding_ = false;
+    if (queued_.empty()) expanded_.notify_all();
   }
 }
 

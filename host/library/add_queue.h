@@ -7,6 +7,7 @@
 // player's; the expansion runs on the queue's thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -45,6 +46,11 @@ class AddQueue {
   // True while a path is queued or being expanded, or entries wait to be
   // taken: a song added now must come after them.
   bool busy();
+  // Waits at most timeout for every queued path to be expanded; true when
+  // they all are (their entries then wait to be taken), false when an
+  // expansion still goes on. For a short wait on the player's thread only:
+  // a small playlist file is read in well under a millisecond.
+  bool WaitUntilExpanded(std::chrono::steady_clock::duration timeout);
 
  private:
   void Run();
@@ -52,6 +58,7 @@ class AddQueue {
   const Notify notify_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable expanded_;  // an expansion ended with nothing queued
   std::deque<std::pair<std::string, std::size_t>> queued_;
   std::deque<std::string> found_;
   bool expanding_ = false;

@@ -87,6 +87,25 @@ TEST_F(BackgroundAddTest, FolderAndPlaylistEntriesComeInTheOrderThePathsCame) {
   EXPECT_EQ(testing::FileAt(hwnd(), static_cast<long>(expected.size())), "/music/last.mp3");
 }
 
+TEST_F(BackgroundAddTest, APlaylistFileIsInThePlaylistWhenItsAddReturns) {
+  const std::string list = scratch_ / "three.m3u";
+  ASSERT_TRUE(platform::WriteWholeFile(list.c_str(), "one.ogg\ntwo.ogg\nthree.ogg\n"));
+  // The add waits a few milliseconds for the queue's thread; a machine busy
+  // enough to keep that thread from running so long is let off a few times,
+  // but without the wait the entries are never there before the loop runs.
+  bool whole_at_once = false;
+  for (int attempt = 0; attempt < 5 && !whole_at_once; ++attempt) {
+    testing::Op(hwnd(), IPC_DELETE);
+    EXPECT_EQ(testing::AddFile(hwnd(), list), 1);
+    whole_at_once = testing::Length(hwnd()) == 3;
+  }
+  EXPECT_TRUE(whole_at_once);
+  EXPECT_EQ(EntriesNow(), (Entries{scratch_ / "one.ogg", scratch_ / "two.ogg", scratch_ / "three.ogg"}));
+  // The queue's own notice, still on its way, adds nothing twice.
+  for (int i = 0; i < 5; ++i) loop_.RunOnce(10);
+  EXPECT_EQ(testing::Length(hwnd()), 3);
+}
+
 TEST_F(BackgroundAddTest, AClearDropsWhatIsStillToCome) {
   for (int i = 0; i < 2000; ++i) Write("big/" + std::to_string(i) + ".mp3");
   testing::AddFile(hwnd(), scratch_ / "big");

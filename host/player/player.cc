@@ -101,6 +101,12 @@ void Player::TakeEntriesFound() {
   if (more) platform::PostMessage(main_window_, kEntriesFoundMessage, 0, 0);
 }
 
+void Player::TakeExpansionIfQuick() {
+  if (!add_queue_->WaitUntilExpanded(kQuickExpansion)) return;
+  bool more = true;
+  while (more) AppendEntries(add_queue_->Take(Playlist::kMaxEntries, &more));
+}
+
 void Player::TakeTagsRead() {
   // Whatever Collect takes in now: a page's question may have taken the
   // playing file's read in before this notice came.
@@ -212,6 +218,7 @@ LRESULT Player::HandleCopyData(LPARAM lparam) {
   // added while one is under way, to keep the order the paths came in.
   if (add_queue_ && (add_queue_->busy() || AddingReadsFiles(path))) {
     add_queue_->Add(std::move(path), Playlist::kMaxEntries);
+    TakeExpansionIfQuick();
     return 1;
   }
   AddPath(path);

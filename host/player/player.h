@@ -60,8 +60,10 @@
 // - WM_COPYDATA with IPC_PLAYFILE appends (AddPath); the position and
 //   playback do not change. Entries beyond Playlist::kMaxEntries are dropped.
 //   With adds in the background, a folder or playlist file is expanded on the
-//   add queue's thread and its entries are appended as they come; a song
-//   added meanwhile comes after them. IPC_DELETE drops what is still to come.
+//   add queue's thread; when that is done within kQuickExpansion (a playlist
+//   file, a small folder) its entries are in the playlist when the message
+//   returns, otherwise they are appended as they come. A song added
+//   meanwhile comes after them. IPC_DELETE drops what is still to come.
 // - IPC_GETLISTPOS is 0 on an empty playlist.
 // - IPC_GETPLAYLISTFILE gives a text the player owns, valid until the
 //   playlist changes, or 0 outside the playlist.
@@ -93,6 +95,7 @@
 // answer 0.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -196,6 +199,15 @@ class Player {
   static constexpr std::size_t kEntriesPerMessage = 2000;
   // Appends the next entries the add queue found.
   void TakeEntriesFound();
+  // How long an add waits for the add queue to finish expanding what it was
+  // given. A playlist file or a small folder is done in well under a
+  // millisecond: its entries are then in the playlist before the sender's
+  // next step (a load answer's playlist length, a play at a position just
+  // loaded). A large one goes on in the background once this has passed.
+  static constexpr std::chrono::milliseconds kQuickExpansion{10};
+  // After an add went to the add queue: waits up to kQuickExpansion and,
+  // when the queue is done by then, appends everything it found at once.
+  void TakeExpansionIfQuick();
 
   // Appends entries (up to the playlist's cap) and queues their tags to be
   // read ahead; the number appended.

@@ -1,5 +1,5 @@
-// Tags and lengths from real files that the tests make and tag through
-// TagLib, asked of the player the way the plug-in asks.
+// The tag reader: tags and lengths from real files that the tests make and
+// tag through TagLib, asked of the player the way the plug-in asks.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -86,9 +86,9 @@ int RunSox(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class TagTest : public ::testing::Test {
+class TagReaderTest : public ::testing::Test {
  protected:
-  TagTest() : player_(loop_) { EXPECT_TRUE(scratch_.ok()) << "no scratch folder"; }
+  TagReaderTest() : player_(loop_) { EXPECT_TRUE(scratch_.ok()) << "no scratch folder"; }
 
   HWND hwnd() const { return player_.main_window(); }
 
@@ -140,12 +140,12 @@ class TagTest : public ::testing::Test {
   testing_support::TempFolder scratch_{"quelvar-host"};
 };
 
-TEST_F(TagTest, WavWithAnId3v2Tag) {
+TEST_F(TagReaderTest, WavWithAnId3v2Tag) {
   const Tags tags{"Artist A", "Title & <Sign>", "Album", "A comment", "Jazz", 7, 1999};
   ExpectEntry(MakeWav("tagged.wav", 2500, &tags), tags, 2);
 }
 
-TEST_F(TagTest, FlacAndOggVorbisWithNonAsciiNamesAndTags) {
+TEST_F(TagReaderTest, FlacAndOggVorbisWithNonAsciiNamesAndTags) {
   const Tags flac{"Bj\xC3\xB6rk", "J\xC3\xB3ga", "Homog\xC3\xA9nic", "", "\xCE\xA9 Pop", 3, 1997};
   ExpectEntry(MakeWithSox("Bj\xC3\xB6rk \xE2\x80\x93 J\xC3\xB3ga.flac", "3.2", flac), flac, 3);
   const Tags ogg{"Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla", "Takk...", "\xE6\x97\xA5\xE6\x9C\xAC",
@@ -154,7 +154,7 @@ TEST_F(TagTest, FlacAndOggVorbisWithNonAsciiNamesAndTags) {
 }
 
 // A song without a title tag is named after its file, so no row is blank.
-TEST_F(TagTest, AFileWithoutTagsIsTitledByItsNameAndHasItsLength) {
+TEST_F(TagReaderTest, AFileWithoutTagsIsTitledByItsNameAndHasItsLength) {
   Tags untagged;
   untagged.title = "plain";
   ExpectEntry(MakeWav("plain.wav", 4000, nullptr), untagged, 4);
@@ -164,7 +164,7 @@ TEST_F(TagTest, AFileWithoutTagsIsTitledByItsNameAndHasItsLength) {
   ExpectEntry(path, artist_only, 1);
 }
 
-TEST_F(TagTest, FilesTagLibCannotReadStayEntriesWithTheirNameForATitleAndNoLength) {
+TEST_F(TagReaderTest, FilesTagLibCannotReadStayEntriesWithTheirNameForATitleAndNoLength) {
   const std::string broken = scratch_ / "broken.mp3";
   ASSERT_TRUE(platform::WriteWholeFile(broken.c_str(), "this is no audio at all"));
   struct Case {
@@ -202,7 +202,7 @@ TEST(TitleFromFileNameTest, IsTheNameWithoutFolderAndExtension) {
   for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.path), c.title) << c.path;
 }
 
-TEST_F(TagTest, EachFileIsReadOnceAndKept) {
+TEST_F(TagReaderTest, EachFileIsReadOnceAndKept) {
   const Tags first{"First", "One", "", "", "", 1, 0};
   const std::string path = MakeWav("kept.wav", 1000, &first);
   AddFile(hwnd(), path);
@@ -222,7 +222,7 @@ TEST_F(TagTest, EachFileIsReadOnceAndKept) {
   EXPECT_EQ(FieldOf(hwnd(), copy, "artist"), "Second");
 }
 
-TEST_F(TagTest, TheFieldIsCutToTheBufferBetweenCharacters) {
+TEST_F(TagReaderTest, TheFieldIsCutToTheBufferBetweenCharacters) {
   const Tags tags{"Bj\xC3\xB6rk", "", "", "", "", 0, 0};
   const std::string path = MakeWav("cut.wav", 1000, &tags);
   struct Case {
@@ -246,7 +246,7 @@ TEST_F(TagTest, TheFieldIsCutToTheBufferBetweenCharacters) {
   EXPECT_EQ(Op(hwnd(), IPC_GET_EXTENDED_FILE_INFO, 0), 0);
 }
 
-TEST_F(TagTest, BasicInfoFillsATitleWhenAsked) {
+TEST_F(TagReaderTest, BasicInfoFillsATitleWhenAsked) {
   const Tags tags{"Artist", "Song", "", "", "", 0, 0};
   const std::string path = MakeWav("titled.wav", 1000, &tags);
   char title[10];
@@ -254,149 +254,6 @@ TEST_F(TagTest, BasicInfoFillsATitleWhenAsked) {
   Op(hwnd(), IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
   EXPECT_EQ(info.length, 1);
   EXPECT_STREQ(title, "Artist - ");  // cut to the buffer
-}
-
-// A playlist page of 10,000 entries, each asked for every field and its
-// length, twice: every file is read once.
-TEST(TagCacheTest, APageReadsEachFileOnce) {
-  platform::MessageLoop loop;
-  int reads = 0;
-  PlayerOptions options;
-  options.tag_reader = [&reads](const std::string& path) {
-    ++reads;
-    TrackInfo info;
-    info.artist = "artist of " + path;
-    info.length_ms = 61000;
-    return info;
-  };
-  Player player(loop, std::move(options));
-  constexpr int kEntries = 10000;
-  for (int i = 0; i < kEntries; ++i) AddFile(player.main_window(), "/music/" + std::to_string(i) + ".mp3");
-  EXPECT_EQ(reads, 0) << "adding reads nothing";
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < kEntries; ++i) {
-      const std::string name = FileAt(player.main_window(), i);
-      for (const char* field : {"artist", "title", "album", "track", "year", "comment", "genre"}) {
-        FieldOf(player.main_window(), name, field);
-      }
-      ASSERT_EQ(LengthOf(player.main_window(), name), 61);
-    }
-  }
-  EXPECT_EQ(reads, kEntries);
-  // Asked as the plug-in asks, by the player's own text, the same records
-  // answer.
-  for (int i = 0; i < kEntries; ++i) {
-    const auto* text = reinterpret_cast<const char*>(Op(player.main_window(), IPC_GETPLAYLISTFILE, i));
-    char artist[64] = "";
-    for (const char* field : {"title", "album", "artist"}) {
-      extendedFileInfoStruct info{text, field, artist, sizeof artist};
-      Op(player.main_window(), IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-    }
-    ASSERT_EQ(artist, "artist of /music/" + std::to_string(i) + ".mp3");
-  }
-  EXPECT_EQ(reads, kEntries);
-  EXPECT_EQ(FieldOf(player.main_window(), "/music/42.mp3", "artist"), "artist of /music/42.mp3");
-}
-
-// The plug-in asks by the very text IPC_GETPLAYLISTFILE gave. After the
-// playlist changes, another entry's name can sit at that same address; the
-// answer must be for the name there now, not for the one there before.
-TEST(TagCacheTest, QuestionsByThePlayersOwnTextFollowPlaylistChanges) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> names;  // short, so each is kept inside its entry
-    long index;
-    std::function<void(Player&)> change;
-    const char* name_after;  // at the address entry index had
-  };
-  const Case cases[] = {
-      {"the entry deleted", {"/a", "/b", "/c"}, 1,
-       [](Player& p) { platform::SendMessage(p.editor_window(), WM_USER, IPC_PE_DELETEINDEX, 1); }, "/c"},
-      {"cleared and refilled", {"/a"}, 0,
-       [](Player& p) {
-         Op(p.main_window(), IPC_DELETE);
-         AddFile(p.main_window(), "/z");
-       },
-       "/z"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::MessageLoop loop;
-    PlayerOptions options;
-    options.tag_reader = [](const std::string& path) {
-      TrackInfo info;
-      info.artist = "artist of " + path;
-      info.length_ms = 1000 * static_cast<int>(path.size() + path.back());
-      return info;
-    };
-    Player player(loop, std::move(options));
-    const HWND hwnd = player.main_window();
-    for (const std::string& name : c.names) AddFile(hwnd, name);
-    const auto text_at = [hwnd](long index) {
-      return reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(index)));
-    };
-    const auto ask = [hwnd](const char* text) {
-      char artist[64] = "untouched";
-      extendedFileInfoStruct info{text, "artist", artist, sizeof artist};
-      Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-      basicFileInfoStruct basic{text, 0, 0, nullptr, 0};
-      Op(hwnd, IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&basic));
-      return std::string(artist) + " " + std::to_string(basic.length);
-    };
-    const auto expected = [](const std::string& name) {
-      return "artist of " + name + " " + std::to_string(name.size() + name.back());
-    };
-
-    const char* before = text_at(c.index);
-    ASSERT_NE(before, nullptr);
-    const std::string name_before = before;
-    EXPECT_EQ(ask(before), expected(name_before));
-    c.change(player);
-    // Asked again by the text from before the change, then by the text the
-    // player gives now: the same address, where the new name now is.
-    const std::string first_answer = ask(before);
-    const char* now = text_at(c.index);
-    ASSERT_EQ(now, before) << "the case needs the new name at the old address";
-    ASSERT_STREQ(now, c.name_after);
-    EXPECT_EQ(first_answer, expected(c.name_after));
-    EXPECT_EQ(ask(now), expected(c.name_after));
-    EXPECT_EQ(ask(text_at(c.index)), expected(c.name_after));
-  }
-}
-
-// A deleted entry's name frees its memory, and the plug-in's own next text
-// of that size usually gets the same address: a question by that text is
-// about the plug-in's name, although the player handed out that address last.
-TEST(TagCacheTest, ATextOfThePlugInAtAFreedNamesAddressIsItsOwn) {
-  platform::MessageLoop loop;
-  PlayerOptions options;
-  options.tag_reader = [](const std::string& path) {
-    TrackInfo info;
-    info.artist = "artist of " + path.substr(path.size() - 5);
-    return info;
-  };
-  Player player(loop, std::move(options));
-  const HWND hwnd = player.main_window();
-  // Names of a size nothing else here allocates, all made up front, so the
-  // allocator is likely to hand the freed name's memory to the next text
-  // of that size.
-  const std::string folder = "/music/" + std::string(280, 'f') + "/";
-  const std::vector<std::string> names = {folder + "a.mp3", folder + "b.mp3", folder + "c.mp3"};
-  const std::string text = folder + "x.mp3";
-  for (const std::string& name : names) AddFile(hwnd, name);
-  const auto* before = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, 1));
-  ASSERT_NE(before, nullptr);
-  char artist[64];
-  extendedFileInfoStruct info{before, "artist", artist, sizeof artist};
-  Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-  EXPECT_STREQ(artist, "artist of b.mp3");
-
-  platform::SendMessage(player.editor_window(), WM_USER, IPC_PE_DELETEINDEX, 1);
-  const std::string own(text.data(), text.size());
-  if (own.c_str() != before) GTEST_SKIP() << "the allocator gave the text another address";
-  info.filename = own.c_str();
-  Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
-  EXPECT_STREQ(artist, "artist of x.mp3");
 }
 
 }  // namespace

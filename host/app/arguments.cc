@@ -1,0 +1,110 @@
+#include "host/app/arguments.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "host/plugins/plugin_loader.h"
+
+namespace host::app {
+namespace {
+
+int UsageError(const std::string& message) {
+  Note(message);
+  std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
+  return kExitUsage;
+}
+
+}  // namespace
+
+void Note(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+int ParseArguments(int argc, const char* const* argv, const std::string& default_plugin_folder,
+                   Arguments* out) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      out->paths.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "-h" || arg == "--help") {
+      out->help = true;
+    } else if (arg == "--headless") {
+      out->headless = true;
+    } else if (arg == "--plugins") {
+      if (i + 1 >= argc) return UsageError("--plugins needs a folder");
+      out->plugin_folder = argv[++i];
+    } else if (arg.rfind("--plugins=", 0) == 0) {
+      out->plugin_folder = arg.substr(std::strlen("--plugins="));
+    } else if (arg == "--output" || arg.rfind("--output=", 0) == 0) {
+      if (arg == "--output" && i + 1 >= argc) {
+        return UsageError("--output needs auto, null or wav:FILE");
+      }
+      const std::string value =
+          arg == "--output" ? argv[++i] : arg.substr(std::strlen("--output="));
+      const std::optional<OutputChoice> choice = ParseOutputChoice(value);
+      if (!choice) return UsageError("--output takes auto, null or wav:FILE, not '" + value + "'");
+      out->output = *choice;
+    } else {
+      return UsageError("unknown option '" + arg + "'");
+    }
+  }
+  if (out->plugin_folder.empty() && !out->help) out->plugin_folder = default_plugin_folder;
+  return -1;
+}
+
+void PrintHelp(const std::string& default_plugin_folder) {
+  std::printf(
+      "Usage: %s [--output OUT] [--plugins DIR] [--headless] [FILE|FOLDER|PLAYLIST]...\n"
+      "\n"
+      "A music player that hosts general-purpose plug-ins, such as the Quelvar\n"
+      "web remote control (gen_quelvar.so). With a display (DISPLAY) it shows its\n"
+      "window: the playlist, the playing song, the transport buttons, volume,\n"
+      "adding files and folders, and each plug-in's \"Configure\xE2\x80\xA6\" under\n"
+      "Plug-ins. Without one it runs headless.\n"
+      "\n"
+      "The paths are added to the playlist in the order given:\n"
+      "  FILE       one song (so is a URL; a missing path is skipped with a note)\n"
+      "  FOLDER     every audio file below it, subfolders included, sorted by path\n"
+      "  PLAYLIST   the entries of a .m3u, .m3u8 or .pls file, relative entries\n"
+      "             taken from the playlist's folder; the same rule as a song or\n"
+      "             playlist added by a plug-in\n"
+      "\n"
+      "Options:\n"
+      "  --output OUT   where the sound goes (the start says which output is in use):\n"
+      "                   auto      the system's audio through GStreamer (the\n"
+      "                             default); with no audio device the player\n"
+      "                             says so once and plays silent, as with null\n"
+      "                   null      no sound: the tracks run on the clock alone\n"
+      "                   wav:FILE  decode in real time into the WAV file FILE\n"
+      "                             (16-bit stereo, 44.1 kHz): everything played,\n"
+      "                             track after track; pauses and stops add nothing\n"
+      "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
+      "                 beside this program (%s)\n"
+      "  --headless     no window, even when a display is there\n"
+      "  -h, --help     show this help and exit\n"
+      "  --             the arguments after it are paths, even if they start with '-'\n"
+      "\n"
+      "Plug-ins: every gen_*.so file directly in the plug-in folder is loaded, in\n"
+      "order of file name, through its winampGetGeneralPurposePlugin export. A file\n"
+      "that is not a library, a library without the export, and a record whose\n"
+      "version is not 0x%x are refused with a message on standard error and closed\n"
+      "again. Each plug-in gets the player's main window and its library handle and\n"
+      "is then started (init). The player writes no files of its own but the WAV\n"
+      "file of --output wav:FILE (GStreamer keeps its registry cache, usually in\n"
+      "~/.cache/gstreamer-1.0); each plug-in keeps its settings beside its library\n"
+      "(gen_quelvar.dat for Quelvar).\n"
+      "\n"
+      "Stopping: closing the window, Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every\n"
+      "plug-in, in reverse order (quit, which saves its settings), and the player\n"
+      "exits with status 0.\n"
+      "\n"
+      "Exit status: 0 after a clean stop, %d for a usage error, %d when the player\n"
+      "could not start.\n",
+      kProgram, default_plugin_folder.c_str(), GPPHDR_VER, kExitUsage, kExitFailure);
+}
+
+}  // namespace host::app
