@@ -165,8 +165,7 @@ bool IsAllDigits(std::string_view text) {
   return true;
 }
 
-void LoadField(Settings& settings, const SettingsField& field) {
-  const IniStore& file = settings.file;
+void LoadField(Settings& settings, const IniStore::Snapshot& file, const SettingsField& field) {
   switch (field.kind) {
     case K::kSwitch:
     case K::kCheckbox: field.set_flag(settings, file.ReadInt(field.file_key) != 0); break;
@@ -192,8 +191,7 @@ void LoadField(Settings& settings, const SettingsField& field) {
   }
 }
 
-void SaveField(const Settings& settings, const SettingsField& field) {
-  const IniStore& file = settings.file;
+void SaveField(const Settings& settings, IniStore::WriteBatch& file, const SettingsField& field) {
   switch (field.kind) {
     case K::kSwitch:
     case K::kCheckbox: file.WriteInt(field.file_key, field.get_flag(settings) ? 1 : 0); break;
@@ -231,23 +229,23 @@ const SettingsField* FindFormField(std::string_view name) {
 
 bool IsTextKind(FieldKind kind) { return kind == K::kText || kind == K::kPath; }
 
-void LoadFields(Settings& settings) {
-  for (const SettingsField& field : kFields) LoadField(settings, field);
+void LoadFields(Settings& settings, const IniStore::Snapshot& file) {
+  for (const SettingsField& field : kFields) LoadField(settings, file, field);
 }
 
-void LoadFields(Settings& settings, SettingsGroup group) {
+void LoadFields(Settings& settings, const IniStore::Snapshot& file, SettingsGroup group) {
   for (const SettingsField& field : kFields) {
-    if (field.group == group) LoadField(settings, field);
+    if (field.group == group) LoadField(settings, file, field);
   }
 }
 
-void SaveFields(const Settings& settings) {
-  for (const SettingsField& field : kFields) SaveField(settings, field);
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch) {
+  for (const SettingsField& field : kFields) SaveField(settings, batch, field);
 }
 
-void SaveFields(const Settings& settings, SettingsGroup group) {
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch, SettingsGroup group) {
   for (const SettingsField& field : kFields) {
-    if (field.group == group) SaveField(settings, field);
+    if (field.group == group) SaveField(settings, batch, field);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/settings/ini_store.h"
+
 struct Settings;
 
 // The record a row's value lives in; the file holds the groups in this order.
@@ -99,14 +101,15 @@ const SettingsField* FindFormField(std::string_view name);
 // True for the kinds whose value is a text (kText, kPath).
 bool IsTextKind(FieldKind kind);
 
-// Reads every row (or those of group) from the settings file into settings,
-// in table order, each as its kind says: a missing key reads as 0 or empty,
-// and a text then takes its default.
-void LoadFields(Settings& settings);
-void LoadFields(Settings& settings, SettingsGroup group);
-// Writes every row (or those of group) to the settings file, in table order.
-void SaveFields(const Settings& settings);
-void SaveFields(const Settings& settings, SettingsGroup group);
+// Reads every row (or those of group) from a snapshot of the settings file
+// into settings, in table order, each as its kind says: a missing key reads
+// as 0 or empty, and a text then takes its default.
+void LoadFields(Settings& settings, const IniStore::Snapshot& file);
+void LoadFields(Settings& settings, const IniStore::Snapshot& file, SettingsGroup group);
+// Writes every row (or those of group) into batch, in table order; the
+// caller commits it.
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch);
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch, SettingsGroup group);
 
 // Applies an edited value to the row's setting by the row's edit rule (see
 // FieldKind); a text is taken as given (the web decodes it first). A path
