@@ -281,10 +281,10 @@ TEST_F(ConfigDialogTest, HelpShowsItsTextAndEscapeGivesTheResponsePageBack) {
       });
   const std::string expected =
       "FORMAT FIELDS:\n\n* playlist_id\t\t* song_artist\n* song_title\t\t* song_album\n* "
-      "song_filename\t\t* song_length\n* song_track\t\t* song_year\n* song_comments\t* "
+      "song_filename\t\t* song_length\n* song_track\t\t* song_year\n* song_comments\t\t* "
       "song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\nCOMMENTS:\nRemoving all "
       "text from the extended format box will set extended format to the default";
-  EXPECT_EQ(expected.size(), 304u);
+  EXPECT_EQ(expected.size(), 305u);
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(Key("EXTENDED_FORMAT"), "$song_genre$");
 }

@@ -8,10 +8,12 @@ using platform::ControlTemplate;
 using platform::DialogTemplate;
 using namespace dialog_ids;
 
+// Two columns of field names: every line of the first column is followed by
+// two tabs, "song_comments" too, or its neighbour stands a tab stop short.
 const char kExtendedFormatHelp[] =
     "FORMAT FIELDS:\n\n* playlist_id\t\t* song_artist\n* song_title\t\t* song_album\n"
     "* song_filename\t\t* song_length\n* song_track\t\t* song_year\n"
-    "* song_comments\t* song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\n"
+    "* song_comments\t\t* song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\n"
     "COMMENTS:\nRemoving all text from the extended format box will set extended format "
     "to the default";
 
