@@ -11,6 +11,7 @@
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/page_fields.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/settings/settings_fields.h"
 
 using namespace dialog_ids;
 
@@ -47,23 +48,17 @@ bool SelectedRow(HWND page, int id, std::string* text) {
 }
 
 // Fills the page's share of the settings table's rows.
-void ShowPageFields(HWND page, int index, const Settings& settings) {
-  for (const PageField& field : PageFields()) {
-    if (field.page == index) ShowPageField(page, field, settings);
-  }
+void ShowPageFields(HWND page, DialogPage index, const Settings& settings) {
+  for (const SettingsField* row : DialogRows(index)) ShowPageField(page, *row, settings);
 }
 
 void InitGeneral(HWND page, const PluginState& state) {
-  ShowPageFields(page, kGeneralPage, state);
+  ShowPageFields(page, DialogPage::kGeneral, state);
   // The box goes with the format shown, which is HTML for a value out of range.
   if (Send(page, kFormat, CB_GETCURSEL) != 0) {
     ShowItem(page, kStylesheet, false);
     ShowItem(page, kStylesheetLabel, false);
   }
-  // Only the password's hash is kept, so there is nothing to show: the box
-  // opens empty and Save applies it only once a person has typed in it.
-  Send(page, kPassword, EM_LIMITTEXT, AccessSettings::kPasswordCapacity);
-  platform::SetDlgItemText(page, kPassword, "");
   SetReadOnly(page, kUserName, !state.access.bRequireLogin);
   SetReadOnly(page, kPassword, !state.access.bRequireLogin);
 }
@@ -74,7 +69,9 @@ void InitCommands(HWND page, const PluginState& state) {
   }
 }
 
-void InitResponse(HWND page, const PluginState& state) { ShowPageFields(page, kResponsePage, state); }
+void InitResponse(HWND page, const PluginState& state) {
+  ShowPageFields(page, DialogPage::kResponse, state);
+}
 
 void InitUsers(HWND page, const PluginState& state) {
   for (std::uint32_t address : state.lists.loginList) {
@@ -83,7 +80,7 @@ void InitUsers(HWND page, const PluginState& state) {
 }
 
 void InitAdvanced(HWND page, const PluginState& state) {
-  ShowPageFields(page, kAdvancedPage, state);
+  ShowPageFields(page, DialogPage::kAdvanced, state);
   SetReadOnly(page, kLogFile, !state.response.bLogEnabled);
 }
 

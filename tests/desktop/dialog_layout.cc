@@ -20,6 +20,7 @@
 #include "platform/dialog.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/dialog_resources.h"
+#include "plugin/settings/settings_fields.h"
 
 namespace {
 
@@ -46,14 +47,15 @@ const platform::ControlTemplate& Control(int dialog, int id) {
   std::exit(2);
 }
 
-// The combo boxes' entries, as the pages fill them.
+// A combo box's entries, as the pages fill them: its settings row's.
 std::vector<std::string> Entries(int id) {
-  switch (id) {
-    case ids::kEnabled: return {"disabled", "enabled"};
-    case ids::kFormat: return {"HTML", "XML"};
-    case ids::kTimeFormat: return {"min : sec", "sec"};
-    default: return {};
+  for (const SettingsField& row : SettingsFields()) {
+    if (row.dialog.page != DialogPage::kNone && row.dialog.id == id) {
+      const std::span<const char* const> entries = DialogEntries(row);
+      return {entries.begin(), entries.end()};
+    }
   }
+  return {};
 }
 
 int Check() {
