@@ -8,7 +8,8 @@
 //              side by side in the tab control. Lists what does not fit;
 //              exit status 1 then.
 //   positions  "name x y" lines: where to click in the frame's window for
-//              each tab, the buttons and the boxes a GUI test uses.
+//              each tab, the buttons and the boxes a GUI test uses, and
+//              where the extended format box's second line of text is.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,12 @@ int Positions() {
   PrintPageControl("help", ids::kResponsePage, ids::kHelp);
   PrintPageControl("log_requests", ids::kAdvancedPage, ids::kLogRequests);
   PrintPageControl("time_format", ids::kResponsePage, ids::kTimeFormat);
+  PrintPageControl("extended_format", ids::kResponsePage, ids::kExtendedFormat);
+  // Inside the extended format box, a little way into its second line of
+  // text: blank unless the text wraps.
+  const platform::Rect box = Pixels(Control(ids::kResponseTemplate, ids::kExtendedFormat));
+  DialogFont::Use();
+  Print("extended_format_line2", kPageLeft + box.left + 4, kPageTop + box.top + 3 + fl_height() * 3 / 2);
   return 0;
 }
 
