@@ -163,6 +163,24 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
   EXPECT_EQ(Key("COMMAND1_ACTIVE"), "1");
 }
 
+TEST_F(ConfigDialogTest, AMovedCommandWhoseFlagCannotBeStoredSaysWhy) {
+  Start("");
+  fs::remove(SettingsPath());
+  fs::create_directory(SettingsPath());
+  testing::internal::CaptureStderr();
+  Configure([&](const Dialog& d) {
+    d.SelectTab(1);
+    EXPECT_TRUE(d.Pick(ids::kEnabledCommands, "play"));
+    EXPECT_TRUE(d.Click(ids::kDisable));
+    EXPECT_EQ(d.Rows(ids::kDisabledCommands), std::vector<std::string>{"play"});
+    d.Cancel();
+  });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Quelvar: the settings could not be saved to " + SettingsPath().string() +
+                ": the file was not read: it is not a regular file\n");
+  EXPECT_TRUE(fs::is_directory(SettingsPath()));
+}
+
 TEST_F(ConfigDialogTest, TheUsersListIsSortedAsTextAndRemovesAtOnce) {
   const int port = testing_support::FreePort();
   Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +

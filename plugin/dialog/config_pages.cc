@@ -2,6 +2,7 @@
 // that act while it is open. The values of the General, Response and
 // Advanced pages stay in their controls until Save reads them
 // (config_save.cc); the Commands and Users pages change the state at once.
+#include <cstdio>
 #include <string>
 
 #include "platform/dialog.h"
@@ -89,7 +90,14 @@ void MoveCommand(HWND page, PluginState& state, int from, int to, bool enabled) 
   std::string name;
   if (!SelectedRow(page, from, &name)) return;
   AddRow(page, to, LB_ADDSTRING, name.c_str());
-  state.commands.SetEnabled(name, enabled, state.file);  // written to the settings file at once
+  // Written to the settings file at once; when that fails the flag holds
+  // until the player stops, and the user learns why.
+  std::string error;
+  state.commands.SetEnabled(name, enabled, state.file, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "Quelvar: the settings could not be saved to %s: %s\n",
+                 state.file.FilePath().c_str(), error.c_str());
+  }
 }
 
 void RemoveUser(HWND page, PluginState& state) {
