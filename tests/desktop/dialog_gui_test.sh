@@ -38,7 +38,7 @@ install_plugin "$plugin" "$port"
 read_places "$places_tool"
 read_places "$layout" positions "$plugin"
 need_places menu_plugins tab0 tab1 tab2 tab3 tab4 tab5 save port enabled format enabled_commands \
-  disable help log_requests time_format
+  disable help log_requests time_format extended_format extended_format_line2
 
 # shellcheck disable=SC2119  # started with no playlist
 start_player
@@ -89,6 +89,15 @@ for i in 0 1 2 3 4 5; do
   shot "tab-$i-${names[i]}"
   sums[$i]=$(convert "$artifacts/tab-$i-${names[i]}.png" -depth 8 rgb:- | md5sum)
 done
+# The default extended format is one word longer than its box is wide: the
+# box breaks it at its edge, so its second line of text is not blank.
+read -r x y w h <<<"${place[extended_format_line2]}"
+colours=$(convert "$artifacts/tab-2-response.png" -crop "${w}x$h+$x+$y" -format %k info:)
+if ((colours > 1)); then
+  pass "the extended format box wraps its text"
+else
+  fail "the extended format box shows one line (tab-2-response.png)"
+fi
 distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
 if ((distinct == 6)); then pass "the six tabs show six different pages"; else fail "only $distinct different pages among six tabs"; fi
 
@@ -236,6 +245,12 @@ xdotool key s
 sleep 0.4
 find_dialog || die "the letter s typed in a drop-down list ended the dialog"
 pass "the letter s typed in a drop-down list left the dialog open"
+# Typed at the end of the extended format, which Save writes below.
+click_at extended_format
+sleep 0.2
+xdotool key ctrl+End
+xdotool type --delay 40 '$song_year$'
+sleep 0.2
 click_at tab0
 sleep 0.3
 # Down in a drop-down list that has the focus chooses the entry below (XML),
@@ -267,6 +282,11 @@ if grep -q '^TIME_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote the time format s chose"
 else
   fail "the file says $(grep TIME_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
+fi
+if grep -qF 'EXTENDED_FORMAT=$playlist_id$$song_artist$$song_title$$song_album$$song_year$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "Save wrote the extended format as typed"
+else
+  fail "the file says $(grep EXTENDED_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
 fi
 if grep -q '^OUTPUT_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote the response format Down chose"

@@ -35,6 +35,7 @@
 #include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/dialog_resources.h"
+#include "plugin/settings/settings_fields.h"
 
 namespace {
 
@@ -49,14 +50,15 @@ platform::Rect Pixels(const platform::ControlTemplate& c) {
   return platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
 }
 
-// The combo boxes' entries, as the pages fill them.
+// A combo box's entries, as the pages fill them: its settings row's.
 std::vector<std::string> Entries(int id) {
-  switch (id) {
-    case ids::kEnabled: return {"disabled", "enabled"};
-    case ids::kFormat: return {"HTML", "XML"};
-    case ids::kTimeFormat: return {"min : sec", "sec"};
-    default: return {};
+  for (const SettingsField& row : SettingsFields()) {
+    if (row.dialog.page != DialogPage::kNone && row.dialog.id == id) {
+      const std::span<const char* const> entries = DialogEntries(row);
+      return {entries.begin(), entries.end()};
+    }
   }
+  return {};
 }
 
 int Check() {
@@ -157,6 +159,7 @@ bool PrintPlaces(HWND frame) {
       {"help", ids::kHelp},
       {"log_requests", ids::kLogRequests},
       {"time_format", ids::kTimeFormat},
+      {"extended_format", ids::kExtendedFormat},
   };
   bool all = true;
   for (const auto& c : controls) {
@@ -172,6 +175,13 @@ bool PrintPlaces(HWND frame) {
       r.bottom = r.top + std::min(r.height(), host::desktop::ComboBox::ClosedHeight());
     }
     Print(c.name, r);
+    if (c.id == ids::kExtendedFormat) {
+      // A strip a little way into the box's second line of text: blank
+      // unless the text wraps.
+      DialogFont::Use();
+      const int top = r.top + 3 + fl_height() * 3 / 2;
+      Print("extended_format_line2", {r.left + 4, top, r.left + 104, top + 4});
+    }
   }
   return all;
 }
