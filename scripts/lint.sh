@@ -75,4 +75,4 @@ if [[ ${#failed[@]} -gt 0 ]]; then
   echo "lint: failed: ${failed[*]}"
   exit 1
 fi
-echo "lint: all checks passed"
+echo "lint: passed: ${CHECKS[*]}"
