@@ -10,10 +10,11 @@ are the comments of C++ sources and headers, CMake files and shell scripts,
 and the whole text of Markdown files. A name with a folder in it
 (plugin/server/server_limits.h, server/server_limits.h, tests/desktop/) matches
 a file or folder whose path ends with it; a bare file name (connection_table.h)
-matches a file of that name anywhere. Only names that end in one of the tree's
-own kinds of file count as file names, so "e.g.", "v0.70" or "song.mp3" are
-left alone; a folder path counts when it starts with one of the tree's top
-folders, or ends with a slash.
+matches a file of that name anywhere; a path may also name the program built
+from a source (bench/close_client). Only names that end in one of the tree's
+own kinds of source file count as file names, so "e.g.", "v0.70" or
+"song.mp3" are left alone; a path without one counts when its first part is
+the name of a folder of the tree.
 
 Prints one line per name that matches nothing, as file:line: name, and exits
 with 1 when there is any; 0 when every name matches.
@@ -157,24 +158,20 @@ def hash_comments(path, text):
             i += 1
 
 
-def markdown_text(text):
-    for number, line in enumerate(text.split("\n"), 1):
-        yield number, line
-
-
 def comments_of(path, text):
     name = os.path.basename(path)
     if name.endswith(CXX_SUFFIXES):
         return cxx_comments(text)
     if name.endswith(".md"):
-        return markdown_text(text)
+        # Markdown is all text for the reader.
+        return enumerate(text.split("\n"), 1)
     return hash_comments(path, text)
 
 
 def checked(path):
     name = os.path.basename(path)
-    return (name.endswith(CXX_SUFFIXES + HASH_SUFFIXES + (".md",)) or name in HASH_NAMES
-            and (name != "run" or path == ".ci/run"))
+    return (name.endswith(CXX_SUFFIXES + HASH_SUFFIXES + (".md",))
+            or (name in HASH_NAMES and (name != "run" or path == ".ci/run")))
 
 
 def main():
@@ -198,8 +195,9 @@ def main():
             return bare in basenames
         # A path names a file or folder whose path ends with it, or a program
         # built from a source of that name (bench/close_client).
-        return any(p == bare or p.endswith("/" + bare) or p.startswith(bare + ".")
-                   or ("/" + p).find("/" + bare + ".") >= 0 for p in paths)
+        tail = "/" + bare
+        return any(("/" + p).endswith(tail) or os.path.splitext("/" + p)[0].endswith(tail)
+                   for p in paths)
 
     def looks_like_name(name):
         if re.search(r"(?:^|/)" + FILE_NAME + "$", name):
