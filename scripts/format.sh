@@ -12,7 +12,9 @@ fi
 if [[ $# -gt 0 ]]; then
   files=("$@")
 else
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cc')
+  # Tracked and new files, not those deleted but still in the index.
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cc' \
+                         | while read -r f; do [[ -f $f ]] && echo "$f"; done)
 fi
 printf '%s\0' "${files[@]}" | xargs -0 clang-format -i
 echo "format: ${#files[@]} files laid out by .clang-format ($(clang-format --version))"

@@ -34,10 +34,12 @@ check_format() {
     echo "lint: format: clang-format $version here; .clang-format is written for $FORMAT_VERSION"
   fi
   local files out
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cc')
+  # Tracked and new files, not those deleted but still in the index.
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cc' \
+                         | while read -r f; do [[ -f $f ]] && echo "$f"; done)
   out=$(printf '%s\0' "${files[@]}" | xargs -0 clang-format --dry-run --Werror 2>&1) \
     && return 0
-  # One warning per place that differs, each naming its file.
+  # clang-format reports each place that differs, naming its file.
   local places unformatted
   places=$(grep -c ': error: code should be clang-formatted' <<<"$out" || true)
   unformatted=$(grep -oE '^[^:]+:[0-9]+:[0-9]+: error: code should be clang-formatted' <<<"$out" \
