@@ -10,6 +10,9 @@
 #   make fuzz       build the fuzz targets with clang and run each for a while
 #                   (FUZZ_SECONDS=30 per target; FUZZ_PARALLEL=1 runs
 #                   them all at once)
+#   make lint       check that the C++ files follow .clang-format and that
+#                   every file a comment names exists
+#   make format     lay out the C++ files as .clang-format says
 #   make clean      remove the build folders
 
 BUILD_DIR ?= build/release
@@ -21,7 +24,7 @@ MUSIC     ?=
 PORT      ?= 8080
 OUTPUT    ?= auto
 
-.PHONY: all deps configure build test run bench asan clean fuzz
+.PHONY: all deps configure build test run bench asan clean fuzz lint format
 
 all: build
 
@@ -66,7 +69,16 @@ asan: deps
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 fuzz:
+	@scripts/install-deps.sh --fuzz
 	FUZZ_SECONDS="$(FUZZ_SECONDS)" scripts/fuzz.sh
+
+lint:
+	@scripts/install-deps.sh --lint
+	scripts/lint.sh
+
+format:
+	@scripts/install-deps.sh --lint
+	scripts/format.sh
 
 clean:
 	rm -rf build
