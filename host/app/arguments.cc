@@ -18,8 +18,7 @@ int UsageError(const std::string& message) {
 // This player's plug-in folders, for the help text.
 std::string PlacesLines(const PluginPlaces& places) {
   if (places.user_folder.empty()) return "This player's: " + places.system_folder + "\n";
-  return "This player's: " + places.system_folder + "\n           and " + places.user_folder +
-         "\n";
+  return "This player's: " + places.system_folder + "\n           and " + places.user_folder + "\n";
 }
 
 }  // namespace

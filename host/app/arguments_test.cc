@@ -11,7 +11,7 @@ namespace {
 struct ParseCase {
   std::vector<const char*> argv;  // without the program name
   int status;                     // -1: good
-  std::string plugin_folder;  // the system folder; "/default" has the user folder "/user"
+  std::string plugin_folder;      // the system folder; "/default" has the user folder "/user"
   OutputChoice::Kind output;
   std::vector<std::string> paths;
   bool headless;

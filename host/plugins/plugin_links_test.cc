@@ -59,8 +59,8 @@ class PluginLinksTest : public ::testing::Test {
 };
 
 TEST_F(PluginLinksTest, WithoutAUserFolderTheSystemsPluginsLoadWhereTheyAre) {
-  const std::vector<std::string> paths =
-      PluginPathsToLoad({system_.string(), ""}, [this](const std::string& m) { errors_.push_back(m); });
+  const std::vector<std::string> paths = PluginPathsToLoad(
+      {system_.string(), ""}, [this](const std::string& m) { errors_.push_back(m); });
   EXPECT_EQ(paths, (std::vector<std::string>{(system_ / "gen_fixture_a.so").string(),
                                              (system_ / "gen_fixture_b.so").string()}));
   EXPECT_FALSE(fs::exists(temp_ / "home"));
@@ -133,9 +133,9 @@ TEST_F(PluginLinksTest, AUserFolderThatCannotBeMadeLeavesThePluginsWhereTheyAre)
 TEST_F(PluginLinksTest, AnUnreadableSystemFolderIsToldAndTheUsersPluginsStillLoad) {
   fs::create_directories(user_);
   CopyFixture("gen_fixture_a", user_ / "gen_mine.so");
-  const std::vector<std::string> paths = PluginPathsToLoad(
-      {temp_ / "missing", user_.string()},
-      [this](const std::string& message) { errors_.push_back(message); });
+  const std::vector<std::string> paths =
+      PluginPathsToLoad({temp_ / "missing", user_.string()},
+                        [this](const std::string& message) { errors_.push_back(message); });
   EXPECT_EQ(paths, std::vector<std::string>{(user_ / "gen_mine.so").string()});
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("cannot read plug-in folder"), std::string::npos) << errors_[0];

@@ -42,5 +42,4 @@ std::string UserPluginFolder(const std::string& xdg_data_home, const std::string
 // Otherwise the installed layout: the system folder found from program_folder
 // (its "." and ".." parts resolved as text) and user_folder; when user_folder
 // is empty, the system folder alone.
-PluginPlaces DefaultPluginPlaces(const std::string& program_folder,
-                                 const std::string& user_folder);
+PluginPlaces DefaultPluginPlaces(const std::string& program_folder, const std::string& user_folder);
