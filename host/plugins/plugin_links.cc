@@ -1,6 +1,5 @@
 #include "host/plugins/plugin_links.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
