@@ -21,7 +21,7 @@
 #include "host/desktop/fltk_loop.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/playlist_table.h"
-#include "host/player.h"
+#include "host/player/player.h"
 #include "platform/message_loop.h"
 
 namespace {

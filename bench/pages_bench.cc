@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "host/player.h"
+#include "host/player/player.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "plugin/render/response_writer.h"

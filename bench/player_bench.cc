@@ -21,7 +21,7 @@
 #include <taglib/tstring.h>
 #include <taglib/wavfile.h>
 
-#include "host/player.h"
+#include "host/player/player.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"

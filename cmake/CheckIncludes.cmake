@@ -1,9 +1,12 @@
-# cmake -DSUBSYSTEM=<name> -DFOLDER=<dir> -DALLOWED=<a;b;...> -DSTAMP=<file> -P CheckIncludes.cmake
+# cmake -DROOT=<plugin|host> -DSUBSYSTEM=<name> -DFOLDER=<dir> -DALLOWED=<a;b;...>
+#       -DFORBIDDEN_ROOTS=<x;y> -DSTAMP=<file> -P CheckIncludes.cmake
 #
-# Fails when a source or header of the plug-in subsystem in FOLDER (tests and
-# their support files aside: tests may use everything) includes a header of
-# another plug-in folder that is not in ALLOWED, the subsystems it declares
-# it depends on, directly or through them. On success it touches STAMP.
+# Fails when a source or header of the subsystem ROOT/SUBSYSTEM in FOLDER
+# (tests and their support files aside: tests may use everything) includes a
+# header of another ROOT folder that is not in ALLOWED, the subsystems it
+# declares it depends on, directly or through them; or any header under one
+# of FORBIDDEN_ROOTS (the player and the plug-in never see each other's
+# code). On success it touches STAMP.
 cmake_minimum_required(VERSION 3.20)
 file(GLOB files "${FOLDER}/*.h" "${FOLDER}/*.cc")
 set(wrong "")
@@ -12,17 +15,26 @@ foreach(file ${files})
   if(name MATCHES "_test\\.cc$" OR name MATCHES "_test_support\\.h$")
     continue()
   endif()
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"plugin/[a-z_]+/")
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"${ROOT}/[a-z_]+/")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"plugin/([a-z_]+)/.*$" "\\1" used "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"${ROOT}/([a-z_]+)/.*$" "\\1" used "${line}")
     if(NOT used STREQUAL SUBSYSTEM AND NOT used IN_LIST ALLOWED)
-      string(APPEND wrong "\n  ${name}: ${line}  (plugin/${used} is not below plugin/${SUBSYSTEM})")
+      string(APPEND wrong "\n  ${name}: ${line}  (${ROOT}/${used} is not below ${ROOT}/${SUBSYSTEM})")
     endif()
+  endforeach()
+  foreach(forbidden ${FORBIDDEN_ROOTS})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"${forbidden}/")
+    foreach(line ${lines})
+      string(APPEND wrong "\n  ${name}: ${line}  (${ROOT}/ never includes ${forbidden}/)")
+    endforeach()
   endforeach()
 endforeach()
 if(wrong)
   string(REPLACE ";" ", " allowed_text "${ALLOWED}")
-  message(FATAL_ERROR "plugin/${SUBSYSTEM} includes a header it may not use:${wrong}\n"
-                      "plugin/${SUBSYSTEM} may use: ${allowed_text} (docs/ARCHITECTURE.md)")
+  if(NOT allowed_text)
+    set(allowed_text "no other folder of ${ROOT}/")
+  endif()
+  message(FATAL_ERROR "${ROOT}/${SUBSYSTEM} includes a header it may not use:${wrong}\n"
+                      "${ROOT}/${SUBSYSTEM} may use: ${allowed_text} (docs/ARCHITECTURE.md)")
 endif()
 file(TOUCH ${STAMP})

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_report.h"
-#include "host/playlist_file.h"
+#include "host/library/playlist_file.h"
 #include "platform/file.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/player.h"
+#include "host/player/player.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"

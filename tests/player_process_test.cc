@@ -289,3 +289,31 @@ TEST_F(PlayerProcessTest, OneSettingsEditReplacesTheSettingsFileOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A load's answer shows what it loaded: a small playlist file is expanded
+// in the moment the answer waits for it, so the answer's playlist length
+// counts its entries and a play at one of them right after works. (A
+// machine too busy to run the player's worker in that moment is let off
+// twice: without the wait the answer never counts them.)
+TEST_F(PlayerProcessTest, ALoadAnswerCountsWhatASmallPlaylistAdded) {
+  std::ofstream(root_ / "music" / "three.m3u") << "sub/a.mp3\nb.mp3\nb.mp3\n";
+  const int fd = StartServingPlayer();
+  ASSERT_GE(fd, 0) << Log();
+  close(fd);
+  const std::string load =
+      "/?action=load&type=playlist&output=xml&filename=" + (root_ / "music" / "three.m3u").string();
+  std::string answer;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    answer = Exchange(Connect(port_), load);
+    if (answer.find("<pl_length>3</pl_length>") != std::string::npos) break;
+  }
+  EXPECT_NE(answer.find("<pl_length>3</pl_length>"), std::string::npos) << answer;
+  answer = Exchange(Connect(port_), "/?action=play&pos=2&output=xml");
+  EXPECT_NE(answer.find("<pl_length>3</pl_length>"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("Outside of Playlist Range"), std::string::npos) << answer;
+  ASSERT_EQ(WEXITSTATUS(StopPlayer()), 0) << Log();
+}
+
+}  // namespace

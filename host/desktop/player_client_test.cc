@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "host/player.h"
-#include "host/player_test_support.h"
+#include "host/player/player.h"
+#include "host/player/player_test_support.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 

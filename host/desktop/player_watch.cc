@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/player.h"
+#include "host/player/player.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 

@@ -18,19 +18,20 @@ std::string NumberedKey(const char* prefix, int index) {
 
 // How many numbered keys a count covers: none for a count of 0 or less, at
 // most kMaxLoadedEntries.
-int CoveredKeys(const IniStore& file, const char* count_key) {
+int CoveredKeys(const IniStore::Snapshot& file, const char* count_key) {
   return std::clamp(file.ReadInt(count_key), 0, PlayLists::kMaxLoadedEntries);
 }
 
 // The value of a numbered key, empty when the file does not hold it (or
 // holds it empty, which stood for no entry either).
-std::string EntryValue(const IniStore& file, const char* prefix, int index, std::size_t capacity) {
+std::string EntryValue(const IniStore::Snapshot& file, const char* prefix, int index,
+                       std::size_t capacity) {
   return file.ReadString(NumberedKey(prefix, index).c_str(), capacity + 1);
 }
 
 }  // namespace
 
-void PlayLists::LoadEntries(const IniStore& file) {
+void PlayLists::LoadEntries(const IniStore::Snapshot& file) {
   // The block list is read whatever bPermBlock says: names saved while it was
   // on come back even if it was turned off since.
   for (int i = CoveredKeys(file, "BLOCK_LEN") - 1; i >= 0; --i) {
@@ -52,7 +53,7 @@ void PlayLists::LoadEntries(const IniStore& file) {
   }
 }
 
-void PlayLists::SaveEntries(const IniStore& file) const {
+void PlayLists::SaveEntries(IniStore::WriteBatch& file) const {
   // Keys are never deleted: a shorter list leaves its old higher keys behind
   // the count, and a list not saved leaves its earlier keys untouched.
   if (bPermBlock) {

@@ -31,8 +31,8 @@ struct PlayLists {
   // only those the file holds with a value add an entry, so a count larger
   // than the keys there (a hand edit, a damaged file) invents nothing.
   // REQUIRES: the four flags are loaded.
-  void LoadEntries(const IniStore& file);
+  void LoadEntries(const IniStore::Snapshot& file);
   // BLOCK keys only while bPermBlock, USER keys only while bLoginSaved, the
   // queue always. Keys are never deleted.
-  void SaveEntries(const IniStore& file) const;
+  void SaveEntries(IniStore::WriteBatch& file) const;
 };

@@ -1,0 +1,37 @@
+# The checked folders of plugin/ and host/: each folder is a library that
+# declares the folders of its tree it uses, and an include of a header from
+# any other folder of that tree, or from the other tree, fails the build
+# (cmake/CheckIncludes.cmake runs before the library compiles).
+
+# quelvar_layer_allowed(<root> <name> <depends>...): records what <root>/<name>
+# may include, the folders it declares and all they may include, and returns
+# it in QUELVAR_LAYER_ALLOWED.
+function(quelvar_layer_allowed root name)
+  set(allowed ${ARGN})
+  foreach(dep ${ARGN})
+    get_property(below GLOBAL PROPERTY QUELVAR_LAYER_${root}_${dep}_ALLOWED)
+    list(APPEND allowed ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY QUELVAR_LAYER_${root}_${name}_ALLOWED ${allowed})
+  set(QUELVAR_LAYER_ALLOWED ${allowed} PARENT_SCOPE)
+endfunction()
+
+# quelvar_check_layer_includes(<root> <name> <folder> <target>
+#                              ALLOWED <folder>... FORBIDDEN_ROOTS <root>...)
+# Adds <target>_includes, which runs the check over <folder>'s sources, and
+# makes <target> wait for it.
+function(quelvar_check_layer_includes root name folder target)
+  cmake_parse_arguments(ARG "" "" "ALLOWED;FORBIDDEN_ROOTS" ${ARGN})
+  file(GLOB checked CONFIGURE_DEPENDS "${folder}/*.h" "${folder}/*.cc")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_includes.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DSUBSYSTEM=${name} -DFOLDER=${folder}
+            "-DALLOWED=${ARG_ALLOWED}" "-DFORBIDDEN_ROOTS=${ARG_FORBIDDEN_ROOTS}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${checked} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking what ${root}/${name} includes"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
+endfunction()
