@@ -76,8 +76,10 @@ std::vector<double> MeasureUser(int port, int seconds) {
 void Guess(int port, std::string source, const std::atomic<bool>* stop, Clock::time_point end,
            std::atomic<int>* answered) {
   while (!stop->load()) {
-    const int left_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             end - Clock::now()).count()) + kGraceMs;
+    const int left_ms =
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) +
+        kGraceMs;
     if (left_ms <= kGraceMs) return;
     if (Ask(port, kGuess, source.c_str(), left_ms)) ++*answered;
   }
@@ -129,11 +131,11 @@ int main(int argc, char** argv) {
     const double median = Median(loaded);
     // The 99th percentile too: the free attempts of fresh addresses come at
     // the start, all at once, and show there rather than in the median.
-    std::printf("%2d guessers: logged-in median %.2f ms (%.2fx alone), p99 %.2f ms, over %zu "
-                "answers; %d guesses answered (%.1f per second)\n",
-                guessers, median, idle_median > 0 ? median / idle_median : 0.0,
-                Quantile(loaded, 0.99), loaded.size(), answered.load(),
-                answered.load() / static_cast<double>(kLoadSeconds));
+    std::printf(
+        "%2d guessers: logged-in median %.2f ms (%.2fx alone), p99 %.2f ms, over %zu "
+        "answers; %d guesses answered (%.1f per second)\n",
+        guessers, median, idle_median > 0 ? median / idle_median : 0.0, Quantile(loaded, 0.99),
+        loaded.size(), answered.load(), answered.load() / static_cast<double>(kLoadSeconds));
     ++block;
   }
   return 0;

@@ -17,10 +17,10 @@ TEST(HostCheckTest, OnlyAddressesLocalhostTheOwnNameAndAllowedNamesMayBeNamed) {
       {"192.168.1.20:8080", "", true},
       {"[::1]", "", true},
       {"[fe80::1]:8080", "", true},
-      {"::1", "", false},            // an IPv6 address wants its brackets
+      {"::1", "", false},  // an IPv6 address wants its brackets
       {"[not-an-address]", "", false},
       {"[::1", "", false},
-      {"127.1", "", false},          // a name as far as a Host goes
+      {"127.1", "", false},  // a name as far as a Host goes
       {"999.0.0.1", "", false},
       // localhost and the machine's own name, in any case, with or without
       // ".local", a final dot or a port.

@@ -34,8 +34,8 @@ TEST(LoginGuardTest, AFewFailuresAreFreeThenEachAttemptWaitsLongerUpToTheCap) {
   std::vector<std::int64_t> gaps;
   for (std::size_t i = 1; i < judged.size(); ++i) gaps.push_back(judged[i] - judged[i - 1]);
   // Five in a row without a wait, then 1 s doubling to 30 s.
-  EXPECT_EQ(gaps, (std::vector<std::int64_t>{0, 0, 0, 0, 1000, 2000, 4000, 8000, 16000, 30000,
-                                             30000}));
+  EXPECT_EQ(gaps,
+            (std::vector<std::int64_t>{0, 0, 0, 0, 1000, 2000, 4000, 8000, 16000, 30000, 30000}));
   EXPECT_EQ(guard.Failures(kGuesser, now), 12);
   EXPECT_EQ(guard.DelayAfter(12), server_limits::kMaxLoginDelayMs);
   EXPECT_EQ(guard.DelayAfter(server_limits::kFreeLoginFailures - 1), 0);
