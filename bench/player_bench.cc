@@ -24,7 +24,7 @@
 #include "host/player/player.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 #include "testing/temp_folder.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 
 namespace fuzz {

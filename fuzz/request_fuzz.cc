@@ -38,7 +38,7 @@
 #include "fuzz/xml_text.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/render/response_writer.h"

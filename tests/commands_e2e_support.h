@@ -20,7 +20,7 @@
 #include "host/player/player.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
 #include "platform/window.h"

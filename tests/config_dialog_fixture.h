@@ -24,7 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"
-#include "platform/plugin_abi.h"
+#include "sdk/plugin_abi.h"
 #include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "testing/file_contents.h"

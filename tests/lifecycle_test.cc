@@ -23,8 +23,8 @@
 
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
-#include "platform/plugin_abi.h"
+#include "sdk/player_operations.h"
+#include "sdk/plugin_abi.h"
 #include "platform/window.h"
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"

@@ -30,7 +30,7 @@ std::string HomeFolder() {
 
 }  // namespace
 
-MainWindow::MainWindow(PlayerClient player, std::vector<PluginMenuEntry> plugins)
+MainWindow::MainWindow(sdk::PlayerClient player, std::vector<PluginMenuEntry> plugins)
     : Fl_Double_Window(L::kWidth, L::kHeight, kProgramTitle),
       player_(player),
       plugins_(std::move(plugins)),
@@ -85,11 +85,11 @@ void MainWindow::BuildControls() {
   const struct {
     const char* label;
     const char* tip;
-    WPARAM command;
+    sdk::Button command;
   } buttons[] = {
-      {"@|<", "Previous", WINAMP_BUTTON1}, {"@>", "Play", WINAMP_BUTTON2},
-      {"@||", "Pause", WINAMP_BUTTON3},    {"@-3square", "Stop", WINAMP_BUTTON4},
-      {"@>|", "Next", WINAMP_BUTTON5},
+      {"@|<", "Previous", sdk::kButtonPrevious}, {"@>", "Play", sdk::kButtonPlay},
+      {"@||", "Pause", sdk::kButtonPause},    {"@-3square", "Stop", sdk::kButtonStop},
+      {"@>|", "Next", sdk::kButtonNext},
   };
   int x = L::kMargin;
   for (const auto& b : buttons) {
@@ -102,11 +102,11 @@ void MainWindow::BuildControls() {
   }
   shuffle_ = new Fl_Light_Button(L::kToggleX, L::kButtonsY + 2, L::kToggleWidth, L::kButtonSize - 4, "Shuffle");
   shuffle_->callback(&MainWindow::OnButton, this);
-  buttons_.emplace_back(shuffle_, WINAMP_FILE_SHUFFLE);
+  buttons_.emplace_back(shuffle_, sdk::kButtonShuffle);
   repeat_ = new Fl_Light_Button(L::kToggleX + L::kToggleWidth + L::kButtonGap, L::kButtonsY + 2, L::kToggleWidth,
                                 L::kButtonSize - 4, "Repeat");
   repeat_->callback(&MainWindow::OnButton, this);
-  buttons_.emplace_back(repeat_, WINAMP_FILE_REPEAT);
+  buttons_.emplace_back(repeat_, sdk::kButtonRepeat);
 
   volume_ = new Fl_Hor_Nice_Slider(L::kVolumeX, L::kButtonsY + 8, L::kVolumeWidth, 18, "Volume ");
   volume_->align(FL_ALIGN_LEFT);
@@ -116,7 +116,7 @@ void MainWindow::BuildControls() {
 
   const int table_h = L::kHeight - L::kTableY - L::kStatusHeight;
   table_ = new PlaylistTable(0, L::kTableY, L::kWidth, table_h);
-  table_->row_text = [this](std::size_t row) -> const EntryText& { return Row(row); };
+  table_->row_text = [this](std::size_t row) -> const sdk::EntryText& { return Row(row); };
   table_->on_activate = [this](std::size_t row) { player_.PlayEntry(row); };
   table_->on_delete = [this](const std::vector<std::size_t>& rows) {
     for (std::size_t row : rows) player_.Delete(row);
@@ -127,7 +127,7 @@ void MainWindow::BuildControls() {
   status_->labelsize(12);
 }
 
-const EntryText& MainWindow::Row(std::size_t index) {
+const sdk::EntryText& MainWindow::Row(std::size_t index) {
   auto it = rows_.find(index);
   if (it != rows_.end()) return it->second;
   if (rows_.size() >= kMaxCachedRows) rows_.clear();
@@ -142,7 +142,7 @@ void MainWindow::SetText(Fl_Box* box, std::string* shown, std::string text) {
 }
 
 void MainWindow::Refresh(bool playlist_changed) {
-  const PlayerState state = player_.State();
+  const sdk::PlayerState state = player_.State();
   if (playlist_changed) {
     rows_.clear();
     table_->redraw();
@@ -165,10 +165,10 @@ void MainWindow::Refresh(bool playlist_changed) {
   shown_once_ = true;
 }
 
-void MainWindow::ShowSong(const PlayerState& state) {
+void MainWindow::ShowSong(const sdk::PlayerState& state) {
   std::string song;
   if (state.length > 0) {
-    const EntryText& entry = Row(state.position);
+    const sdk::EntryText& entry = Row(state.position);
     song = std::to_string(state.position + 1) + ". ";
     if (!entry.artist.empty()) song += entry.artist + " \xE2\x80\x93 ";
     song += entry.title;

@@ -9,8 +9,9 @@
 #include "host/library/add_path.h"
 #include "host/player/file_info.h"
 #include "host/output/null_output.h"
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/change_notice.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 namespace {
@@ -80,6 +81,7 @@ std::size_t Player::AppendEntries(std::vector<std::string> entries) {
     if (!playlist_.Append(std::move(entry))) break;
     ++added;
   }
+  if (added > 0) Changed(sdk::kChangedPlaylist);
   if (tags_.reads_ahead() && added > 0) {
     // Copied once the entries are in: copying while appending puts each
     // copy between the entries' own texts, and the pages then run measurably
@@ -109,8 +111,10 @@ void Player::TakeExpansionIfQuick() {
 
 void Player::TakeTagsRead() {
   // Whatever Collect takes in now: a page's question may have taken the
-  // playing file's read in before this notice came.
+  // playing file's read in before this notice came, and what it took in is
+  // news to whoever shows the rows all the same.
   tags_.Collect();
+  Changed(sdk::kChangedTags);
   if (!playing_length_unknown_ || state_ == State::kStopped) return;
   const TrackInfo& info = EntryTrack(playing_entry_);
   if (&info == &TagCache::unknown()) return;
@@ -153,6 +157,9 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case kEntriesFoundMessage:
       TakeEntriesFound();
       return 0;
+    case kChangesMessage:
+      AnnounceChanges();
+      return 0;
     case WM_WA_MPEG_EOF:
       HandleEndOfTrack(wparam);
       return 0;
@@ -183,7 +190,9 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     case IPC_JUMPTOTIME:
       return JumpToTime(argument);
     case IPC_SETPLAYLISTPOS:
-      playlist_.SetPosition(argument);
+      if (argument != playlist_.position() && playlist_.SetPosition(argument)) {
+        Changed(sdk::kChangedPosition);
+      }
       return 0;
     case IPC_SETVOLUME:
       return SetVolume(argument);
@@ -232,10 +241,37 @@ void Player::HandleButton(unsigned button) {
     case WINAMP_BUTTON3: Pause(); break;
     case WINAMP_BUTTON4: Stop(); break;
     case WINAMP_BUTTON5: Next(); break;
-    case WINAMP_FILE_REPEAT: repeat_ = !repeat_; break;
-    case WINAMP_FILE_SHUFFLE: playlist_.SetShuffle(!playlist_.shuffle()); break;
+    case WINAMP_FILE_REPEAT:
+      repeat_ = !repeat_;
+      Changed(sdk::kChangedToggles);
+      break;
+    case WINAMP_FILE_SHUFFLE:
+      playlist_.SetShuffle(!playlist_.shuffle());
+      Changed(sdk::kChangedToggles);
+      break;
     default: break;
   }
+}
+
+void Player::Changed(WPARAM changes) {
+  // One notice a round: the first change asks for it, the others join it.
+  // A post to a window gone is dropped, so a player destroyed meanwhile
+  // announces nothing.
+  if (pending_changes_ == 0) platform::PostMessage(main_window_, kChangesMessage, 0, 0);
+  pending_changes_ |= changes;
+}
+
+void Player::AnnounceChanges() {
+  const WPARAM changes = pending_changes_;
+  if (changes == 0) return;
+  // Cleared first: what a procedure over the window changes as the notice
+  // passes goes into the next one.
+  pending_changes_ = 0;
+  platform::SendMessage(main_window_, WM_PLAYER_CHANGED, changes, 0);
+}
+
+void Player::PositionMayHaveChanged(std::size_t was_position) {
+  if (playlist_.position() != was_position) Changed(sdk::kChangedPosition);
 }
 
 void Player::AnnounceEndOfTrack(WPARAM serial, bool failed) {
@@ -266,6 +302,7 @@ void Player::Play() {
   if (state_ == State::kPaused && playing_entry_ == playlist_.position()) {
     output_->Resume();
     state_ = State::kPlaying;
+    Changed(sdk::kChangedTransport);
     return;
   }
   StartEntry(playlist_.position());
@@ -275,31 +312,38 @@ void Player::Pause() {
   if (state_ == State::kPlaying) {
     output_->Pause();
     state_ = State::kPaused;
+    Changed(sdk::kChangedTransport);
   } else if (state_ == State::kPaused) {
     output_->Resume();
     state_ = State::kPlaying;
+    Changed(sdk::kChangedTransport);
   }
 }
 
 void Player::Stop() {
   failed_in_a_row_ = 0;
   output_->Stop();
+  if (state_ != State::kStopped) Changed(sdk::kChangedTransport);
   state_ = State::kStopped;
   playing_entry_ = kNoEntry;
 }
 
 void Player::Next() {
   if (playlist_.empty()) return;
+  const std::size_t was_position = playlist_.position();
   if (!playlist_.MoveNext(repeat_)) {
     if (state_ != State::kStopped) Stop();
     return;
   }
+  PositionMayHaveChanged(was_position);
   if (state_ != State::kStopped) StartEntry(playlist_.position());
 }
 
 void Player::Previous() {
   if (playlist_.empty()) return;
+  const std::size_t was_position = playlist_.position();
   playlist_.MovePrevious(repeat_);
+  PositionMayHaveChanged(was_position);
   if (state_ != State::kStopped) StartEntry(playlist_.position());
 }
 
@@ -323,13 +367,18 @@ void Player::StartEntry(std::size_t index) {
   });
   state_ = State::kPlaying;
   playing_entry_ = index;
+  Changed(sdk::kChangedTransport);
 }
 
 bool Player::DeleteEntry(LPARAM index) {
   if (index < 0 || static_cast<std::size_t>(index) >= playlist_.size()) return false;
   const auto entry = static_cast<std::size_t>(index);
   const bool playing_gone = state_ != State::kStopped && entry == playing_entry_;
+  // Deleting an entry before the current one moves the current index down;
+  // deleting the current one makes another entry current.
+  const bool current_moves = entry <= playlist_.position();
   playlist_.Erase(entry);
+  Changed(current_moves ? sdk::kChangedPlaylist | sdk::kChangedPosition : sdk::kChangedPlaylist);
   if (playing_gone) {
     Stop();
   } else if (state_ != State::kStopped && entry < playing_entry_) {
@@ -341,7 +390,9 @@ bool Player::DeleteEntry(LPARAM index) {
 void Player::ClearPlaylist() {
   Stop();
   if (add_queue_) add_queue_->Cancel();
+  const bool had_entries = !playlist_.empty();
   playlist_.Clear();
+  if (had_entries) Changed(sdk::kChangedPlaylist | sdk::kChangedPosition);
 }
 
 LRESULT Player::SetVolume(WPARAM argument) {
@@ -350,7 +401,9 @@ LRESULT Player::SetVolume(WPARAM argument) {
   if (value == IPC_SETVOLUME_QUERY || static_cast<std::int32_t>(argument) == IPC_SETVOLUME_QUERY) {
     return volume_;
   }
-  volume_ = static_cast<int>(std::clamp<LPARAM>(value, 0, kMaxVolume));
+  const int volume = static_cast<int>(std::clamp<LPARAM>(value, 0, kMaxVolume));
+  if (volume != volume_) Changed(sdk::kChangedVolume);
+  volume_ = volume;
   output_->SetVolume(volume_);
   return volume_;
 }
@@ -371,6 +424,7 @@ LRESULT Player::JumpToTime(WPARAM position_ms) {
   const auto wanted = std::max<LPARAM>(0, static_cast<LPARAM>(position_ms));
   const std::int64_t length_ms = EntryTrack(playing_entry_).length_ms;
   output_->Seek(wanted);
+  Changed(sdk::kChangedTransport);
   return length_ms >= 0 && wanted >= length_ms ? 1 : 0;
 }
 

@@ -1,6 +1,6 @@
 // The player: its main window and the procedure that answers every player
-// operation (platform/messages.h) over a real playlist, tags read with TagLib
-// and a playback clock.
+// operation (sdk/player_operations.h) over a real playlist, tags read with
+// TagLib and a playback clock, and announces its changes (sdk/change_notice.h).
 //
 // Plug-ins reach the player only by messages to main_window(); the player
 // program itself uses AddPath. Everything runs on the thread that created
@@ -91,6 +91,14 @@
 // IPC_GETPLAYLISTFILE last gave, as a song page asks, is answered from that
 // entry's cache slot without looking the name up.
 //
+// Changes: every change of the player's state, whatever brought it (an
+// operation, a button, an add, the end of a track, tags or entries its
+// workers brought in), is collected with the others of the same loop round
+// and announced once, as WM_PLAYER_CHANGED sent to the main window with the
+// mask of what changed (sdk/change_notice.h). A question, or a command that
+// changes nothing (stop when stopped, the position it already has, the
+// volume it already has), announces nothing.
+//
 // WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
 // answer 0.
 #pragma once
@@ -109,6 +117,7 @@
 #include "host/player/playlist_editor.h"
 #include "host/library/tag_cache.h"
 #include "platform/message_loop.h"
+#include "platform/messages.h"
 #include "platform/types.h"
 
 namespace host {
@@ -136,11 +145,6 @@ struct PlayerOptions {
 class Player {
  public:
   static constexpr int kDefaultVolume = 255;
-  // Posted to the main window by the tag workers when reads wait to be taken
-  // in, and by the add queue when entries wait to be appended: what watches
-  // the window learns from them that tags or entries have come.
-  static constexpr UINT kTagsReadMessage = 0x8002;
-  static constexpr UINT kEntriesFoundMessage = 0x8003;
   static constexpr int kMaxVolume = 255;
 
   // Creates the main window and the playlist-editor window on loop.
@@ -188,10 +192,17 @@ class Player {
   // failures as long as the playlist.
   void AnnounceEndOfTrack(WPARAM serial, bool failed);
 
-  // Posted by the output's end of a track to the main window, where it is
-  // turned into WM_WA_MPEG_EOF (or dropped) when the loop delivers it. In the
-  // range applications keep for themselves, so no operation uses it.
-  static constexpr UINT kTrackEndedMessage = 0x8001;
+  // The player's own messages, posted to its main window; in the range kept
+  // for applications (sdk/change_notice.h leaves it to the player), so no
+  // operation uses them. Posted by the output's end of a track, turned into
+  // WM_WA_MPEG_EOF (or dropped) when the loop delivers it:
+  static constexpr UINT kTrackEndedMessage = WM_APP + 1;
+  // Posted by the tag workers when reads wait to be taken in, and by the add
+  // queue when entries wait to be appended:
+  static constexpr UINT kTagsReadMessage = WM_APP + 2;
+  static constexpr UINT kEntriesFoundMessage = WM_APP + 3;
+  // Posted at the first change of a round, turned into WM_PLAYER_CHANGED:
+  static constexpr UINT kChangesMessage = WM_APP + 4;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
   // Entries appended per message from the add queue: a folder of a hundred
@@ -215,6 +226,14 @@ class Player {
   // Takes in the tags read, and gives the playing track its length once it
   // is known.
   void TakeTagsRead();
+
+  // Notes changes (sdk::PlayerChange bits) for the next notice, and asks for
+  // one when none is due yet.
+  void Changed(WPARAM changes);
+  // Sends WM_PLAYER_CHANGED with what changed since the last.
+  void AnnounceChanges();
+  // Marks a change of the current entry if it is no longer was_position.
+  void PositionMayHaveChanged(std::size_t was_position);
 
   void Play();
   void Pause();
@@ -257,6 +276,7 @@ class Player {
   NamedEntry last_named_;
   bool repeat_ = false;
   int volume_ = kDefaultVolume;
+  WPARAM pending_changes_ = 0;  // for the notice posted and not yet sent
   PlaylistEditor editor_;
   HWND main_window_ = nullptr;
   std::unique_ptr<AddQueue> add_queue_;  // null unless adds go to the background

@@ -16,7 +16,7 @@
 #include "host/output/wav_sink.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 

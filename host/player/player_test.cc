@@ -16,7 +16,7 @@
 #include "host/player/player_test_support.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 
 namespace host {

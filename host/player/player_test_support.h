@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 
 namespace host::testing {

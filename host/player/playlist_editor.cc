@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 
 namespace host {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plugin_abi.h"
+#include "sdk/plugin_abi.h"
 #include "platform/types.h"
 
 class PluginLoader {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/commands/playback_commands.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/window.h"
 
 class FakePlayer {

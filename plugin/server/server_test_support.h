@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "plugin/server/connection_table.h"

@@ -2,7 +2,7 @@
 // in gen_quelvar.so is hidden; the player reaches the plug-in only through
 // this record.
 #include "platform/module.h"
-#include "platform/plugin_abi.h"
+#include "sdk/plugin_abi.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
 

@@ -1,7 +1,7 @@
 // The player's questions for a page go straight to the procedure below the
 // plug-in's hook only while that hook is what the window runs; otherwise
 // through the window, as every other message.
-#include "plugin/player/player_interface.h"
+#include "sdk/player_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/message_loop.h"
 #include "platform/window.h"
 
+namespace sdk {
 namespace {
 
 std::vector<std::string> g_calls;  // who saw each question, in order
@@ -57,3 +58,4 @@ TEST(PlayerQuestionsTest, PastTheHookOnlyWhileItIsOverTheWindow) {
 }
 
 }  // namespace
+}  // namespace sdk
