@@ -22,6 +22,11 @@
 // it sees them before the player does.
 constexpr UINT WM_WA_MPEG_EOF = WM_USER + 2;  // 1026: the playing track ended
 
+// The main window's numbers from WM_USER + 3 to WM_APP - 1 are left to
+// plug-ins for messages of their own (the web remote's socket events come
+// as 2029); the player answers them 0. From WM_APP up the numbers are the
+// player's (sdk/change_notice.h).
+
 // Player operations: SendMessage(main, WM_USER, argument, IPC_...).
 constexpr LPARAM IPC_DELETE = 101;            // clear the playlist
 constexpr LPARAM IPC_ISPLAYING = 104;         // 1 playing, 3 paused, 0 stopped

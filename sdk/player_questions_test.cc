@@ -10,19 +10,17 @@
 
 #include "platform/message_loop.h"
 #include "platform/window.h"
+#include "testing/fake_player.h"
 
 namespace sdk {
 namespace {
 
-std::vector<std::string> g_calls;  // who saw each question, in order
+std::vector<std::string> g_calls;  // the hooks that saw each question, in order
+WNDPROC g_player = nullptr;        // the fake player's own procedure
 
-LRESULT PlayerProc(HWND, UINT msg, WPARAM, LPARAM lparam) {
-  g_calls.push_back("player");
-  return msg == WM_USER && lparam == IPC_GETLISTLENGTH ? 7 : 0;
-}
 LRESULT HookProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   g_calls.push_back("hook");
-  return PlayerProc(hwnd, msg, wparam, lparam);
+  return platform::CallWindowProc(g_player, hwnd, msg, wparam, lparam);
 }
 LRESULT OtherProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   g_calls.push_back("other");
@@ -31,8 +29,9 @@ LRESULT OtherProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 TEST(PlayerQuestionsTest, PastTheHookOnlyWhileItIsOverTheWindow) {
   platform::MessageLoop loop;
-  const HWND player = platform::CreateWindow(&PlayerProc, nullptr);
-  ASSERT_NE(player, nullptr);
+  testing_support::FakePlayer player;
+  player.SetFiles(std::vector<std::string>(7, "song"));
+  g_player = platform::GetWindowProc(player.main());
   struct Case {
     const char* what;
     WNDPROC over;  // what the window runs
@@ -41,20 +40,25 @@ TEST(PlayerQuestionsTest, PastTheHookOnlyWhileItIsOverTheWindow) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"the hook over the player", &HookProc, &HookProc, true, {"player"}},
-      {"another hook over ours", &OtherProc, &HookProc, false, {"other", "hook", "player"}},
-      {"no hook installed", &PlayerProc, nullptr, false, {"player"}},
+      {"the hook over the player", &HookProc, &HookProc, true, {}},
+      {"another hook over ours", &OtherProc, &HookProc, false, {"other", "hook"}},
+      {"no hook installed", g_player, nullptr, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::SetWindowProc(player, c.over);
-    const PlayerQuestions questions(player, c.hook, &PlayerProc);
+    platform::SetWindowProc(player.main(), c.over);
+    const PlayerQuestions questions(player.main(), c.hook, g_player);
     g_calls.clear();
+    player.calls.clear();
     EXPECT_EQ(questions.Op(IPC_GETLISTLENGTH), 7);
+    EXPECT_STREQ(questions.FileName(6), "song");
     EXPECT_EQ(questions.direct(), c.direct);
-    EXPECT_EQ(g_calls, c.calls);
+    std::vector<std::string> both = c.calls;
+    both.insert(both.end(), c.calls.begin(), c.calls.end());
+    EXPECT_EQ(g_calls, both) << "each of the two questions";
+    EXPECT_EQ(player.calls.size(), 2u) << "the player answered both";
   }
-  platform::DestroyWindow(player);
+  platform::SetWindowProc(player.main(), g_player);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ function(check_case expect root subsystem allowed roots include)
     set(got fail)
   endif()
   if(NOT got STREQUAL expect)
-    set(failures "${failures}\n  ${root}/${subsystem} including ${include}: ${got}s, should ${expect}\n${said}"
+    set(failures "${failures}\n  ${root}/${subsystem} including ${include}: it did not ${expect}\n${said}"
         PARENT_SCOPE)
   endif()
 endfunction()
