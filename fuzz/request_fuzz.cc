@@ -39,7 +39,6 @@
 #include "fuzz/xml_text.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
-#include "sdk/player_operations.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/render/response_writer.h"
@@ -48,6 +47,7 @@
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
+#include "sdk/player_operations.h"
 #include "testing/fake_player.h"
 
 namespace {

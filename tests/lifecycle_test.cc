@@ -24,9 +24,9 @@
 
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
+#include "platform/window.h"
 #include "sdk/player_operations.h"
 #include "sdk/plugin_abi.h"
-#include "platform/window.h"
 #include "testing/fake_player.h"
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"

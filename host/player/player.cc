@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/library/add_path.h"
-#include "host/player/file_info.h"
 #include "host/output/null_output.h"
+#include "host/player/file_info.h"
 #include "platform/window.h"
 #include "sdk/change_notice.h"
 #include "sdk/player_operations.h"

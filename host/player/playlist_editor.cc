@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "sdk/player_operations.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 

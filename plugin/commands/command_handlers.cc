@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "sdk/player_operations.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
 #include "plugin/commands/queue_commands.h"
 #include "plugin/commands/settings_command.h"
 #include "plugin/settings/command_table.h"
+#include "sdk/player_operations.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "sdk/player_operations.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/commands/playback_commands.h"
@@ -27,6 +26,7 @@
 #include "plugin/server/server_state.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
+#include "sdk/player_operations.h"
 #include "testing/fake_player.h"
 #include "testing/temp_folder.h"
 

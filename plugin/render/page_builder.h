@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "sdk/player_questions.h"
-#include "plugin/settings/response_settings.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
+#include "plugin/settings/response_settings.h"
+#include "sdk/player_questions.h"
 
 class PluginState;
 struct PageRequest;
