@@ -29,10 +29,6 @@ std::string ShownTitle(const std::string& title_tag, const std::string& path) {
   return path.substr(begin, end - begin);
 }
 
-LRESULT PlayerClient::Op(LPARAM operation, WPARAM argument) const {
-  return platform::SendMessage(player_, WM_USER, argument, operation);
-}
-
 int PlayerClient::PlayStatus() const { return static_cast<int>(Op(IPC_ISPLAYING)); }
 int PlayerClient::ListLength() const { return static_cast<int>(Op(IPC_GETLISTLENGTH)); }
 int PlayerClient::ListPosition() const { return static_cast<int>(Op(IPC_GETLISTPOS)); }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "platform/window.h"
 #include "sdk/player_operations.h"
 
 namespace sdk {
@@ -56,8 +57,11 @@ class PlayerClient {
   HWND window() const { return player_; }
 
   // The operation with its argument, as it is sent; the typed calls below
-  // are made of it.
-  LRESULT Op(LPARAM operation, WPARAM argument = 0) const;
+  // are made of it. Inline: a page without the fast way of PlayerQuestions
+  // asks through it for every field of every song.
+  LRESULT Op(LPARAM operation, WPARAM argument = 0) const {
+    return platform::SendMessage(player_, WM_USER, argument, operation);
+  }
 
   // Questions; none changes the player.
   // IPC_ISPLAYING: kStatusPlaying, kStatusPaused, else stopped.
