@@ -230,16 +230,42 @@ TEST_F(ConfigDialogTest, HeadlessWithNobodyToAnswerItTheDialogIsCancelled) {
 }
 
 
-TEST_F(ConfigDialogTest, ASaveThatCannotWriteTheFileSaysSo) {
-  Start("");
-  {
-    // As on a full disk: the new file cannot be written, whoever runs the test.
-    testing_support::FileSizeLimit limit(16);
-    ASSERT_TRUE(limit.active());
-    Configure([&](const Dialog& d) { d.Save(); });
+// The box and standard error say why, in the words the web's edit uses.
+TEST_F(ConfigDialogTest, ASaveThatCannotWriteTheFileSaysWhy) {
+  const struct {
+    const char* what;
+    bool full_disk;  // no file grows past 16 bytes, standard error's copy neither
+    const char* reason;
+  } cases[] = {
+      {"a full disk", true, "File too large"},
+      {"a folder in the file's place", false, "the file was not read: it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (running_) Quit();
+    fs::remove_all(SettingsPath());
+    boxes_.clear();
+    Start("");
+    std::string told;
+    if (c.full_disk) {
+      // As on a full disk: the new file cannot be written, whoever runs the test.
+      testing_support::FileSizeLimit limit(16);
+      ASSERT_TRUE(limit.active());
+      Configure([&](const Dialog& d) { d.Save(); });
+    } else {
+      fs::remove(SettingsPath());
+      fs::create_directory(SettingsPath());
+      testing::internal::CaptureStderr();
+      Configure([&](const Dialog& d) { d.Save(); });
+      told = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(told, "Quelvar: the settings could not be saved to " + SettingsPath().string() +
+                          ": " + c.reason + "\n");
+      EXPECT_TRUE(fs::is_directory(SettingsPath())) << "what stands in the file's place stays";
+    }
+    EXPECT_EQ(boxes_, std::vector<std::string>{std::string("ERROR: The Settings Could Not Be Saved: ") +
+                                               c.reason});
+    EXPECT_EQ(Key("COMMAND_NUM"), "(missing)") << "the old file stands";
   }
-  EXPECT_EQ(boxes_, std::vector<std::string>{"ERROR: The Settings Could Not Be Saved"});
-  EXPECT_EQ(Key("COMMAND_NUM"), "(missing)") << "the old file stands";
 }
 
 }  // namespace

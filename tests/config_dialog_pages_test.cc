@@ -2,6 +2,8 @@
 // what their handlers and Save do with them.
 #include "tests/config_dialog_fixture.h"
 
+#include "plugin/settings/settings_fields.h"
+
 namespace config_dialog_test {
 namespace {
 
@@ -161,6 +163,24 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
   EXPECT_EQ(Key("COMMAND1_ACTIVE"), "1");
 }
 
+TEST_F(ConfigDialogTest, AMovedCommandWhoseFlagCannotBeStoredSaysWhy) {
+  Start("");
+  fs::remove(SettingsPath());
+  fs::create_directory(SettingsPath());
+  testing::internal::CaptureStderr();
+  Configure([&](const Dialog& d) {
+    d.SelectTab(1);
+    EXPECT_TRUE(d.Pick(ids::kEnabledCommands, "play"));
+    EXPECT_TRUE(d.Click(ids::kDisable));
+    EXPECT_EQ(d.Rows(ids::kDisabledCommands), std::vector<std::string>{"play"});
+    d.Cancel();
+  });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Quelvar: the settings could not be saved to " + SettingsPath().string() +
+                ": the file was not read: it is not a regular file\n");
+  EXPECT_TRUE(fs::is_directory(SettingsPath()));
+}
+
 TEST_F(ConfigDialogTest, TheUsersListIsSortedAsTextAndRemovesAtOnce) {
   const int port = testing_support::FreePort();
   Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) +
@@ -281,12 +301,89 @@ TEST_F(ConfigDialogTest, HelpShowsItsTextAndEscapeGivesTheResponsePageBack) {
       });
   const std::string expected =
       "FORMAT FIELDS:\n\n* playlist_id\t\t* song_artist\n* song_title\t\t* song_album\n* "
-      "song_filename\t\t* song_length\n* song_track\t\t* song_year\n* song_comments\t* "
+      "song_filename\t\t* song_length\n* song_track\t\t* song_year\n* song_comments\t\t* "
       "song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\nCOMMENTS:\nRemoving all "
       "text from the extended format box will set extended format to the default";
-  EXPECT_EQ(expected.size(), 304u);
+  EXPECT_EQ(expected.size(), 305u);
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(Key("EXTENDED_FORMAT"), "$song_genre$");
+}
+
+// Every row of the settings table reaches each place it names: its key the
+// file, its form name the web form and the XML document, and its dialog
+// control its page, with its label, where a person's change is what Save
+// stores. A setting added as one row is held to all of it.
+TEST_F(ConfigDialogTest, EverySettingsRowReachesTheFileTheFormTheXmlAndTheDialog) {
+  const int port = testing_support::FreePort();
+  const int new_port = testing_support::FreePort();
+  // XML first, so that choosing HTML shows the stylesheet box before it is typed in.
+  Start("ENABLED=1\nPORT_NUMBER=" + std::to_string(port) + "\nOUTPUT_FORMAT=1\n");
+  const std::string form = Get(port, "/?action=settings&output=html");
+  const std::string xml = Get(port, "/?action=settings&output=xml");
+  for (const SettingsField* row : FormFields()) {
+    const std::string name =
+        row->kind == FieldKind::kCommandFlags ? CommandFlagName(0) : std::string(row->form_name);
+    EXPECT_NE(form.find("name=\"" + name + "\""), std::string::npos) << name;
+    EXPECT_NE(xml.find("<" + name + ">"), std::string::npos) << name;
+  }
+
+  std::map<std::string, std::string> expected;  // file key: the value the change stores
+  Configure([&](const Dialog& d) {
+    const std::vector<HWND> pages = d.Pages();
+    for (DialogPage page : {DialogPage::kGeneral, DialogPage::kResponse, DialogPage::kAdvanced}) {
+      d.SelectTab(static_cast<int>(page));
+      const HWND window = pages.at(static_cast<std::size_t>(page));
+      for (const SettingsField* row : DialogRows(page)) {
+        SCOPED_TRACE(row->file_key);
+        const int id = row->dialog.id;
+        const HWND control = platform::GetDlgItem(window, id);
+        ASSERT_NE(control, nullptr) << "no control on its page";
+        const HWND label = row->kind == FieldKind::kCheckbox
+                               ? control
+                               : platform::GetDlgItem(window, row->dialog.label_id);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(platform::GetWindowText(label), row->dialog.label);
+        switch (row->kind) {
+          case FieldKind::kSwitch:
+          case FieldKind::kChoice: {
+            const int other = 1 - static_cast<int>(d.Selection(id));
+            EXPECT_TRUE(d.Pick(id, DialogEntries(*row)[static_cast<std::size_t>(other)]));
+            expected[row->file_key] = std::to_string(other);
+            break;
+          }
+          case FieldKind::kCheckbox:
+            expected[row->file_key] = d.Checked(id) ? "0" : "1";
+            EXPECT_TRUE(d.Click(id));
+            break;
+          case FieldKind::kNumber:
+            EXPECT_TRUE(d.Replace(id, std::to_string(new_port).c_str()));
+            expected[row->file_key] = std::to_string(new_port);
+            break;
+          case FieldKind::kPassword:
+            EXPECT_TRUE(d.Type(id, "walk-pass"));
+            break;
+          default: {
+            // A text every text row keeps as typed, the extended format too.
+            const std::string text =
+                row->kind == FieldKind::kPath ? "/walk/" + std::string(row->file_key) : "$song_year$";
+            EXPECT_TRUE(d.Replace(id, text.c_str()));
+            expected[row->file_key] = text;
+            break;
+          }
+        }
+      }
+    }
+    d.Save();
+  });
+  ASSERT_FALSE(expected.empty());
+  const auto keys = Settings();
+  for (const auto& [key, value] : expected) EXPECT_EQ(keys.at(key), value) << key;
+  EXPECT_EQ(keys.at("PASSWORD").rfind("$argon2id$", 0), 0u) << "the typed password, hashed";
+  for (const SettingsField& row : SettingsFields()) {
+    if (row.file_key != nullptr) {
+      EXPECT_EQ(keys.count(row.file_key), 1u) << row.file_key;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host::desktop {
@@ -45,7 +46,66 @@ std::string FileUriPath(std::string_view uri) {
   return PercentDecoded(rest);
 }
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+// How many bytes from text[at] on form the start of a well-formed character
+// (its lead and the continuation bytes that fit), and in *whole whether they
+// are all of it; 0 when text[at] is no lead byte at all.
+std::size_t CharacterStart(std::string_view text, std::size_t at, bool* whole) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the second byte's range, narrower after some leads
+  unsigned char high = 0xBF;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // longer forms of shorter characters
+    if (lead == 0xED) high = 0x9F;  // the surrogates
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+  } else {
+    *whole = false;
+    return 0;
+  }
+  std::size_t fitting = 1;
+  while (fitting < length && at + fitting < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at + fitting]);
+    if (!(fitting == 1 ? InRange(byte, low, high) : InRange(byte, 0x80, 0xBF))) break;
+    ++fitting;
+  }
+  *whole = fitting == length;
+  return fitting;
+}
+
 }  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      out += text[at++];
+      continue;
+    }
+    bool whole = false;
+    const std::size_t taken = std::max<std::size_t>(1, CharacterStart(text, at, &whole));
+    if (whole) {
+      out.append(text, at, taken);
+    } else {
+      out += kReplacement;
+    }
+    at += taken;
+  }
+  return out;
+}
 
 std::string MenuLabel(std::string_view text) {
   std::string out;

@@ -19,6 +19,13 @@ std::string MenuLabel(std::string_view text);
 // takes URLs); empty lines are dropped.
 std::vector<std::string> DroppedPaths(std::string_view text);
 
+// The text as the toolkit can draw it: every maximal subpart of an
+// ill-formed UTF-8 sequence (a byte that starts no character, or the start
+// of one that is cut short or breaks off) becomes one U+FFFD, as a browser
+// shows it; well-formed characters stay. File names are bytes, and the
+// toolkit would draw a stray byte as a Latin-1 letter.
+std::string ValidUtf8(std::string_view text);
+
 // "m:ss", or "h:mm:ss" from an hour on; empty for a negative time.
 std::string ClockText(std::int64_t ms);
 

@@ -1,5 +1,6 @@
 #include "host/desktop/dialog_widgets.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -284,8 +285,6 @@ EditBox<Input>::EditBox(HWND hwnd, int x, int y, int w, int h) : Input(x, y, w, 
   this->textfont(static_cast<Fl_Font>(DialogFont::Face()));
   this->textsize(DialogFont::kPixelSize);
   this->when(FL_WHEN_CHANGED);
-  // A multi-line box without horizontal scrolling wraps its lines.
-  if (platform::GetWindowStyle(hwnd) & platform::ES_MULTILINE) this->wrap(1);
   this->callback([](Fl_Widget* w, void*) {
     auto* edit = dynamic_cast<EditBox<Input>*>(w);
     // Refused (read-only, not a digit, past the limit): the box shows the
@@ -296,7 +295,7 @@ EditBox<Input>::EditBox(HWND hwnd, int x, int y, int w, int h) : Input(x, y, w, 
 
 template <typename Input>
 int EditBox<Input>::handle(int event) {
-  // Before the box's own keys: a multi-line box moves by pages.
+  // Before the box's own keys, which may take Ctrl+Tab or the page keys.
   if (event == FL_KEYBOARD && PressedTabKey(hwnd_)) return 1;
   return Input::handle(event);
 }
@@ -316,7 +315,51 @@ void EditBox<Input>::SyncOwn() {
 
 template class EditBox<Fl_Input>;
 template class EditBox<Fl_Secret_Input>;
-template class EditBox<Fl_Multiline_Input>;
+
+MultiLineEdit::MultiLineEdit(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Text_Editor(x, y, w, h), SyncedWidget(hwnd) {
+  buffer(&text);
+  textfont(static_cast<Fl_Font>(DialogFont::Face()));
+  textsize(DialogFont::kPixelSize);
+  wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  text.add_modify_callback(Changed, this);
+}
+
+void MultiLineEdit::Changed(int, int inserted, int deleted, int, const char*, void* self) {
+  auto* edit = static_cast<MultiLineEdit*>(self);
+  if (edit->syncing_ || (inserted == 0 && deleted == 0)) return;
+  char* now = edit->text.text();
+  const bool taken = input::SetTextByUser(edit->hwnd(), FromWidget(now));
+  std::free(now);
+  // Refused (read-only, past the limit): the box shows the platform's text again.
+  if (!taken) edit->SyncOwn();
+}
+
+int MultiLineEdit::handle(int event) {
+  if (event == FL_KEYBOARD) {
+    if (PressedTabKey(hwnd_)) return 1;
+    // Tab moves on, as in a dialog's other boxes, rather than typing a tab.
+    if (Fl::event_key() == FL_Tab && !(Fl::event_state() & (FL_CTRL | FL_ALT))) return 0;
+  }
+  return Fl_Text_Editor::handle(event);
+}
+
+void MultiLineEdit::SyncOwn() {
+  const std::string shown = ToWidget(Text(hwnd_));
+  char* now = text.text();
+  const bool same = shown == now;
+  std::free(now);
+  if (!same) {
+    syncing_ = true;
+    text.text(shown.c_str());
+    syncing_ = false;
+    // A text the program set is shown from its start, as a box shows it.
+    if (Fl::focus() != this) insert_position(0);
+  }
+  const bool read_only = (platform::GetWindowStyle(hwnd_) & platform::ES_READONLY) != 0;
+  color(read_only ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
+  redraw();
+}
 
 TabStrip::TabStrip(HWND hwnd, int x, int y, int w, int h) : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
 
@@ -335,7 +378,7 @@ int TabStrip::TabWidth(int index) const {
 
 int TabStrip::TabAt(int px) const {
   const int count = static_cast<int>(platform::GetControlEntries(hwnd_).size());
-  int left = x() + 2;
+  int left = x() + kHeadersInset;
   for (int i = 0; i < count; ++i) {
     const int width = TabWidth(i);
     if (px >= left && px < left + width) return i;
@@ -352,7 +395,7 @@ void TabStrip::draw() {
   draw_box(FL_FLAT_BOX, x(), y(), w(), header, ground);
   // The display area's frame, under the tabs.
   draw_box(FL_UP_BOX, x(), y() + header - 2, w(), h() - header + 2, ground);
-  int left = x() + 2;
+  int left = x() + kHeadersInset;
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
     const int width = TabWidth(i);
     const bool chosen = i == selected;

@@ -20,6 +20,8 @@
 #include <FL/Fl_Multiline_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Secret_Input.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
 #undef Window
 
 namespace host::desktop {
@@ -139,7 +141,31 @@ class EditBox : public Input, public SyncedWidget {
 };
 using SingleLineEdit = EditBox<Fl_Input>;
 using MaskedEdit = EditBox<Fl_Secret_Input>;
-using MultiLineEdit = EditBox<Fl_Multiline_Input>;
+
+// The text a multi-line box edits; a base of its own so that it is made
+// before the editor that shows it and freed after it.
+struct EditedText {
+  Fl_Text_Buffer text;
+};
+
+// A multi-line box: its lines wrap at its edge, a word longer than the line
+// broken there, as the platform's box wraps one without horizontal
+// scrolling (FLTK's multi-line input wraps only at blanks). Enter starts a
+// new line; Tab moves on, as in the other boxes. Each change is offered to
+// the platform, which takes it or not.
+class MultiLineEdit : private EditedText, public Fl_Text_Editor, public SyncedWidget {
+ public:
+  MultiLineEdit(HWND hwnd, int x, int y, int w, int h);
+  Fl_Widget* widget() override { return this; }
+  int handle(int event) override;
+
+ protected:
+  void SyncOwn() override;
+
+ private:
+  static void Changed(int pos, int inserted, int deleted, int restyled, const char* text, void* self);
+  bool syncing_ = false;  // the change is the platform's own text shown again
+};
 
 // The tabs along the top and the frame of the display area below them. The
 // pages are not its children: they are the dialog's, laid over it.
@@ -152,6 +178,9 @@ class TabStrip : public Fl_Widget, public SyncedWidget {
   static int HeaderHeight();
   // The width of the header of a tab with text.
   static int HeaderWidth(const std::string& text);
+  // How far in from the strip's left the first header starts; the others
+  // follow it side by side.
+  static constexpr int kHeadersInset = 2;
 
  protected:
   void SyncOwn() override;

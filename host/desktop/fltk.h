@@ -11,7 +11,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Hor_Nice_Slider.H>
-#include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Table_Row.H>
 #include <FL/Fl_Widget.H>

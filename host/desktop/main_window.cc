@@ -9,6 +9,7 @@
 #include "host/desktop/desktop_text.h"
 #include "host/desktop/playlist_table.h"
 #include "host/desktop/seek_bar.h"
+#include "host/desktop/state_toggle.h"
 
 namespace host::desktop {
 namespace {
@@ -18,6 +19,8 @@ using L = MainWindowLayout;
 // Rows kept before the cache starts over: many screens of a scroll.
 constexpr std::size_t kMaxCachedRows = 4096;
 constexpr const char* kProgramTitle = "Quelvar Player";
+
+Fl_Color SymbolColor() { return fl_rgb_color(60, 60, 60); }
 
 const char* StateWord(int status) {
   return status == 1 ? "Playing" : status == 3 ? "Paused" : "Stopped";
@@ -39,7 +42,7 @@ MainWindow::MainWindow(sdk::PlayerClient player, std::vector<PluginMenuEntry> pl
   BuildControls();
   end();
   resizable(table_);
-  size_range(640, 360);
+  size_range(L::kMinWidth, L::kMinHeight);
   callback(&MainWindow::OnClose, this);
   xclass("quelvar-player");
 }
@@ -56,27 +59,27 @@ void MainWindow::BuildMenu() {
     menu_->add("&Plug-ins/No plug-ins loaded", 0, nullptr, nullptr, FL_MENU_INACTIVE);
   }
   for (PluginMenuEntry& plugin : plugins_) {
-    const std::string item = "&Plug-ins/" + MenuLabel(plugin.description) + "/Configure\xE2\x80\xA6";
+    const std::string item =
+        "&Plug-ins/" + MenuLabel(ValidUtf8(plugin.description)) + "/Configure\xE2\x80\xA6";
     menu_->add(item.c_str(), 0, &MainWindow::OnMenuConfigure, &plugin,
                plugin.config != nullptr ? 0 : FL_MENU_INACTIVE);
   }
 }
 
 void MainWindow::BuildControls() {
-  const int content_w = L::kWidth - 2 * L::kMargin;
-  state_ = new Fl_Box(L::kMargin, L::kSongY, 80, 24);
+  state_ = new Fl_Box(L::kMargin, L::kSongY, L::kStateWidth, L::kSongHeight);
   state_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   state_->labelfont(FL_HELVETICA_BOLD);
-  song_ = new Fl_Box(L::kMargin + 84, L::kSongY, content_w - 84 - 150, 24);
+  song_ = new Fl_Box(L::kSongX, L::kSongY, L::kSongWidth, L::kSongHeight);
   song_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-  song_->labelsize(16);
+  song_->labelsize(L::kSongTextSize);
   song_->labelfont(FL_HELVETICA_BOLD);
-  time_ = new Fl_Box(L::kWidth - L::kMargin - 150, L::kSongY, 150, 24);
+  time_ = new Fl_Box(L::kTimeX, L::kSongY, L::kTimeWidth, L::kSongHeight);
   time_->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
-  time_->labelsize(15);
+  time_->labelsize(L::kTimeTextSize);
   time_->labelfont(FL_COURIER);
 
-  seek_ = new SeekBar(L::kMargin, L::kSeekY, content_w, L::kSeekHeight);
+  seek_ = new SeekBar(L::kMargin, L::kSeekY, L::kWidth - 2 * L::kMargin, L::kSeekHeight);
   seek_->tooltip("Click to jump to that place of the song");
   seek_->on_seek = [this](double share) {
     if (shown_.track_ms > 0) player_.Seek(static_cast<std::int64_t>(share * shown_.track_ms));
@@ -95,27 +98,40 @@ void MainWindow::BuildControls() {
   for (const auto& b : buttons) {
     auto* button = new Fl_Button(x, L::kButtonsY, L::kButtonSize, L::kButtonSize, b.label);
     button->tooltip(b.tip);
-    button->labelcolor(fl_rgb_color(60, 60, 60));
+    button->labelcolor(SymbolColor());
     button->callback(&MainWindow::OnButton, this);
     buttons_.emplace_back(button, b.command);
     x += L::kButtonSize + L::kButtonGap;
   }
-  shuffle_ = new Fl_Light_Button(L::kToggleX, L::kButtonsY + 2, L::kToggleWidth, L::kButtonSize - 4, "Shuffle");
-  shuffle_->callback(&MainWindow::OnButton, this);
-  buttons_.emplace_back(shuffle_, sdk::kButtonShuffle);
-  repeat_ = new Fl_Light_Button(L::kToggleX + L::kToggleWidth + L::kButtonGap, L::kButtonsY + 2, L::kToggleWidth,
-                                L::kButtonSize - 4, "Repeat");
-  repeat_->callback(&MainWindow::OnButton, this);
-  buttons_.emplace_back(repeat_, sdk::kButtonRepeat);
+  const struct {
+    StateToggle** made;
+    const char* name;
+    const char* tip;
+    sdk::Button command;
+  } toggles[] = {
+      {&shuffle_, "Shuffle", "Shuffle: play the entries in a random order", sdk::kButtonShuffle},
+      {&repeat_, "Repeat", "Repeat: start the playlist again after its last entry",
+       sdk::kButtonRepeat},
+  };
+  x = L::kToggleX;
+  for (const auto& t : toggles) {
+    auto* toggle = new StateToggle(x, L::kButtonsY, L::kToggleWidth, L::kButtonSize, t.name);
+    toggle->labelsize(L::kToggleTextSize);
+    toggle->tooltip(t.tip);
+    toggle->callback(&MainWindow::OnButton, this);
+    buttons_.emplace_back(toggle, t.command);
+    *t.made = toggle;
+    x += L::kToggleWidth + L::kButtonGap;
+  }
 
-  volume_ = new Fl_Hor_Nice_Slider(L::kVolumeX, L::kButtonsY + 8, L::kVolumeWidth, 18, "Volume ");
+  volume_ = new Fl_Hor_Nice_Slider(L::kVolumeX, L::kVolumeY, L::kVolumeWidth, L::kVolumeHeight,
+                                   "Volume ");
   volume_->align(FL_ALIGN_LEFT);
   volume_->bounds(0, 255);
   volume_->step(1);
   volume_->callback(&MainWindow::OnVolume, this);
 
-  const int table_h = L::kHeight - L::kTableY - L::kStatusHeight;
-  table_ = new PlaylistTable(0, L::kTableY, L::kWidth, table_h);
+  table_ = new PlaylistTable(0, L::kTableY, L::kWidth, L::kHeight - L::kTableY - L::kStatusHeight);
   table_->row_text = [this](std::size_t row) -> const sdk::EntryText& { return Row(row); };
   table_->on_activate = [this](std::size_t row) { player_.PlayEntry(row); };
   table_->on_delete = [this](const std::vector<std::size_t>& rows) {
@@ -124,14 +140,18 @@ void MainWindow::BuildControls() {
   status_ = new Fl_Box(0, L::kHeight - L::kStatusHeight, L::kWidth, L::kStatusHeight);
   status_->box(FL_THIN_UP_BOX);
   status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  status_->labelsize(12);
+  status_->labelsize(L::kStatusTextSize);
 }
 
 const sdk::EntryText& MainWindow::Row(std::size_t index) {
   auto it = rows_.find(index);
   if (it != rows_.end()) return it->second;
   if (rows_.size() >= kMaxCachedRows) rows_.clear();
-  return rows_.emplace(index, player_.Entry(index)).first->second;
+  sdk::EntryText entry = player_.Entry(index);
+  // The player hands over bytes (a file name as the file system has it); what
+  // the table, the song line and the title draw must be UTF-8.
+  for (std::string* text : {&entry.artist, &entry.title, &entry.album}) *text = ValidUtf8(*text);
+  return rows_.emplace(index, std::move(entry)).first->second;
 }
 
 void MainWindow::SetText(Fl_Box* box, std::string* shown, std::string text) {

@@ -25,7 +25,6 @@
 
 class Fl_Box;
 class Fl_Button;
-class Fl_Light_Button;
 class Fl_Menu_Bar;
 class Fl_Slider;
 
@@ -33,6 +32,7 @@ namespace host::desktop {
 
 class PlaylistTable;
 class SeekBar;
+class StateToggle;
 
 // One loaded plug-in as the Plug-ins menu lists it.
 struct PluginMenuEntry {
@@ -40,25 +40,45 @@ struct PluginMenuEntry {
   void (*config)() = nullptr;  // null: "Configure…" is greyed
 };
 
-// Where the controls sit, in pixels from the window's top left corner. GUI
-// tests click these places.
+// Where the controls sit, in pixels from the window's top left corner, and
+// the sizes of their texts: every number the window is built from. GUI tests
+// read the places from the built window (tests/desktop/window_places.cc).
 struct MainWindowLayout {
   static constexpr int kWidth = 960;
   static constexpr int kHeight = 640;
+  static constexpr int kMinWidth = 640;
+  static constexpr int kMinHeight = 360;
+  static constexpr int kMargin = 10;
   static constexpr int kMenuHeight = 25;
+  // The song line: the state word, the song, and its time at the right.
   static constexpr int kSongY = 32;
+  static constexpr int kSongHeight = 24;
+  static constexpr int kStateWidth = 80;
+  static constexpr int kSongX = kMargin + kStateWidth + 4;
+  static constexpr int kTimeWidth = 150;
+  static constexpr int kTimeX = kWidth - kMargin - kTimeWidth;
+  static constexpr int kSongWidth = kTimeX - kSongX;
+  static constexpr int kSongTextSize = 16;
+  static constexpr int kTimeTextSize = 15;
+  // The progress bar, across the window.
   static constexpr int kSeekY = 62;
   static constexpr int kSeekHeight = 14;
+  // One row: the five transport buttons from the left, the shuffle and
+  // repeat toggles as tall as they are, and the volume.
   static constexpr int kButtonsY = 84;
   static constexpr int kButtonSize = 34;
   static constexpr int kButtonGap = 6;
-  static constexpr int kMargin = 10;
-  static constexpr int kToggleX = 240;
-  static constexpr int kToggleWidth = 90;
+  static constexpr int kToggleX = 224;
+  static constexpr int kToggleWidth = 104;
+  static constexpr int kToggleTextSize = 14;
   static constexpr int kVolumeX = 520;
   static constexpr int kVolumeWidth = 256;
+  static constexpr int kVolumeHeight = 18;
+  static constexpr int kVolumeY = kButtonsY + (kButtonSize - kVolumeHeight) / 2;
+  // The playlist table fills the rest, above the status line.
   static constexpr int kTableY = 128;
   static constexpr int kStatusHeight = 22;
+  static constexpr int kStatusTextSize = 12;
 };
 
 class MainWindow : public Fl_Double_Window {
@@ -103,8 +123,8 @@ class MainWindow : public Fl_Double_Window {
   SeekBar* seek_ = nullptr;
   std::vector<std::pair<Fl_Button*, sdk::Button>> buttons_;  // each with its command
   Fl_Box* state_ = nullptr;
-  Fl_Light_Button* shuffle_ = nullptr;
-  Fl_Light_Button* repeat_ = nullptr;
+  StateToggle* shuffle_ = nullptr;
+  StateToggle* repeat_ = nullptr;
   Fl_Slider* volume_ = nullptr;
   PlaylistTable* table_ = nullptr;
   Fl_Box* status_ = nullptr;

@@ -80,6 +80,11 @@ void PlaylistTable::ShowRow(std::size_t row) {
   row_position(std::max(0, r - 2));
 }
 
+bool PlaylistTable::CellPlace(std::size_t row, Column column, int* x, int* y, int* w, int* h) {
+  if (row >= static_cast<std::size_t>(rows())) return false;
+  return find_cell(CONTEXT_CELL, static_cast<int>(row), column, *x, *y, *w, *h) == 0;
+}
+
 void PlaylistTable::draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) {
   switch (context) {
     case CONTEXT_STARTPAGE:

@@ -33,6 +33,9 @@ class PlaylistTable : public Fl_Table_Row {
   void SetCurrent(std::size_t row);
   // Scrolls so that row shows, if it does not.
   void ShowRow(std::size_t row);
+  // Where a cell shows in the window, scrolled as the table is now; false
+  // outside the rows and columns.
+  bool CellPlace(std::size_t row, Column column, int* x, int* y, int* w, int* h);
   // The first and last rows on screen (last < first when there are none).
   int first_visible() const { return toprow; }
   int last_visible() const { return botrow; }

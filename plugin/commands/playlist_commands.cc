@@ -71,9 +71,9 @@ void LoadCommand::Execute(PluginState& state) {
     writer_.SendMessagePage(kLoadParametersInvalid);
     return;
   }
-  std::string name = DecodeLoadName(filename);
+  const std::string name = ResolveLoadName(filename);
   // Existence first: a missing file is reported whatever the type says.
-  if (!IsLoadableName(name)) {
+  if (name.empty()) {
     writer_.SendMessagePage(kLoadNameMissing);
     return;
   }

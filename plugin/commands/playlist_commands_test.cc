@@ -82,6 +82,7 @@ class LoadTest : public CommandTest {
   LoadTest() {
     std::ofstream(folder.path() + "My Song.mp3") << "x";
     std::ofstream(folder.path() + "A%41.mp3") << "x";
+    std::ofstream(folder.path() + "Bj\xC3\xB6rk.mp3") << "x";
     SetPlaylist(2);
   }
   std::string Path(const std::string& name) const { return folder.path() + name; }
@@ -109,6 +110,10 @@ TEST_F(LoadTest, AnswersAndWhatReachesThePlayer) {
       // Only %20 is decoded: the name with %41 is looked up as it stands.
       {"load&filename=" + Path("A%41.mp3") + "&type=song",
        "Song Loaded (Assuming Correct File Name)", {Added(Path("A%41.mp3"))}},
+      // A name that does not exist so is tried fully decoded, as a browser
+      // encodes a path with letters outside ASCII.
+      {"load&filename=" + Path("Bj%C3%B6rk.mp3") + "&type=song",
+       "Song Loaded (Assuming Correct File Name)", {Added(Path("Bj\xC3\xB6rk.mp3"))}},
       {"load&filename=" + folder.path() + "&type=song",
        "Song Loaded (Assuming Correct File Name)", {Added(folder.path())}},
       {"load&filename=" + Path("My%20Song.mp3") + "&type=list", "Invalid Type Parameter", {}},

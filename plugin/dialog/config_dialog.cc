@@ -1,5 +1,7 @@
 #include "plugin/dialog/config_dialog.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -72,11 +74,14 @@ void Save(HWND frame, ConfigDialog& dialog) {
                    g_windows.pages[kAdvancedPage]);
   RestartServer(dialog.state, dialog.server);
   DropBanner(frame);
-  // The web's settings command says so when the file cannot be written; so
-  // does the dialog, or the user would believe the settings kept.
-  if (!dialog.state.SaveAll()) {
-    platform::MessageBox(frame, "The Settings Could Not Be Saved", "ERROR",
-                         platform::MB_OK | platform::MB_ICONERROR);
+  // The web's settings command says so when the file cannot be written, and
+  // why; so does the dialog, or the user would believe the settings kept.
+  std::string error;
+  if (!dialog.state.SaveAll(&error)) {
+    std::fprintf(stderr, "Quelvar: the settings could not be saved to %s: %s\n",
+                 dialog.state.file.FilePath().c_str(), error.c_str());
+    const std::string text = "The Settings Could Not Be Saved: " + error;
+    platform::MessageBox(frame, text.c_str(), "ERROR", platform::MB_OK | platform::MB_ICONERROR);
   }
   platform::EndDialog(frame, 0);
 }

@@ -2,6 +2,7 @@
 // that act while it is open. The values of the General, Response and
 // Advanced pages stay in their controls until Save reads them
 // (config_save.cc); the Commands and Users pages change the state at once.
+#include <cstdio>
 #include <string>
 
 #include "platform/dialog.h"
@@ -11,6 +12,7 @@
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/page_fields.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/settings/settings_fields.h"
 
 using namespace dialog_ids;
 
@@ -47,23 +49,17 @@ bool SelectedRow(HWND page, int id, std::string* text) {
 }
 
 // Fills the page's share of the settings table's rows.
-void ShowPageFields(HWND page, int index, const Settings& settings) {
-  for (const PageField& field : PageFields()) {
-    if (field.page == index) ShowPageField(page, field, settings);
-  }
+void ShowPageFields(HWND page, DialogPage index, const Settings& settings) {
+  for (const SettingsField* row : DialogRows(index)) ShowPageField(page, *row, settings);
 }
 
 void InitGeneral(HWND page, const PluginState& state) {
-  ShowPageFields(page, kGeneralPage, state);
+  ShowPageFields(page, DialogPage::kGeneral, state);
   // The box goes with the format shown, which is HTML for a value out of range.
   if (Send(page, kFormat, CB_GETCURSEL) != 0) {
     ShowItem(page, kStylesheet, false);
     ShowItem(page, kStylesheetLabel, false);
   }
-  // Only the password's hash is kept, so there is nothing to show: the box
-  // opens empty and Save applies it only once a person has typed in it.
-  Send(page, kPassword, EM_LIMITTEXT, AccessSettings::kPasswordCapacity);
-  platform::SetDlgItemText(page, kPassword, "");
   SetReadOnly(page, kUserName, !state.access.bRequireLogin);
   SetReadOnly(page, kPassword, !state.access.bRequireLogin);
 }
@@ -74,7 +70,9 @@ void InitCommands(HWND page, const PluginState& state) {
   }
 }
 
-void InitResponse(HWND page, const PluginState& state) { ShowPageFields(page, kResponsePage, state); }
+void InitResponse(HWND page, const PluginState& state) {
+  ShowPageFields(page, DialogPage::kResponse, state);
+}
 
 void InitUsers(HWND page, const PluginState& state) {
   for (std::uint32_t address : state.lists.loginList) {
@@ -83,7 +81,7 @@ void InitUsers(HWND page, const PluginState& state) {
 }
 
 void InitAdvanced(HWND page, const PluginState& state) {
-  ShowPageFields(page, kAdvancedPage, state);
+  ShowPageFields(page, DialogPage::kAdvanced, state);
   SetReadOnly(page, kLogFile, !state.response.bLogEnabled);
 }
 
@@ -92,7 +90,14 @@ void MoveCommand(HWND page, PluginState& state, int from, int to, bool enabled) 
   std::string name;
   if (!SelectedRow(page, from, &name)) return;
   AddRow(page, to, LB_ADDSTRING, name.c_str());
-  state.commands.SetEnabled(name, enabled, state.file);  // written to the settings file at once
+  // Written to the settings file at once; when that fails the flag holds
+  // until the player stops, and the user learns why.
+  std::string error;
+  state.commands.SetEnabled(name, enabled, state.file, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "Quelvar: the settings could not be saved to %s: %s\n",
+                 state.file.FilePath().c_str(), error.c_str());
+  }
 }
 
 void RemoveUser(HWND page, PluginState& state) {

@@ -2,16 +2,19 @@
 
 #include "plugin/dialog/banner.h"
 #include "plugin/dialog/dialog_ids.h"
+#include "plugin/settings/settings_fields.h"
 
 using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 using namespace dialog_ids;
 
+// Two columns of field names: every line of the first column is followed by
+// two tabs, "song_comments" too, or its neighbour stands a tab stop short.
 const char kExtendedFormatHelp[] =
     "FORMAT FIELDS:\n\n* playlist_id\t\t* song_artist\n* song_title\t\t* song_album\n"
     "* song_filename\t\t* song_length\n* song_track\t\t* song_year\n"
-    "* song_comments\t* song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\n"
+    "* song_comments\t\t* song_genre\n\nEXAMPLE: $playlist_id$$song_artist$$song_title$\n\n"
     "COMMENTS:\nRemoving all text from the extended format box will set extended format "
     "to the default";
 
@@ -59,6 +62,52 @@ DialogTemplate Popup(int cx, int cy, const char* caption, std::uint32_t extra) {
   return t;
 }
 
+// The control a settings row shows as, by its kind (settings_fields.h).
+ControlTemplate RowControl(const SettingsField& row) {
+  const DialogControl& d = row.dialog;
+  ControlKind kind = ControlKind::kEdit;
+  std::uint32_t style = kEdit;
+  std::string text;
+  switch (row.kind) {
+    case FieldKind::kSwitch:
+    case FieldKind::kChoice:
+      kind = ControlKind::kComboBox;
+      style = kCombo;
+      break;
+    case FieldKind::kCheckbox:
+      kind = ControlKind::kButton;
+      style = kCheck;
+      text = d.label;
+      break;
+    case FieldKind::kNumber: style |= platform::ES_NUMBER; break;
+    case FieldKind::kPassword: style |= platform::ES_PASSWORD; break;
+    default:
+      // Lines that wrap at the box's edge: no horizontal scrolling.
+      if (d.multi_line) {
+        style = kVisible | platform::WS_TABSTOP | platform::WS_BORDER | platform::WS_VSCROLL |
+                platform::ES_MULTILINE | platform::ES_WANTRETURN;
+      }
+      break;
+  }
+  return ControlTemplate{d.id, kind, style, d.place.x, d.place.y, d.place.cx, d.place.cy, text};
+}
+
+// The controls of the settings rows on page, in its tab order, each box
+// after its label; then the page's own controls.
+std::vector<ControlTemplate> WithRows(DialogPage page, std::vector<ControlTemplate> own) {
+  std::vector<ControlTemplate> controls;
+  for (const SettingsField* row : DialogRows(page)) {
+    const DialogControl& d = row->dialog;
+    if (d.label_id != 0) {
+      controls.push_back(Control(d.label_id, ControlKind::kStatic, kLabel, d.label_place.x,
+                                 d.label_place.y, d.label_place.cx, d.label_place.cy, d.label));
+    }
+    controls.push_back(RowControl(*row));
+  }
+  controls.insert(controls.end(), own.begin(), own.end());
+  return controls;
+}
+
 // A page: a child dialog in the control-parent style, hidden until chosen.
 DialogTemplate Page(std::vector<ControlTemplate> controls) {
   DialogTemplate t;
@@ -84,21 +133,7 @@ platform::ModuleResources Build() {
   };
   r.dialogs[kFrameTemplate] = frame;
 
-  r.dialogs[kGeneralTemplate] = Page({
-      Control(kEnabledLabel, K::kStatic, kLabel, 7, 9, 44, 8, "Quelvar:"),
-      Control(kEnabled, K::kComboBox, kCombo, 57, 7, 48, 43),
-      Control(kPortLabel, K::kStatic, kLabel, 7, 24, 44, 8, "Port Number:"),
-      Control(kPort, K::kEdit, kEdit | platform::ES_NUMBER, 57, 22, 40, 14),
-      Control(kRequireLogin, K::kButton, kCheck, 118, 18, 95, 10, "Require Users To Log In:"),
-      Control(kUserNameLabel, K::kStatic, kLabel, 139, 35, 38, 8, "User Name:"),
-      Control(kUserName, K::kEdit, kEdit, 181, 33, 62, 14),
-      Control(kPasswordLabel, K::kStatic, kLabel, 139, 52, 34, 8, "Password:"),
-      Control(kPassword, K::kEdit, kEdit | platform::ES_PASSWORD, 181, 50, 52, 14),
-      Control(kFormatLabel, K::kStatic, kLabel, 7, 52, 60, 8, "Response Format:"),
-      Control(kFormat, K::kComboBox, kCombo, 70, 49, 41, 43),
-      Control(kStylesheetLabel, K::kStatic, kLabel, 19, 67, 38, 8, "Stylesheet:"),
-      Control(kStylesheet, K::kEdit, kEdit, 57, 64, 85, 14),
-  });
+  r.dialogs[kGeneralTemplate] = Page(WithRows(DialogPage::kGeneral, {}));
   r.dialogs[kCommandsTemplate] = Page({
       Control(kEnabledCommandsLabel, K::kStatic, kLabel, 21, 7, 63, 8, "Enabled Commands"),
       Control(kEnabledCommands, K::kListBox, kList, 7, 18, 91, 65),
@@ -107,32 +142,16 @@ platform::ModuleResources Build() {
       Control(kEnable, K::kButton, kButton, 105, 32, 41, 12, "<< Enable"),
       Control(kDisable, K::kButton, kButton, 105, 48, 41, 12, "Disable >>"),
   });
-  r.dialogs[kResponseTemplate] = Page({
-      Control(kExtendedFormatLabel, K::kStatic, kLabel, 11, 11, 100, 8,
-              "Extended Info Response Fields"),
-      Control(kExtendedFormat, K::kEdit,
-              kVisible | platform::WS_TABSTOP | platform::WS_BORDER | platform::WS_VSCROLL |
-                  platform::ES_MULTILINE | platform::ES_WANTRETURN,
-              7, 22, 133, 61),
-      Control(kTimeFormatLabel, K::kStatic, kLabel, 146, 24, 43, 10, "Time Format:"),
-      Control(kTimeFormat, K::kComboBox, kCombo, 191, 22, 52, 61),
+  r.dialogs[kResponseTemplate] = Page(WithRows(DialogPage::kResponse, {
       Control(kHelp, K::kButton, kButton, 116, 9, 23, 12, "Help"),
-  });
+  }));
   r.dialogs[kUsersTemplate] = Page({
       Control(kUsersLabel, K::kStatic, kLabel, 23, 7, 87, 8, "Users Currently Logged In"),
       Control(kUsers, K::kListBox, kList, 7, 17, 116, 50),
       Control(kRemoveUser, K::kButton, kButton, 7, 70, 51, 13, "Remove User"),
       Control(kRemoveAll, K::kButton, kButton, 78, 70, 45, 13, "Remove All"),
   });
-  r.dialogs[kAdvancedTemplate] = Page({
-      Control(kLogRequests, K::kButton, kCheck, 7, 7, 62, 10, "Log Requests:"),
-      Control(kLogFileLabel, K::kStatic, kLabel, 18, 21, 28, 8, "Log File:"),
-      Control(kLogFile, K::kEdit, kEdit, 47, 19, 129, 14),
-      Control(kSaveLogins, K::kButton, kCheck, 20, 48, 111, 10, "Save User Log In List On Exit:"),
-      Control(kPermanentBlock, K::kButton, kCheck, 145, 48, 98, 10, "Use Permanent Block List:"),
-      Control(kClearQueue, K::kButton, kCheck, 5, 60, 126, 10, "Clear Song Queue When Disabled:"),
-      Control(kClearBlock, K::kButton, kCheck, 16, 72, 115, 10, "Clear Block List When Disabled:"),
-  });
+  r.dialogs[kAdvancedTemplate] = Page(WithRows(DialogPage::kAdvanced, {}));
   r.dialogs[kAboutTemplate] = Page({
       Control(kAboutText, K::kStatic, kLabel, 7, 7, 212, 48, kAboutText_),
   });

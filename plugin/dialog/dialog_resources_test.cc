@@ -66,7 +66,7 @@ TEST(DialogResourcesTest, TheTableBecomesThisModulesResources) {
   EXPECT_EQ(platform::FindDialogTemplate(nullptr, dialog_ids::kFrameTemplate),
             &PluginResources().dialogs.at(dialog_ids::kFrameTemplate));
   char text[512];
-  EXPECT_EQ(platform::LoadString(nullptr, dialog_ids::kHelpString, text, sizeof text), 304);
+  EXPECT_EQ(platform::LoadString(nullptr, dialog_ids::kHelpString, text, sizeof text), 305);
   EXPECT_STREQ(text, kExtendedFormatHelp);
 }
 

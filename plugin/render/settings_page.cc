@@ -39,8 +39,8 @@ void AppendControl(PageBuilder& page, const SettingsField& field, std::string& c
       AppendFormat(control,
                    "%s: <select name=\"%s\"><option value=\"%s\">%s</option>"
                    "\t\t\t<option value=\"%s\">%s</option>",
-                   {field.label, field.form_name, first_value, field.choice_labels[on ? 0 : 1],
-                    second_value, field.choice_labels[on ? 1 : 0]});
+                   {field.label, field.form_name, first_value, field.choice_labels[on ? 1 : 0],
+                    second_value, field.choice_labels[on ? 0 : 1]});
       break;
     }
     case FieldKind::kChoice: {

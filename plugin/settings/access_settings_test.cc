@@ -13,8 +13,12 @@ namespace {
 
 // The one group's rows of the settings table, loaded and saved alone.
 struct Access : Settings {
-  void Load() { LoadFields(*this, SettingsGroup::kAccess); }
-  void Save() const { SaveFields(*this, SettingsGroup::kAccess); }
+  void Load() { LoadFields(*this, IniStore::Snapshot(file), SettingsGroup::kAccess); }
+  void Save() {
+    IniStore::WriteBatch batch(file);
+    SaveFields(*this, batch, SettingsGroup::kAccess);
+    EXPECT_TRUE(batch.Commit());
+  }
 };
 
 TEST(AccessSettingsTest, ValuesBeforeLoading) {

@@ -43,24 +43,24 @@ int CommandTable::FindCommand(std::string_view name) const {
   return -1;
 }
 
-int CommandTable::SetEnabled(std::string_view name, bool enabled, const IniStore& file) {
+int CommandTable::SetEnabled(std::string_view name, bool enabled, IniStore& file,
+                             std::string* error) {
   const int id = FindCommand(name);
   if (id < 0) return -1;
   entries_[id].enabled = enabled;
-  StoreFlag(id, file);
+  StoreFlag(id, file, error);
   return id;
 }
 
-bool CommandTable::StoreFlag(int id, const IniStore& file) const {
+bool CommandTable::StoreFlag(int id, IniStore& file, std::string* error) const {
   if (id < 0 || id >= kCommandCount) return false;
-  // A batch of its own: the one key replaces the file at once, the rest of
-  // the file as it was (inside an open save it simply joins that save).
-  IniStore::SaveBatch batch(file);
-  file.WriteInt(FlagKey(id).c_str(), entries_[id].enabled ? 1 : 0);
-  return batch.Commit();
+  // The one key replaces the file at once, the rest of the file as it was.
+  IniStore::WriteBatch batch(file);
+  batch.WriteInt(FlagKey(id).c_str(), entries_[id].enabled ? 1 : 0);
+  return batch.Commit(error);
 }
 
-void CommandTable::LoadFlags(const IniStore& file) {
+void CommandTable::LoadFlags(const IniStore::Snapshot& file) {
   // COMMAND_NUM may name more flags than there are commands; those have no
   // entry to go to and are not read.
   const int stored = file.ReadInt("COMMAND_NUM");
@@ -69,7 +69,7 @@ void CommandTable::LoadFlags(const IniStore& file) {
   }
 }
 
-void CommandTable::SaveFlags(const IniStore& file) const {
+void CommandTable::SaveFlags(IniStore::WriteBatch& file) const {
   for (int id = 0; id < kCommandCount; ++id) {
     file.WriteInt(FlagKey(id).c_str(), entries_[id].enabled ? 1 : 0);
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "plugin/settings/ini_store.h"
@@ -80,17 +81,20 @@ class CommandTable {
   int FindCommand(std::string_view name) const;
   // Sets the flag of the command named name, stores it in file at once
   // (StoreFlag) and returns its id; -1 and nothing written when none matches.
-  int SetEnabled(std::string_view name, bool enabled, const IniStore& file);
-  // Writes COMMAND<id>_ACTIVE with the entry's flag, that one key alone in an
-  // atomic replacement of the file (or in the save batch open on it). False
-  // when the file could not be written. REQUIRES: 0 <= id < kCommandCount.
-  bool StoreFlag(int id, const IniStore& file) const;
+  // When the store fails the flag stays set in memory and *error (when
+  // given) says why; it is left as it was otherwise.
+  int SetEnabled(std::string_view name, bool enabled, IniStore& file, std::string* error = nullptr);
+  // Writes COMMAND<id>_ACTIVE with the entry's flag, that one key alone in a
+  // batch of its own: one atomic replacement of the file, the rest of it as
+  // it was. False, with the reason in *error (when given), when the file was
+  // refused or could not be written. REQUIRES: 0 <= id < kCommandCount.
+  bool StoreFlag(int id, IniStore& file, std::string* error = nullptr) const;
 
   // COMMAND_NUM, then as many COMMAND%d_ACTIVE as it covers (at most
   // kCommandCount).
-  void LoadFlags(const IniStore& file);
+  void LoadFlags(const IniStore::Snapshot& file);
   // Every command's flag, then COMMAND_NUM with their count.
-  void SaveFlags(const IniStore& file) const;
+  void SaveFlags(IniStore::WriteBatch& file) const;
 
  private:
   std::array<CommandEntry, kCommandCount> entries_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/file.h"
@@ -12,8 +13,12 @@ namespace {
 
 // The one group's rows of the settings table, loaded and saved alone.
 struct Table : Settings {
-  void Load() { LoadFields(*this, SettingsGroup::kCommands); }
-  void Save() const { SaveFields(*this, SettingsGroup::kCommands); }
+  void Load() { LoadFields(*this, IniStore::Snapshot(file), SettingsGroup::kCommands); }
+  void Save() {
+    IniStore::WriteBatch batch(file);
+    SaveFields(*this, batch, SettingsGroup::kCommands);
+    EXPECT_TRUE(batch.Commit());
+  }
 };
 
 class CommandTableTest : public settings_test::SettingsFileTest {
@@ -70,6 +75,16 @@ TEST_F(CommandTableTest, SetEnabledWritesItsKeyAtOnce) {
 
   EXPECT_EQ(table_.commands.SetEnabled("REMOVE_BLOCK", true, table_.file), CMD_REMOVE_BLOCK);
   EXPECT_EQ(Stored("COMMAND17_ACTIVE"), 1);
+}
+
+// The flag is set either way; the caller learns why the file kept the old one.
+TEST_F(CommandTableTest, SetEnabledSaysWhyItsKeyWasNotStored) {
+  std::filesystem::create_directory(Path());
+  std::string error;
+  EXPECT_EQ(table_.commands.SetEnabled("play", false, table_.file, &error), CMD_PLAY);
+  EXPECT_FALSE(table_.commands[CMD_PLAY].enabled);
+  EXPECT_EQ(error, "the file was not read: it is not a regular file");
+  EXPECT_TRUE(std::filesystem::is_directory(Path()));
 }
 
 TEST_F(CommandTableTest, SetEnabledOfUnknownNameWritesNothing) {

@@ -1,9 +1,12 @@
-// Where the settings file is, and its four key operations. The plug-in holds
-// one, in its Settings; every record is loaded and saved through it.
+// Where the settings file is, and the two ways to reach its keys: a Snapshot
+// to read them, a WriteBatch to change them. The plug-in holds one store, in
+// its Settings; every record is loaded from a snapshot and saved into a
+// batch that the caller opens and commits.
+//
+// Thread: the player's, like the settings.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,58 +30,69 @@ class IniStore {
   // Directory followed by file name.
   std::string FilePath() const;
 
-  // Every read and write goes through a SaveBatch: one made for the call
-  // alone when none is open, so each stands for a read of the file (bounded
-  // as the batch says) or one atomic replacement of it.
+  class WriteBatch;
 
-  // The key's value as a signed decimal; 0 when the key or file is missing.
-  int ReadInt(const char* key) const;
-  // At most size - 1 bytes of the value, up to its first NUL byte; empty when
-  // missing. REQUIRES: size > 0.
-  std::string ReadString(const char* key, std::size_t size) const;
-  // A value cannot hold a line break in this file format: it is cut at its
-  // first CR or LF (or NUL), so no value can add lines, keys or sections to
-  // the file. A failure loses the write (see SaveBatch::Commit).
-  void WriteInt(const char* key, int value) const;
-  void WriteString(const char* key, std::string_view value) const;
+  // The settings file as it was when the snapshot was made, read once: every
+  // key read from it costs no file access. Only a regular file of at most
+  // kMaxFileBytes is read. Any other file in its place (too large, a device,
+  // a folder, unreadable) is refused: the snapshot reads as an empty file and
+  // says why.
+  class Snapshot {
+   public:
+    explicit Snapshot(const IniStore& store);
 
-  // Makes a run of reads and writes land in the file all together or not at
-  // all: the constructor reads the settings file, every later write and read
-  // goes to that copy in memory, and Commit writes it back in one atomic
+    // The key's value as a signed decimal; 0 when the key or file is missing.
+    int ReadInt(const char* key) const;
+    // At most size - 1 bytes of the value, up to its first NUL byte; empty
+    // when missing. REQUIRES: size > 0.
+    std::string ReadString(const char* key, std::size_t size) const;
+
+    // Why the file was refused, or empty when it was read (or is missing).
+    const std::string& refusal() const { return refusal_; }
+
+   private:
+    friend class WriteBatch;
+    std::string refusal_;   // before contents_: reading the file sets it
+    std::string contents_;  // the file as it was read
+    platform::ProfileSectionEditor section_;
+  };
+
+  // Writes that land in the settings file all together or not at all: the
+  // batch starts from the file as it is (a snapshot of it), every write goes
+  // to that copy in memory, and Commit writes it back in one atomic
   // replacement (beside the file a symbolic link points to, with the file's
   // owner and permissions). A process killed in between leaves the old file
   // whole, and a save of many keys costs one write of the file, not one per
-  // key. A batch made while another is open joins it.
-  //
-  // Only a regular file of at most kMaxFileBytes is read. Any other file in
-  // its place (too large, a device, a folder, unreadable) is refused: the
-  // batch reads as an empty file, and Commit never replaces it.
-  class SaveBatch {
+  // key. Other keys and lines of the file are kept.
+  class WriteBatch {
    public:
-    explicit SaveBatch(const IniStore& store);
-    // Without Commit the settings file is unchanged.
-    ~SaveBatch();
-    SaveBatch(const SaveBatch&) = delete;
-    SaveBatch& operator=(const SaveBatch&) = delete;
+    // Reads the file, refusing what a Snapshot refuses. The store must
+    // outlive the batch.
+    explicit WriteBatch(IniStore& store);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
 
-    // Why the file was refused, or empty when it was read (or is missing).
-    // Always empty for a batch that joined another.
-    const std::string& refusal() const { return refusal_; }
-    // Publishes the batch's writes; nothing is written when they change
+    // A value cannot hold a line break in this file format: it is cut at its
+    // first CR or LF (or NUL), so no value can add lines, keys or sections
+    // to the file. A key or value the file cannot hold (see
+    // platform::IsWritableProfileEntry) makes Commit fail.
+    void WriteInt(const char* key, int value);
+    void WriteString(const char* key, std::string_view value);
+
+    // Publishes the writes so far; nothing is written when they change
     // nothing. False, with the reason in *error (when given) and the old file
-    // unchanged, when the file was refused or could not be written.
+    // unchanged, when the file was refused, a write could not be taken or
+    // the file could not be written. After a Commit that succeeded the
+    // batch goes on from what it wrote. Without Commit the file is unchanged.
     bool Commit(std::string* error = nullptr);
 
    private:
-    const IniStore& store_;
-    bool open_ = false;     // this batch (not one it joined) is collecting
-    std::string refusal_;
-    std::string original_;  // the file as it was read
-    std::unique_ptr<platform::ProfileSectionEditor> editor_;  // it with the batch's writes
+    IniStore& store_;
+    Snapshot base_;             // the file as read (or last committed), with the writes
+    std::string unwritable_;    // the first key no write could take, or empty
   };
 
  private:
   std::string directory_;
   std::string file_name_;
-  mutable platform::ProfileSectionEditor* staged_ = nullptr;  // the open batch's, or null
 };

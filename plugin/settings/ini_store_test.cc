@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -11,17 +12,22 @@
 
 namespace {
 
-class Store : public IniStore {
- public:
-  using IniStore::SaveBatch;
-};
-
 class IniStoreTest : public settings_test::SettingsFileTest {
  protected:
   IniStoreTest() { Point(store_); }
 
+  // Writes key=value in a batch of its own.
+  void Store(const char* key, std::string_view value) {
+    IniStore::WriteBatch batch(store_);
+    batch.WriteString(key, value);
+    ASSERT_TRUE(batch.Commit()) << key;
+  }
+  int ReadInt(const char* key) const { return IniStore::Snapshot(store_).ReadInt(key); }
+  std::string ReadString(const char* key, std::size_t size) const {
+    return IniStore::Snapshot(store_).ReadString(key, size);
+  }
 
-  Store store_;
+  IniStore store_;
 };
 
 TEST_F(IniStoreTest, PathIsDirectoryThenName) {
@@ -31,95 +37,107 @@ TEST_F(IniStoreTest, PathIsDirectoryThenName) {
 }
 
 TEST_F(IniStoreTest, MissingFileAndKeysReadAsZeroAndEmpty) {
-  EXPECT_EQ(store_.ReadInt("PORT_NUMBER"), 0);
-  EXPECT_EQ(store_.ReadString("USERNAME", 31), "");
-  store_.WriteString("OTHER", "x");
-  EXPECT_EQ(store_.ReadInt("PORT_NUMBER"), 0);
-  EXPECT_EQ(store_.ReadString("USERNAME", 31), "");
+  EXPECT_EQ(ReadInt("PORT_NUMBER"), 0);
+  EXPECT_EQ(ReadString("USERNAME", 31), "");
+  EXPECT_TRUE(IniStore::Snapshot(store_).refusal().empty()) << "a missing file is no refusal";
+  Store("OTHER", "x");
+  EXPECT_EQ(ReadInt("PORT_NUMBER"), 0);
+  EXPECT_EQ(ReadString("USERNAME", 31), "");
 }
 
 TEST_F(IniStoreTest, ValuesReadBackAndInSection) {
-  store_.WriteInt("PORT_NUMBER", -8080);
-  store_.WriteString("USERNAME", "bob smith");
-  EXPECT_EQ(store_.ReadInt("port_number"), -8080);
-  EXPECT_EQ(store_.ReadString("USERNAME", 31), "bob smith");
+  IniStore::WriteBatch batch(store_);
+  batch.WriteInt("PORT_NUMBER", -8080);
+  batch.WriteString("USERNAME", "bob smith");
+  ASSERT_TRUE(batch.Commit());
+  EXPECT_EQ(ReadInt("port_number"), -8080);
+  EXPECT_EQ(ReadString("USERNAME", 31), "bob smith");
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nPORT_NUMBER=-8080\nUSERNAME=bob smith\n");
 }
 
 TEST_F(IniStoreTest, ReadStringKeepsAtMostSizeMinusOne) {
-  store_.WriteString("K", "abcdef");
-  EXPECT_EQ(store_.ReadString("K", 4), "abc");
-  EXPECT_EQ(store_.ReadString("K", 1), "");
-  EXPECT_EQ(store_.ReadString("K", 0), "");
-  EXPECT_EQ(store_.ReadString("K", 7), "abcdef");
+  Store("K", "abcdef");
+  const IniStore::Snapshot snapshot(store_);
+  EXPECT_EQ(snapshot.ReadString("K", 4), "abc");
+  EXPECT_EQ(snapshot.ReadString("K", 1), "");
+  EXPECT_EQ(snapshot.ReadString("K", 0), "");
+  EXPECT_EQ(snapshot.ReadString("K", 7), "abcdef");
 }
 
 // A value is a terminated text: a NUL byte in the file ends it, so what is
 // read is what a save writes back.
 TEST_F(IniStoreTest, ANulByteEndsTheValueRead) {
   WriteFileText(std::string("[Winamp Quelvar]\nBLOCK0=/a") + '\0' + "b\n");
-  EXPECT_EQ(store_.ReadString("BLOCK0", 260), "/a");
+  EXPECT_EQ(ReadString("BLOCK0", 260), "/a");
 }
 
 TEST_F(IniStoreTest, ALineBreakCannotPlantAKey) {
-  store_.WriteString("STYLESHEET", "/a.css\nPASSWORD=x");
-  store_.WriteString("LOGFILE", "/b.txt\r\n[Other]");
-  EXPECT_EQ(store_.ReadString("STYLESHEET", 261), "/a.css");
-  EXPECT_EQ(store_.ReadString("LOGFILE", 261), "/b.txt");
-  EXPECT_EQ(store_.ReadString("PASSWORD", 261), "");
+  IniStore::WriteBatch batch(store_);
+  batch.WriteString("STYLESHEET", "/a.css\nPASSWORD=x");
+  batch.WriteString("LOGFILE", "/b.txt\r\n[Other]");
+  ASSERT_TRUE(batch.Commit());
+  EXPECT_EQ(ReadString("STYLESHEET", 261), "/a.css");
+  EXPECT_EQ(ReadString("LOGFILE", 261), "/b.txt");
+  EXPECT_EQ(ReadString("PASSWORD", 261), "");
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nSTYLESHEET=/a.css\nLOGFILE=/b.txt\n");
 }
 
-TEST_F(IniStoreTest, BatchPublishesAllWritesAtCommit) {
-  store_.WriteString("A", "old");
-  store_.WriteString("B", "old");
+TEST_F(IniStoreTest, BatchPublishesAllWritesAtCommitAndGoesOnFromThem) {
+  Store("A", "old");
+  Store("B", "old");
   const std::string before = FileText(Path());
-  {
-    Store::SaveBatch batch(store_);
-    store_.WriteString("A", "new");
-    store_.WriteString("C", "new");
-    EXPECT_EQ(FileText(Path()), before);        // nothing visible yet
-    EXPECT_EQ(store_.ReadString("A", 9), "new");  // but the batch reads its own writes
-    EXPECT_TRUE(batch.Commit());
-  }
+  const IniStore::Snapshot old(store_);
+  IniStore::WriteBatch batch(store_);
+  batch.WriteString("A", "new");
+  batch.WriteString("C", "new");
+  EXPECT_EQ(FileText(Path()), before);  // nothing visible yet
+  EXPECT_TRUE(batch.Commit());
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=old\nC=new\n");
-  // After the batch, writes go to the file again.
-  store_.WriteString("B", "later");
+  EXPECT_EQ(old.ReadString("A", 9), "old") << "a snapshot keeps the file as it was";
+  batch.WriteString("B", "later");
+  EXPECT_TRUE(batch.Commit());
   EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=later\nC=new\n");
 }
 
 TEST_F(IniStoreTest, BatchWithoutCommitLeavesTheFile) {
-  store_.WriteString("A", "old");
+  Store("A", "old");
   const std::string before = FileText(Path());
   {
-    Store::SaveBatch batch(store_);
-    store_.WriteString("A", "new");
+    IniStore::WriteBatch batch(store_);
+    batch.WriteString("A", "new");
   }
   EXPECT_EQ(FileText(Path()), before);
-  EXPECT_EQ(store_.ReadString("A", 9), "old");
+  EXPECT_EQ(ReadString("A", 9), "old");
 }
 
-TEST_F(IniStoreTest, NestedBatchBelongsToTheOuterOne) {
-  store_.WriteString("A", "old");
-  {
-    Store::SaveBatch outer(store_);
-    {
-      Store::SaveBatch inner(store_);
-      store_.WriteString("A", "new");
-      EXPECT_TRUE(inner.Commit());
-    }
-    EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=old\n");
-    store_.WriteString("B", "new");
-    EXPECT_TRUE(outer.Commit());
+// Each way a batch can fail leaves the file as it was and says why.
+TEST_F(IniStoreTest, AFailedCommitSaysWhyAndLeavesTheFile) {
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* key;
+    const char* reason;
+  } cases[] = {
+      {"a key no line can hold", [] {}, "=BAD", "the key =BAD cannot be written"},
+      {"a folder in the file's place", [&] { std::filesystem::create_directory(Path()); },
+       "ENABLED", "the file was not read: it is not a regular file"},
+      {"a missing folder", [&] { store_.SetDirectory(folder() + "missing/"); }, "ENABLED",
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Point(store_);
+    std::filesystem::remove_all(Path());
+    c.arrange();
+    const std::string before = FileText(store_.FilePath());
+    IniStore::WriteBatch batch(store_);
+    batch.WriteInt("OTHER", 1);
+    batch.WriteInt(c.key, 1);
+    std::string error;
+    EXPECT_FALSE(batch.Commit(&error));
+    EXPECT_EQ(error, c.reason);
+    EXPECT_EQ(FileText(store_.FilePath()), before);
   }
-  EXPECT_EQ(FileText(Path()), "[Winamp Quelvar]\nA=new\nB=new\n");
-}
-
-TEST_F(IniStoreTest, BatchInAMissingFolderChangesNothing) {
-  store_.SetDirectory(folder() + "missing/");
-  Store::SaveBatch batch(store_);
-  store_.WriteInt("ENABLED", 1);
-  EXPECT_FALSE(batch.Commit());
   EXPECT_FALSE(platform::FileOrFolderExists((folder() + "missing").c_str()));
 }
 
@@ -132,8 +150,8 @@ TEST_F(IniStoreTest, BatchKeepsPermissionsAndSymbolicLinks) {
                                          std::filesystem::perms::owner_write);
   std::filesystem::create_symlink(real, Path());
   {
-    Store::SaveBatch batch(store_);
-    store_.WriteString("A", "new");
+    IniStore::WriteBatch batch(store_);
+    batch.WriteString("A", "new");
     EXPECT_TRUE(batch.Commit());
   }
   EXPECT_TRUE(std::filesystem::is_symlink(Path()));

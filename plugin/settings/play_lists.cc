@@ -17,7 +17,7 @@ std::string NumberedKey(const char* prefix, int index) {
 
 }  // namespace
 
-void PlayLists::LoadEntries(const IniStore& file) {
+void PlayLists::LoadEntries(const IniStore::Snapshot& file) {
   // The block list is read whatever bPermBlock says: names saved while it was
   // on come back even if it was turned off since.
   const int blocks = std::min(file.ReadInt("BLOCK_LEN"), kMaxLoadedEntries);
@@ -37,7 +37,7 @@ void PlayLists::LoadEntries(const IniStore& file) {
   for (int i = 0; i < queued; ++i) songQueue.Enqueue(file.ReadInt(NumberedKey("QUEUE", i).c_str()));
 }
 
-void PlayLists::SaveEntries(const IniStore& file) const {
+void PlayLists::SaveEntries(IniStore::WriteBatch& file) const {
   // Keys are never deleted: a shorter list leaves its old higher keys behind
   // the count, and a list not saved leaves its earlier keys untouched.
   if (bPermBlock) {

@@ -30,8 +30,8 @@ struct PlayLists {
   // end), QUEUE (front to back). Loading only adds to the lists. A missing
   // BLOCK%d key adds the empty name, a missing USER%d 255.255.255.255, a
   // missing QUEUE%d position 0. REQUIRES: the four flags are loaded.
-  void LoadEntries(const IniStore& file);
+  void LoadEntries(const IniStore::Snapshot& file);
   // BLOCK keys only while bPermBlock, USER keys only while bLoginSaved, the
   // queue always. Keys are never deleted.
-  void SaveEntries(const IniStore& file) const;
+  void SaveEntries(IniStore::WriteBatch& file) const;
 };

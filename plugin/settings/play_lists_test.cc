@@ -12,8 +12,12 @@ namespace {
 
 // The one group's rows of the settings table, loaded and saved alone.
 struct Lists : Settings {
-  void Load() { LoadFields(*this, SettingsGroup::kLists); }
-  void Save() const { SaveFields(*this, SettingsGroup::kLists); }
+  void Load() { LoadFields(*this, IniStore::Snapshot(file), SettingsGroup::kLists); }
+  void Save() {
+    IniStore::WriteBatch batch(file);
+    SaveFields(*this, batch, SettingsGroup::kLists);
+    EXPECT_TRUE(batch.Commit());
+  }
 };
 
 using testing_support::Ipv4;

@@ -12,8 +12,12 @@ namespace {
 
 // The one group's rows of the settings table, loaded and saved alone.
 struct Response : Settings {
-  void Load() { LoadFields(*this, SettingsGroup::kResponse); }
-  void Save() const { SaveFields(*this, SettingsGroup::kResponse); }
+  void Load() { LoadFields(*this, IniStore::Snapshot(file), SettingsGroup::kResponse); }
+  void Save() {
+    IniStore::WriteBatch batch(file);
+    SaveFields(*this, batch, SettingsGroup::kResponse);
+    EXPECT_TRUE(batch.Commit());
+  }
 };
 
 const std::vector<SongField> kDefaultFields = {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST,

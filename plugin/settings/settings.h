@@ -39,14 +39,14 @@ struct Settings {
 
   // Every group in the fixed order: access, server, dialog, lists, commands,
   // response. First removes the temporary files of saves that a process no
-  // longer running left unfinished. A file refused as IniStore::SaveBatch
+  // longer running left unfinished. A file refused as IniStore::Snapshot
   // says (too large, not a regular file, unreadable) is told on standard
   // error, and every setting takes its default. REQUIRES: the folder is set.
   void LoadAll();
-  // The same order, key by key, staged in memory and written at the end in
-  // one atomic replacement, so the file holds either the previous save or
-  // this one whole. False, with the reason in *error (when given), when the
-  // file could not be written or was refused at loading; the old file is
-  // then as it was, and the settings in memory stay as they are.
-  bool SaveAll(std::string* error = nullptr) const;
+  // The same order, key by key, into one IniStore::WriteBatch committed at
+  // the end in one atomic replacement, so the file holds either the
+  // previous save or this one whole. False, with the reason in *error (when
+  // given), when the file was refused or could not be written; the old file
+  // is then as it was, and the settings in memory stay as they are.
+  bool SaveAll(std::string* error = nullptr);
 };

@@ -9,116 +9,13 @@
 #include "platform/text.h"
 #include "plugin/settings/web_paths.h"
 #include "plugin/settings/settings.h"
+#include "plugin/settings/settings_rows.h"
 
 namespace {
 
-using G = SettingsGroup;
 using K = FieldKind;
 
-constexpr int kPathCapacity = static_cast<int>(ResponseSettings::kPathCapacity);
-constexpr int kFormatChoices = 2;  // response and time formats: 0 or 1
-
-// In the order of the settings file.
-constexpr SettingsField kFields[] = {
-    {.form_name = "bIsPluginEnabled", .file_key = "ENABLED", .kind = K::kSwitch,
-     .group = G::kAccess, .form_position = 0, .cell_id = "formQuelvar", .label = "Quelvar",
-     .choice_labels = {"Enabled", "Disabled"},
-     .get_flag = [](const Settings& s) { return s.access.bIsPluginEnabled; },
-     .set_flag = [](Settings& s, bool on) { s.access.bIsPluginEnabled = on; }},
-    {.form_name = "bRequireLogin", .file_key = "REQUIRE_LOGIN", .kind = K::kCheckbox,
-     .group = G::kAccess, .form_position = 4, .cell_id = "formRequireLogin",
-     .label = "Require Users to Log In",
-     .get_flag = [](const Settings& s) { return s.access.bRequireLogin; },
-     .set_flag = [](Settings& s, bool on) { s.access.bRequireLogin = on; }},
-    {.form_name = nullptr, .file_key = "USERNAME", .kind = K::kText, .group = G::kAccess,
-     .capacity = static_cast<int>(AccessSettings::kUserNameCapacity),
-     .default_text = AccessSettings::kDefaultUserName, .form_position = -1,
-     .get_text = [](const Settings& s) { return std::string_view(s.access.szUserName); },
-     .set_text = [](Settings& s, std::string_view text) { s.access.SetUserName(text); }},
-    {.form_name = nullptr, .file_key = "PASSWORD", .kind = K::kPassword, .group = G::kAccess,
-     .capacity = static_cast<int>(AccessSettings::kStoredPasswordCapacity),
-     .default_text = AccessSettings::kDefaultPassword, .form_position = -1},
-    {.form_name = "nPortNum", .file_key = "PORT_NUMBER", .kind = K::kNumber, .group = G::kServer,
-     .capacity = 5, .form_position = 1, .cell_id = "formPort", .label = "Port Number",
-     .input_size = 5,
-     .get_number = [](const Settings& s) { return s.server.nPortNum; },
-     .set_number = [](Settings& s, int port) { s.server.SetPort(port); }},
-    {.form_name = nullptr, .file_key = "TAB_POS", .kind = K::kNumber, .group = G::kDialog,
-     .form_position = -1,
-     .get_number = [](const Settings& s) { return s.dialog.nTabPos; },
-     .set_number = [](Settings& s, int tab) { s.dialog.nTabPos = tab; }},
-    {.form_name = "bClearQueue", .file_key = "CLEAR_SONG_QUEUE", .kind = K::kCheckbox,
-     .group = G::kLists, .form_position = 11, .cell_id = "formClearQueue",
-     .label = "Clear Song Queue When Disabled",
-     .get_flag = [](const Settings& s) { return s.lists.bClearQueue; },
-     .set_flag = [](Settings& s, bool on) { s.lists.bClearQueue = on; }},
-    {.form_name = "bClearBlock", .file_key = "CLEAR_BLOCK_LIST", .kind = K::kCheckbox,
-     .group = G::kLists, .form_position = 12, .cell_id = "formClearBlock",
-     .label = "Clear Block List When Disabled",
-     .get_flag = [](const Settings& s) { return s.lists.bClearBlock; },
-     .set_flag = [](Settings& s, bool on) { s.lists.bClearBlock = on; }},
-    {.form_name = "bPermBlock", .file_key = "PERMANENT_BLOCK_LIST", .kind = K::kCheckbox,
-     .group = G::kLists, .form_position = 13, .cell_id = "formPermBlock",
-     .label = "Use Permanent Block List",
-     .get_flag = [](const Settings& s) { return s.lists.bPermBlock; },
-     .set_flag = [](Settings& s, bool on) { s.lists.bPermBlock = on; }},
-    {.form_name = "bLoginSaved", .file_key = "SAVE_LOGIN", .kind = K::kCheckbox,
-     .group = G::kLists, .form_position = 10, .cell_id = "formSaveLogin",
-     .label = "Save User Login List On Exit",
-     .get_flag = [](const Settings& s) { return s.lists.bLoginSaved; },
-     .set_flag = [](Settings& s, bool on) { s.lists.bLoginSaved = on; }},
-    {.form_name = nullptr, .file_key = nullptr, .kind = K::kLists, .group = G::kLists,
-     .form_position = -1},
-    {.form_name = "nCmd", .file_key = nullptr, .kind = K::kCommandFlags, .group = G::kCommands,
-     .form_position = 5, .cell_id = "formCommand", .label = "Commands"},
-    {.form_name = "bLogEnabled", .file_key = "ENABLE_LOG", .kind = K::kCheckbox,
-     .group = G::kResponse, .form_position = 8, .cell_id = "formLogRequests",
-     .label = "Log Requests",
-     .get_flag = [](const Settings& s) { return s.response.bLogEnabled; },
-     .set_flag = [](Settings& s, bool on) { s.response.bLogEnabled = on; }},
-    {.form_name = "nResponseFormat", .file_key = "OUTPUT_FORMAT", .kind = K::kChoice,
-     .group = G::kResponse, .capacity = kFormatChoices, .default_number = FORMAT_HTML,
-     .form_position = 2, .cell_id = "formResponseFormat", .label = "Response Format",
-     .choice_labels = {"HTML", "XML"},
-     .get_number = [](const Settings& s) { return s.response.nResponseFormat; },
-     .set_number = [](Settings& s, int format) { s.response.nResponseFormat = format; }},
-    {.form_name = "nTimeFormat", .file_key = "TIME_FORMAT", .kind = K::kChoice,
-     .group = G::kResponse, .capacity = kFormatChoices, .default_number = 0,
-     .form_position = 7, .cell_id = "formTimeFormat", .label = "Time Format",
-     .choice_labels = {"min : sec", "sec"},
-     .get_number = [](const Settings& s) { return s.response.nTimeFormat; },
-     .set_number = [](Settings& s, int format) { s.response.nTimeFormat = format; }},
-    {.form_name = "szStylesheet", .file_key = "STYLESHEET", .kind = K::kPath,
-     .group = G::kResponse, .capacity = kPathCapacity,
-     .default_text = ResponseSettings::kDefaultStylesheet, .path_kind = PathKind::kStylesheet,
-     .form_position = 3, .cell_id = "formStylesheet", .label = "Stylesheet", .input_size = 75,
-     .get_text = [](const Settings& s) { return std::string_view(s.response.szStylesheet); },
-     .set_text = [](Settings& s, std::string_view text) { s.SetStylesheet(text); },
-     .set_confined_text = [](Settings& s, std::string_view text) { s.SetStylesheetFromWeb(text); },
-     .held_to_web_rule = [](const Settings& s) { return s.response.bStylesheetFromWeb; }},
-    {.form_name = nullptr, .file_key = "STYLESHEET_FROM_WEB", .kind = K::kCheckbox,
-     .group = G::kResponse, .form_position = -1,
-     .get_flag = [](const Settings& s) { return s.response.bStylesheetFromWeb; },
-     .set_flag = [](Settings& s, bool on) { s.response.bStylesheetFromWeb = on; }},
-    {.form_name = "szLogFile", .file_key = "LOGFILE", .kind = K::kPath, .group = G::kResponse,
-     .capacity = kPathCapacity, .default_text = ResponseSettings::kDefaultLogFile,
-     .path_kind = PathKind::kLogFile, .form_position = 9, .cell_id = "formLogFile",
-     .label = "Log File", .input_size = 75,
-     .get_text = [](const Settings& s) { return std::string_view(s.response.szLogFile); },
-     .set_text = [](Settings& s, std::string_view text) { s.SetLogFile(text); },
-     .set_confined_text = [](Settings& s, std::string_view text) { s.SetLogFileFromWeb(text); },
-     .held_to_web_rule = [](const Settings& s) { return s.response.bLogFileFromWeb; }},
-    {.form_name = nullptr, .file_key = "LOGFILE_FROM_WEB", .kind = K::kCheckbox,
-     .group = G::kResponse, .form_position = -1,
-     .get_flag = [](const Settings& s) { return s.response.bLogFileFromWeb; },
-     .set_flag = [](Settings& s, bool on) { s.response.bLogFileFromWeb = on; }},
-    {.form_name = "szExtendedFormat", .file_key = "EXTENDED_FORMAT", .kind = K::kText,
-     .group = G::kResponse, .capacity = static_cast<int>(ResponseSettings::kExtendedFormatCapacity),
-     .default_text = SongFieldLists::kDefaultExtendedFormat, .form_position = 6,
-     .cell_id = "formExtendedFormat", .label = "Extended Info Response", .input_size = 100,
-     .get_text = [](const Settings& s) { return std::string_view(s.response.szExtendedFormat); },
-     .set_text = [](Settings& s, std::string_view text) { s.response.SetExtendedFormat(text); }},
-};
+constexpr std::span<const SettingsField> kFields = settings_table::kRows;
 
 constexpr std::size_t CountFormRows() {
   std::size_t count = 0;
@@ -139,6 +36,35 @@ constexpr bool FormPositionsComplete() {
   return true;
 }
 static_assert(FormPositionsComplete(), "each form position must be held by exactly one row");
+
+constexpr bool HasDialogControl(FieldKind kind) {
+  return kind != K::kCommandFlags && kind != K::kLists;
+}
+
+// Whether every row the dialog shows can be built: a kind with a control, an
+// id and a label, and on each page the tab orders 0 .. n - 1, each once;
+// and no id is used twice in the dialog's pages.
+constexpr bool DialogRowsComplete() {
+  for (const SettingsField& field : kFields) {
+    const DialogControl& d = field.dialog;
+    if (d.page == DialogPage::kNone) continue;
+    if (!HasDialogControl(field.kind) || d.id == 0 || d.label == nullptr) return false;
+    if ((field.kind == K::kCheckbox) != (d.label_id == 0)) return false;
+    int before = 0;
+    for (const SettingsField& other : kFields) {
+      if (&other == &field || other.dialog.page == DialogPage::kNone) continue;
+      if (other.dialog.page == d.page && other.dialog.order == d.order) return false;
+      if (other.dialog.page == d.page && other.dialog.order < d.order) ++before;
+      for (int id : {other.dialog.id, other.dialog.label_id}) {
+        if (id != 0 && (id == d.id || id == d.label_id)) return false;
+      }
+    }
+    if (d.order != before) return false;
+  }
+  return true;
+}
+static_assert(DialogRowsComplete(),
+              "a row in the dialog needs a control, an id of its own, a label and its tab order");
 
 // The rows that are on the form, by form position.
 std::array<const SettingsField*, kFormRows> MakeFormOrder() {
@@ -165,8 +91,7 @@ bool IsAllDigits(std::string_view text) {
   return true;
 }
 
-void LoadField(Settings& settings, const SettingsField& field) {
-  const IniStore& file = settings.file;
+void LoadField(Settings& settings, const IniStore::Snapshot& file, const SettingsField& field) {
   switch (field.kind) {
     case K::kSwitch:
     case K::kCheckbox: field.set_flag(settings, file.ReadInt(field.file_key) != 0); break;
@@ -192,8 +117,7 @@ void LoadField(Settings& settings, const SettingsField& field) {
   }
 }
 
-void SaveField(const Settings& settings, const SettingsField& field) {
-  const IniStore& file = settings.file;
+void SaveField(const Settings& settings, IniStore::WriteBatch& file, const SettingsField& field) {
   switch (field.kind) {
     case K::kSwitch:
     case K::kCheckbox: file.WriteInt(field.file_key, field.get_flag(settings) ? 1 : 0); break;
@@ -231,23 +155,38 @@ const SettingsField* FindFormField(std::string_view name) {
 
 bool IsTextKind(FieldKind kind) { return kind == K::kText || kind == K::kPath; }
 
-void LoadFields(Settings& settings) {
-  for (const SettingsField& field : kFields) LoadField(settings, field);
+std::vector<const SettingsField*> DialogRows(DialogPage page) {
+  std::vector<const SettingsField*> rows;
+  for (const SettingsField& field : kFields) {
+    if (field.dialog.page == page && page != DialogPage::kNone) rows.push_back(&field);
+  }
+  std::sort(rows.begin(), rows.end(), [](const SettingsField* a, const SettingsField* b) {
+    return a->dialog.order < b->dialog.order;
+  });
+  return rows;
 }
 
-void LoadFields(Settings& settings, SettingsGroup group) {
+std::span<const char* const> DialogEntries(const SettingsField& field) {
+  return field.dialog.entries[0] != nullptr ? field.dialog.entries : field.choice_labels;
+}
+
+void LoadFields(Settings& settings, const IniStore::Snapshot& file) {
+  for (const SettingsField& field : kFields) LoadField(settings, file, field);
+}
+
+void LoadFields(Settings& settings, const IniStore::Snapshot& file, SettingsGroup group) {
   for (const SettingsField& field : kFields) {
-    if (field.group == group) LoadField(settings, field);
+    if (field.group == group) LoadField(settings, file, field);
   }
 }
 
-void SaveFields(const Settings& settings) {
-  for (const SettingsField& field : kFields) SaveField(settings, field);
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch) {
+  for (const SettingsField& field : kFields) SaveField(settings, batch, field);
 }
 
-void SaveFields(const Settings& settings, SettingsGroup group) {
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch, SettingsGroup group) {
   for (const SettingsField& field : kFields) {
-    if (field.group == group) SaveField(settings, field);
+    if (field.group == group) SaveField(settings, batch, field);
   }
 }
 

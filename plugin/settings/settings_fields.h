@@ -1,9 +1,10 @@
 // The one table of the plug-in's settings: for every setting its form name,
-// file key, kind, capacity, default and the rule by which an edit applies to
-// it. The settings file (keys and their order), the web form's rows, the XML
-// settings document and the web settings command are all driven by it, and
-// the configuration dialog reads and applies the same rows. Adding a setting
-// is one row here (and its field in a record).
+// file key, kind, capacity, default, the rule by which an edit applies to it
+// and its control in the configuration dialog. The settings file (keys and
+// their order), the web form's rows, the XML settings document, the web
+// settings command and the dialog's General, Response and Advanced pages are
+// all driven by it. Adding a setting is one row (settings_rows.h) and its
+// field in a record.
 //
 // Thread: the player's, like the settings themselves.
 #pragma once
@@ -12,6 +13,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "plugin/settings/ini_store.h"
 
 struct Settings;
 
@@ -45,6 +49,38 @@ enum class PathKind { kNone, kStylesheet, kLogFile };
 // path gives the default under both.
 enum class PathPolicy { kConfined, kAnywhere };
 
+// The pages of the configuration dialog that show settings, by their tab
+// index.
+enum class DialogPage : int { kNone = -1, kGeneral = 0, kResponse = 2, kAdvanced = 4 };
+
+// A rectangle on a dialog page, in dialog units.
+struct DialogPlace {
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+};
+
+// A row's control in the configuration dialog. Its kind follows from the
+// row's: kSwitch and kChoice a drop-down list of the entries, kCheckbox a
+// check box with the label as its own text (on its left), every other kind
+// an edit box (kNumber digits only, kPassword masked, multi_line of several
+// lines) with the label as a text of its own before it. The box takes the
+// row's capacity (kPassword: the password's, not its hash's).
+struct DialogControl {
+  DialogPage page = DialogPage::kNone;  // kNone: not in the dialog
+  int order = 0;                        // its place in the page's tab order, from 0
+  int id = 0;                           // the control's id, fixed
+  DialogPlace place = {};
+  const char* label = nullptr;
+  int label_id = 0;  // the label's own id; 0 for a check box, which holds its label
+  DialogPlace label_place = {};
+  // A drop-down list's entries by value (a switch: off, on), where they are
+  // not the form's choice_labels; null: those.
+  const char* entries[2] = {};
+  bool multi_line = false;  // an edit box of lines, wrapped, Enter starting a new one
+};
+
 struct SettingsField {
   // The name in the form, the XML document and an edit (kCommandFlags: the
   // prefix "nCmd" of the names, one per command); null: in the file only.
@@ -63,11 +99,13 @@ struct SettingsField {
   int form_position = -1;  // order on the form, in XML and in an edit; -1: not there
 
   // On the HTML form: the cell's id, the label before the control, a text
-  // input's size, and a select's option labels by value (kSwitch: on, off).
+  // input's size, and a select's option labels.
   const char* cell_id = nullptr;
   const char* label = nullptr;
   int input_size = 0;
-  const char* choice_labels[2] = {};
+  const char* choice_labels[2] = {};  // by value (kSwitch: off, on)
+
+  DialogControl dialog = {};
 
   // The value, by kind: a flag (kSwitch, kCheckbox), a number (kNumber,
   // kChoice) or a text (kText, kPath). A text setter applies the setting's
@@ -99,14 +137,20 @@ const SettingsField* FindFormField(std::string_view name);
 // True for the kinds whose value is a text (kText, kPath).
 bool IsTextKind(FieldKind kind);
 
-// Reads every row (or those of group) from the settings file into settings,
-// in table order, each as its kind says: a missing key reads as 0 or empty,
-// and a text then takes its default.
-void LoadFields(Settings& settings);
-void LoadFields(Settings& settings, SettingsGroup group);
-// Writes every row (or those of group) to the settings file, in table order.
-void SaveFields(const Settings& settings);
-void SaveFields(const Settings& settings, SettingsGroup group);
+// The rows page shows, in the page's tab order.
+std::vector<const SettingsField*> DialogRows(DialogPage page);
+// A drop-down row's two entries in the dialog, by value.
+std::span<const char* const> DialogEntries(const SettingsField& field);
+
+// Reads every row (or those of group) from a snapshot of the settings file
+// into settings, in table order, each as its kind says: a missing key reads
+// as 0 or empty, and a text then takes its default.
+void LoadFields(Settings& settings, const IniStore::Snapshot& file);
+void LoadFields(Settings& settings, const IniStore::Snapshot& file, SettingsGroup group);
+// Writes every row (or those of group) into batch, in table order; the
+// caller commits it.
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch);
+void SaveFields(const Settings& settings, IniStore::WriteBatch& batch, SettingsGroup group);
 
 // Applies an edited value to the row's setting by the row's edit rule (see
 // FieldKind); a text is taken as given (the web decodes it first). A path

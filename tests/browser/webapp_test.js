@@ -223,6 +223,13 @@ const tests = [{
     await page.getByRole('button', { name: 'Add song' }).click();
     await untilPlayer(player, { length: 4 }, 'a song added');
     await until(async () => (await shownTitles(page)).length === 4, 'four rows');
+    // A path with letters outside ASCII and an "&" goes wholly escaped.
+    const named = `${player.root}/music/Zürich & Köln${require('path').extname(song)}`;
+    require('fs').copyFileSync(song, named);
+    await page.getByLabel(/Path of a song or playlist/).fill(named);
+    await page.getByRole('button', { name: 'Add song' }).click();
+    await untilPlayer(player, { length: 5 }, 'a song of a non-ASCII path added');
+    await until(async () => (await shownTitles(page)).length === 5, 'five rows');
     const list = `${player.root}/music/two.m3u`;
     require('fs').writeFileSync(list, `${kAppSongs[2].file}\n${kAppSongs[1].file}\n`);
     await page.getByLabel(/Path of a song or playlist/).fill(list);

@@ -8,16 +8,19 @@
 # while the dialog is open ends it as Cancel and the player as usual.
 # Screenshots of each tab and of the help box go to ARTIFACTS.
 #
-#   dialog_gui_test.sh --player BIN --plugin SO --layout BIN --artifacts DIR
+#   dialog_gui_test.sh --player BIN --plugin SO --layout BIN --places-tool BIN
+#                      --artifacts DIR
 #
-# Where to click comes from the layout tool (dialog_layout positions), which
-# works it out from the templates and the font measured on this display.
+# Where to click comes from the programs: in the dialog, from the layout
+# tool (dialog_layout positions), which reads it from the dialog the plug-in
+# opens; in the player's window, from the places tool (window_places).
 set -euo pipefail
 # shellcheck source=tests/desktop/gui_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/gui_lib.sh"
 
-player_bin="" plugin="" layout="" artifacts=""
-parse_options dialog_gui_test player=player_bin plugin=plugin layout=layout artifacts=artifacts -- "$@"
+player_bin="" plugin="" layout="" places_tool="" artifacts=""
+parse_options dialog_gui_test player=player_bin plugin=plugin layout=layout places-tool=places_tool \
+  artifacts=artifacts -- "$@"
 need_tools dialog_gui_test xdotool import convert curl md5sum
 need_display dialog_gui_test
 
@@ -32,12 +35,10 @@ new_port=$(free_port) || die "no second free port"
 fresh_artifacts
 install_plugin "$plugin" "$port"
 
-declare -A at
-while read -r name x y; do
-  [[ "$name" == "#" || -z "$name" ]] && continue
-  at[$name]="$x $y"
-done < <("$layout" positions)
-[[ -n "${at[tab0]:-}" ]] || die "the layout tool gave no positions"
+read_places "$places_tool"
+read_places "$layout" positions "$plugin"
+need_places menu_plugins tab0 tab1 tab2 tab3 tab4 tab5 save port enabled format enabled_commands \
+  disable help log_requests time_format extended_format extended_format_line2
 
 # shellcheck disable=SC2119  # started with no playlist
 start_player
@@ -57,14 +58,17 @@ dialog=""
 find_dialog() { dialog=$(xdotool search --name "^Quelvar Configuation$" 2>/dev/null | head -n 1) && [[ -n "$dialog" ]]; }
 dialog_gone() { ! xdotool search --name "^Quelvar Configuation$" >/dev/null 2>&1; }
 open_dialog() {
-  xdotool mousemove --window "$wid" 75 12 click 1
+  # shellcheck disable=SC2046  # "x y"
+  xdotool mousemove --window "$wid" $(place_at menu_plugins 0.5 0.5) click 1
   sleep 0.4
   xdotool key Down Right Return
   until_true 5 find_dialog
 }
-# click_at NAME: a click where the layout tool says NAME is, in the dialog.
+# click_at NAME: a click in the middle of where the layout tool says NAME
+# is, in the dialog.
 click_at() {
-  read -r x y <<<"${at[$1]}"
+  local x y
+  read -r x y < <(place_at "$1" 0.5 0.5)
   xdotool mousemove --window "$dialog" "$x" "$y" click 1
 }
 shot() { import -window "$dialog" "$artifacts/$1.png"; }
@@ -85,6 +89,15 @@ for i in 0 1 2 3 4 5; do
   shot "tab-$i-${names[i]}"
   sums[$i]=$(convert "$artifacts/tab-$i-${names[i]}.png" -depth 8 rgb:- | md5sum)
 done
+# The default extended format is one word longer than its box is wide: the
+# box breaks it at its edge, so its second line of text is not blank.
+read -r x y w h <<<"${place[extended_format_line2]}"
+colours=$(convert "$artifacts/tab-2-response.png" -crop "${w}x$h+$x+$y" -format %k info:)
+if ((colours > 1)); then
+  pass "the extended format box wraps its text"
+else
+  fail "the extended format box shows one line (tab-2-response.png)"
+fi
 distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
 if ((distinct == 6)); then pass "the six tabs show six different pages"; else fail "only $distinct different pages among six tabs"; fi
 
@@ -117,8 +130,9 @@ rm -f "$artifacts/keys-right.png" "$artifacts/keys-left.png"
 # go round the tabs. What has the focus then differs from the shots above, so
 # only the pages below the tabs are compared.
 page_sum() {
-  read -r _ y <<<"${at[tab0]}"
-  convert "$1" -crop "+0+$((y + 14))" +repage -depth 8 rgb:- | md5sum
+  local x y w h
+  read -r x y w h <<<"${place[tab0]}"
+  convert "$1" -crop "+0+$((y + h + 2))" +repage -depth 8 rgb:- | md5sum
 }
 ctrl_keys=("ctrl+Tab 1" "ctrl+shift+Tab 0" "ctrl+Prior 5" "ctrl+Next 0")
 click_at tab0
@@ -145,8 +159,9 @@ rm -f "$artifacts/keys-ctrl.png"
 # for the mark of the focus, which tells a keyboard user where the space bar
 # acts.
 check_box() {
-  read -r x y <<<"${at[log_requests]}"
-  convert "$artifacts/$1.png" -crop "120x24+$((x - 60))+$((y - 12))" -depth 8 rgb:- | md5sum
+  local x y w h
+  read -r x y w h <<<"${place[log_requests]}"
+  convert "$artifacts/$1.png" -crop "${w}x${h}+$x+$y" -depth 8 rgb:- | md5sum
 }
 click_at tab4
 sleep 0.3
@@ -230,6 +245,12 @@ xdotool key s
 sleep 0.4
 find_dialog || die "the letter s typed in a drop-down list ended the dialog"
 pass "the letter s typed in a drop-down list left the dialog open"
+# Typed at the end of the extended format, which Save writes below.
+click_at extended_format
+sleep 0.2
+xdotool key ctrl+End
+xdotool type --delay 40 '$song_year$'
+sleep 0.2
 click_at tab0
 sleep 0.3
 # Down in a drop-down list that has the focus chooses the entry below (XML),
@@ -261,6 +282,11 @@ if grep -q '^TIME_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote the time format s chose"
 else
   fail "the file says $(grep TIME_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
+fi
+if grep -qF 'EXTENDED_FORMAT=$playlist_id$$song_artist$$song_title$$song_album$$song_year$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "Save wrote the extended format as typed"
+else
+  fail "the file says $(grep EXTENDED_FORMAT "$tmp/Plugins/gen_quelvar.dat")"
 fi
 if grep -q '^OUTPUT_FORMAT=1$' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "Save wrote the response format Down chose"

@@ -1,25 +1,41 @@
-// dialog_layout check | positions: the configuration dialog's layout as the
-// desktop shows it, worked out from the plug-in's templates and the dialog
-// font measured on this display, with no dialog opened.
+// dialog_layout check | positions PLUGIN: the configuration dialog's layout
+// as the desktop shows it, with no dialog on the screen.
 //
-//   check      every control's text fits it: a button's or check box's text
-//              in its width, a static text wrapped to its width in its
-//              height, a combo box's widest entry beside its arrow, the tabs
-//              side by side in the tab control. Lists what does not fit;
-//              exit status 1 then.
-//   positions  "name x y" lines: where to click in the frame's window for
-//              each tab, the buttons and the boxes a GUI test uses.
+//   check      from the plug-in's templates and the dialog font measured on
+//              this display: every control's text fits it: a button's or
+//              check box's text in its width, a static text wrapped to its
+//              width in its height, a combo box's widest entry beside its
+//              arrow, the tabs side by side in the tab control. Lists what
+//              does not fit; exit status 1 then.
+//   positions  "name x y w h" lines: where each tab's header, the buttons and
+//              the boxes a GUI test uses lie in the frame's window, read from
+//              the dialog that PLUGIN itself opens (loaded as the player
+//              loads it, from a folder of its own with its server off, the
+//              dialog cancelled at once): the places the plug-in gives its
+//              windows, which the desktop shows them at. Exit status 1 when
+//              one is not found.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/desktop/dialog_font.h"
 #include "host/desktop/dialog_widgets.h"
 #include "platform/dialog.h"
+#include "platform/dialog_input.h"
+#include "platform/message_loop.h"
+#include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/dialog_resources.h"
+#include "plugin/settings/settings_fields.h"
+#include "sdk/plugin_abi.h"
 
 namespace {
 
@@ -27,33 +43,22 @@ using host::desktop::DialogFont;
 using platform::ControlKind;
 namespace ids = dialog_ids;
 
-// Where the frame puts its pages, in pixels of its client area.
-constexpr int kPageLeft = 13, kPageTop = 108;
 // What a drop-down's arrow and border take of its width.
 constexpr int kComboArrow = 24;
-
-const platform::DialogTemplate& Template(int id) { return PluginResources().dialogs.at(id); }
 
 platform::Rect Pixels(const platform::ControlTemplate& c) {
   return platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
 }
 
-const platform::ControlTemplate& Control(int dialog, int id) {
-  for (const platform::ControlTemplate& c : Template(dialog).controls) {
-    if (c.id == id) return c;
-  }
-  std::fprintf(stderr, "dialog_layout: no control %d in %d\n", id, dialog);
-  std::exit(2);
-}
-
-// The combo boxes' entries, as the pages fill them.
+// A combo box's entries, as the pages fill them: its settings row's.
 std::vector<std::string> Entries(int id) {
-  switch (id) {
-    case ids::kEnabled: return {"disabled", "enabled"};
-    case ids::kFormat: return {"HTML", "XML"};
-    case ids::kTimeFormat: return {"min : sec", "sec"};
-    default: return {};
+  for (const SettingsField& row : SettingsFields()) {
+    if (row.dialog.page != DialogPage::kNone && row.dialog.id == id) {
+      const std::span<const char* const> entries = DialogEntries(row);
+      return {entries.begin(), entries.end()};
+    }
   }
+  return {};
 }
 
 int Check() {
@@ -98,47 +103,145 @@ int Check() {
   return problems == 0 ? 0 : 1;
 }
 
-void Print(const char* name, int x, int y) { std::printf("%s %d %d\n", name, x, y); }
-
-// The centre of a control on a page, in the frame's pixels (of a combo
-// box: of the closed box).
-void PrintPageControl(const char* name, int page, int id) {
-  const platform::ControlTemplate& c = Control(ids::kPageTemplates[page], id);
-  const platform::Rect r = Pixels(c);
-  const int height = c.kind == ControlKind::kComboBox
-                         ? std::min(r.height(), host::desktop::ComboBox::ClosedHeight())
-                         : r.height();
-  Print(name, kPageLeft + (r.left + r.right) / 2, kPageTop + r.top + height / 2);
+void Print(const std::string& name, const platform::Rect& r) {
+  std::printf("%s %d %d %d %d\n", name.c_str(), r.left, r.top, r.width(), r.height());
 }
 
-int Positions() {
-  const platform::Rect tab = Pixels(Control(ids::kFrameTemplate, ids::kTabs));
-  int left = tab.left + 2;
-  for (int i = 0; i < ids::kPageCount; ++i) {
-    const int width = host::desktop::TabStrip::HeaderWidth(ids::kTabTexts[i]);
-    Print(("tab" + std::to_string(i)).c_str(), left + width / 2, tab.top + host::desktop::TabStrip::HeaderHeight() / 2);
+// Where window lies in the client area of the dialog that holds it: its
+// place in its parent, moved by the parents' places up to the dialog.
+platform::Rect InDialog(HWND window, HWND dialog) {
+  platform::Rect r = platform::GetWindowRect(window);
+  for (HWND parent = platform::GetParent(window); parent != nullptr && parent != dialog;
+       parent = platform::GetParent(parent)) {
+    const platform::Rect p = platform::GetWindowRect(parent);
+    r = {r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top};
+  }
+  return r;
+}
+
+// A control of the frame or of one of its pages, by id.
+HWND FindControl(HWND frame, int id) {
+  if (HWND item = platform::GetDlgItem(frame, id)) return item;
+  for (HWND page : platform::GetChildren(frame)) {
+    if (!platform::IsDialogWindow(page)) continue;
+    if (HWND item = platform::GetDlgItem(page, id)) return item;
+  }
+  return nullptr;
+}
+
+// The places of the open frame; false when one is missing.
+bool PrintPlaces(HWND frame) {
+  HWND tabs = platform::GetDlgItem(frame, ids::kTabs);
+  if (tabs == nullptr) {
+    std::fprintf(stderr, "dialog_layout: the dialog has no tabs\n");
+    return false;
+  }
+  const platform::Rect strip = InDialog(tabs, frame);
+  int left = strip.left + host::desktop::TabStrip::kHeadersInset;
+  const std::vector<std::string> texts = platform::GetControlEntries(tabs);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int width = host::desktop::TabStrip::HeaderWidth(texts[i]);
+    Print("tab" + std::to_string(i),
+          {left, strip.top, left + width, strip.top + host::desktop::TabStrip::HeaderHeight()});
     left += width;
   }
-  for (auto [name, id] : {std::pair{"save", ids::kSave}, std::pair{"cancel", ids::kCancel}}) {
-    const platform::Rect r = Pixels(Control(ids::kFrameTemplate, id));
-    Print(name, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const struct {
+    const char* name;
+    int id;
+  } controls[] = {
+      {"save", ids::kSave},
+      {"cancel", ids::kCancel},
+      {"port", ids::kPort},
+      {"enabled", ids::kEnabled},
+      {"format", ids::kFormat},
+      {"enabled_commands", ids::kEnabledCommands},
+      {"disable", ids::kDisable},
+      {"help", ids::kHelp},
+      {"log_requests", ids::kLogRequests},
+      {"time_format", ids::kTimeFormat},
+      {"extended_format", ids::kExtendedFormat},
+  };
+  bool all = true;
+  for (const auto& c : controls) {
+    HWND control = FindControl(frame, c.id);
+    if (control == nullptr) {
+      std::fprintf(stderr, "dialog_layout: no control %d (%s)\n", c.id, c.name);
+      all = false;
+      continue;
+    }
+    platform::Rect r = InDialog(control, frame);
+    // A drop-down shows as its closed box; the list opens below it.
+    if (platform::GetControlKind(control) == ControlKind::kComboBox) {
+      r.bottom = r.top + std::min(r.height(), host::desktop::ComboBox::ClosedHeight());
+    }
+    Print(c.name, r);
+    if (c.id == ids::kExtendedFormat) {
+      // A strip a little way into the box's second line of text: blank
+      // unless the text wraps.
+      DialogFont::Use();
+      const int top = r.top + 3 + fl_height() * 3 / 2;
+      Print("extended_format_line2", {r.left + 4, top, r.left + 104, top + 4});
+    }
   }
-  PrintPageControl("port", ids::kGeneralPage, ids::kPort);
-  PrintPageControl("enabled", ids::kGeneralPage, ids::kEnabled);
-  PrintPageControl("format", ids::kGeneralPage, ids::kFormat);
-  PrintPageControl("enabled_commands", ids::kCommandsPage, ids::kEnabledCommands);
-  PrintPageControl("disable", ids::kCommandsPage, ids::kDisable);
-  PrintPageControl("help", ids::kResponsePage, ids::kHelp);
-  PrintPageControl("log_requests", ids::kAdvancedPage, ids::kLogRequests);
-  PrintPageControl("time_format", ids::kResponsePage, ids::kTimeFormat);
-  return 0;
+  return all;
+}
+
+LRESULT SilentPlayer(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int Positions(const char* plugin) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path temp = fs::temp_directory_path(error);
+  std::string folder_name = (temp / "quelvar-dialog-layout.XXXXXX").string();
+  if (error || mkdtemp(folder_name.data()) == nullptr) {
+    std::fprintf(stderr, "dialog_layout: no temporary folder\n");
+    return 2;
+  }
+  const fs::path folder = folder_name;
+  const fs::path library = folder / "gen_quelvar.so";
+  fs::copy_file(plugin, library, error);
+  // Off, so that it listens on no port.
+  std::ofstream(folder / "gen_quelvar.dat") << "[Winamp Quelvar]\nENABLED=0\n";
+  int status = 2;
+  platform::MessageLoop loop;
+  HWND player = platform::CreateWindow(SilentPlayer);
+  void* handle = error ? nullptr : dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto get = handle == nullptr ? nullptr
+                               : reinterpret_cast<GetGeneralPurposePluginFn>(
+                                     dlsym(handle, kGeneralPurposePluginExport));
+  if (get == nullptr) {
+    std::fprintf(stderr, "dialog_layout: cannot load %s: %s\n", plugin,
+                 error ? error.message().c_str() : dlerror());
+  } else {
+    winampGeneralPurposePlugin* record = get();
+    record->hwndParent = player;
+    record->hDllInstance = handle;
+    if (record->init() == 0) {
+      platform::SetDialogDriver([&](HWND dialog) {
+        if (status == 2) status = PrintPlaces(dialog) ? 0 : 1;
+        platform::input::Click(platform::GetDlgItem(dialog, ids::kCancel));
+      });
+      record->config();
+      platform::SetDialogDriver(platform::DialogDriver());
+      record->quit();
+      if (status == 2) std::fprintf(stderr, "dialog_layout: no dialog came up\n");
+    } else {
+      std::fprintf(stderr, "dialog_layout: the plug-in did not start\n");
+    }
+  }
+  if (handle != nullptr) dlclose(handle);
+  platform::DestroyWindow(player);
+  fs::remove_all(folder, error);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || (std::strcmp(argv[1], "check") != 0 && std::strcmp(argv[1], "positions") != 0)) {
-    std::fprintf(stderr, "usage: %s check|positions\n", argv[0]);
+  const bool check = argc == 2 && std::strcmp(argv[1], "check") == 0;
+  const bool positions = argc == 3 && std::strcmp(argv[1], "positions") == 0;
+  if (!check && !positions) {
+    std::fprintf(stderr, "usage: %s check | positions PLUGIN\n", argv[0]);
     return 2;
   }
   if (!fl_display) fl_open_display();
@@ -150,5 +253,5 @@ int main(int argc, char** argv) {
   DialogFont::Measure(&width, &height);
   platform::SetDialogBaseUnits(width, height);
   std::printf("# base units %.2f x %.2f\n", width, height);
-  return std::strcmp(argv[1], "check") == 0 ? Check() : Positions();
+  return check ? Check() : Positions(argv[2]);
 }

@@ -13,6 +13,7 @@
 #   artifacts    the screenshots' folder (the caller's)
 #   status       the player's exit status (wait_for_exit)
 #   port         the plug-in's port (the caller's), asked by answered_meanwhile
+#   place        places of a window by name, "x y w h" each (read_places)
 #
 # parse_options PROG OPTION=VARIABLE... -- ARG...
 #   Each "--OPTION VALUE" among the ARGs sets VARIABLE to VALUE; any other
@@ -60,6 +61,16 @@
 # answered_meanwhile WHAT
 #   Passes when action=current is answered on $port (while WHAT, something
 #   with a loop of its own, runs), with the time it took; fails otherwise.
+# read_places TOOL ARG...
+#   Runs TOOL ARG... and adds each of its "name x y w h" lines to place, as
+#   place[name]="x y w h" ('#' lines are notes); dies when it fails or names
+#   none.
+# place_at NAME FX FY
+#   Prints "X Y": the point at the shares FX, FY (0..1) across the width and
+#   height of the place NAME, whole pixels; nothing and false when there is
+#   no such place.
+# need_places NAME...
+#   Dies unless read_places found every NAME.
 # wait_for_exit SECONDS
 #   The player's exit status in $status once it has ended (player_pid
 #   emptied); $status empty when it still runs after SECONDS.
@@ -199,6 +210,28 @@ answered_meanwhile() {
   else
     fail "no web answer while $what"
   fi
+}
+
+read_places() {
+  local lines name x y w h named=0
+  declare -gA place
+  lines=$("$@") || die "$1 could not say where the controls are"
+  while read -r name x y w h; do
+    [[ -z "$name" || "$name" == "#"* ]] && continue
+    place[$name]="$x $y $w $h"
+    named=$((named + 1))
+  done <<<"$lines"
+  ((named > 0)) || die "$1 named no places"
+}
+
+place_at() {
+  [[ -n "${place[$1]:-}" ]] || return 1
+  awk -v fx="$2" -v fy="$3" '{ printf "%d %d\n", $1 + $3 * fx, $2 + $4 * fy }' <<<"${place[$1]}"
+}
+
+need_places() {
+  local name
+  for name in "$@"; do [[ -n "${place[$name]:-}" ]] || die "no place named $name"; done
 }
 
 wait_for_exit() {

@@ -8,30 +8,35 @@
 # window must end the player as SIGTERM does. Screenshots go to ARTIFACTS.
 #
 #   gui_test.sh --player BIN --plugin SO --fixture SO --close-tool BIN
-#               --drop-tool BIN --stylesheet CSS --artifacts DIR
+#               --drop-tool BIN --places-tool BIN --stylesheet CSS --artifacts DIR
 #
-# The places clicked mirror MainWindowLayout in host/desktop/main_window.h.
+# Where to click comes from the places tool (window_places), which reads it
+# from a window built by the window's own code.
 set -euo pipefail
 # shellcheck source=tests/desktop/gui_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/gui_lib.sh"
 
-player_bin="" plugin="" fixture="" close_tool="" drop_tool="" stylesheet="" artifacts=""
+player_bin="" plugin="" fixture="" close_tool="" drop_tool="" places_tool="" stylesheet=""
+artifacts=""
 parse_options gui_test player=player_bin plugin=plugin fixture=fixture close-tool=close_tool \
-  drop-tool=drop_tool stylesheet=stylesheet artifacts=artifacts -- "$@"
+  drop-tool=drop_tool places-tool=places_tool stylesheet=stylesheet artifacts=artifacts -- "$@"
 need_tools gui_test xdotool import convert curl sox
 need_display gui_test
 
 readonly kEntries=10000
-# main_window.h: buttons 34 px wide, 6 apart, from x 10; their row at y 84.
-readonly kButtonY=101
-readonly kPrevX=27 kPlayX=67 kPauseX=107 kStopX=147 kNextX=187
-readonly kShuffleX=285 kRepeatX=381 kToggleY=101
-readonly kSeekLeft=12 kSeekWidth=936 kSeekY=69
-readonly kVolumeLeft=520 kVolumeWidth=256 kVolumeY=101
-# The table starts at y 128 with a 22 px header; rows are 20 px high.
-readonly kFirstRowY=150 kRowHeight=20
+# What a toggle that is on is filled with (StateToggle::OnColor).
+readonly kToggleOn="25,118,210"
 
 start_session desktop
+read_places "$places_tool"
+need_places previous play pause stop next shuffle repeat seek volume menu_plugins row
+# row_at N: "x y" in the middle of the playlist's row N (from 0) as it shows
+# unscrolled, two fifths across.
+row_at() {
+  local x y w h
+  read -r x y w h <<<"${place[row]}"
+  echo "$((x + w * 2 / 5)) $((y + $1 * h + h / 2))"
+}
 # The program that holds the plug-in's port in the second session.
 holder_pid=""
 cleanup() {
@@ -103,38 +108,72 @@ if title_has "Stopped: 1. "; then pass "the window shows the stopped first entry
 
 # --- the window's buttons reach the player -----------------------------------------
 
+# check_click WHAT PLACE NAME WANT: a click in the middle of PLACE, and the
+# web's field NAME is WANT then.
 check_click() {
-  local what=$1 x=$2 y=$3 name=$4 want=$5
-  click "$x" "$y"
+  local what=$1 at=$2 name=$3 want=$4
+  # shellcheck disable=SC2046  # "x y"
+  click $(place_at "$at" 0.5 0.5)
   if until_true 3 web_field_is "$name" "$want"; then pass "$what: $name is $want"; else fail "$what: $name is $(field "$name"), not $want"; fi
 }
-check_click "play" "$kPlayX" "$kButtonY" status play
-check_click "pause" "$kPauseX" "$kButtonY" status pause
-check_click "play again" "$kPlayX" "$kButtonY" status play
-check_click "next" "$kNextX" "$kButtonY" playlist_id 1
-check_click "next" "$kNextX" "$kButtonY" playlist_id 2
-check_click "previous" "$kPrevX" "$kButtonY" playlist_id 1
-check_click "stop" "$kStopX" "$kButtonY" status stop
-check_click "shuffle on" "$kShuffleX" "$kToggleY" shuffle 1
-check_click "shuffle off" "$kShuffleX" "$kToggleY" shuffle 0
+check_click "play" play status play
+check_click "pause" pause status pause
+check_click "play again" play status play
+check_click "next" next playlist_id 1
+check_click "next" next playlist_id 2
+check_click "previous" previous playlist_id 1
+check_click "stop" stop status stop
+check_click "shuffle on" shuffle shuffle 1
+check_click "shuffle off" shuffle shuffle 0
 # A user holds the button down a while: the window reads the player back
 # four times a second, so at least once while it is down.
-held_click() { xdotool mousemove --window "$wid" "$1" "$2" mousedown 1 sleep 0.4 mouseup 1; }
+held_click() {
+  local x y
+  read -r x y < <(place_at "$1" 0.5 0.5)
+  xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 sleep 0.4 mouseup 1
+}
 check_held_click() {
-  local what=$1 x=$2 y=$3 name=$4 want=$5
-  held_click "$x" "$y"
+  local what=$1 at=$2 name=$3 want=$4
+  held_click "$at"
   if until_true 3 web_field_is "$name" "$want"; then pass "$what: $name is $want"; else fail "$what: $name is $(field "$name"), not $want"; fi
 }
-check_held_click "shuffle held on" "$kShuffleX" "$kToggleY" shuffle 1
-check_held_click "shuffle held off" "$kShuffleX" "$kToggleY" shuffle 0
-check_held_click "repeat held on" "$kRepeatX" "$kToggleY" repeat 1
-check_held_click "repeat held off" "$kRepeatX" "$kToggleY" repeat 0
-check_click "repeat on" "$kRepeatX" "$kToggleY" repeat 1
-check_click "repeat off" "$kRepeatX" "$kToggleY" repeat 0
+check_held_click "shuffle held on" shuffle shuffle 1
+check_held_click "shuffle held off" shuffle shuffle 0
+check_held_click "repeat held on" repeat repeat 1
+check_held_click "repeat held off" repeat repeat 0
+
+# The toggles show their state plainly: filled with a strong colour while on,
+# and so does a change made from the web.
+toggle_fill() {
+  local x y
+  read -r x y < <(place_at "$2" 0 0.5)
+  pixel "$artifacts/$1.png" $((x + 6)) "$y"
+}
+check_click "repeat on" repeat repeat 1
+web "action=shuffle"
+sleep 0.5
+shot toggles-on
+if [[ "$(toggle_fill toggles-on shuffle)" == "$kToggleOn" && "$(toggle_fill toggles-on repeat)" == "$kToggleOn" ]]
+then
+  pass "both toggles show that they are on"
+else
+  fail "on, the toggles are $(toggle_fill toggles-on shuffle) and $(toggle_fill toggles-on repeat)"
+fi
+check_click "repeat off" repeat repeat 0
+web "action=shuffle"
+sleep 0.5
+shot toggles-off
+if [[ "$(toggle_fill toggles-off shuffle)" != "$kToggleOn" && "$(toggle_fill toggles-off repeat)" != "$kToggleOn" ]]
+then
+  pass "both toggles show that they are off"
+else
+  fail "off, the toggles are $(toggle_fill toggles-off shuffle) and $(toggle_fill toggles-off repeat)"
+fi
 
 # A double-click on a row plays that entry.
 web "action=stop"
-xdotool mousemove --window "$wid" 400 $((kFirstRowY + 2 * kRowHeight + kRowHeight / 2)) click --repeat 2 --delay 80 1
+# shellcheck disable=SC2046  # "x y"
+xdotool mousemove --window "$wid" $(row_at 2) click --repeat 2 --delay 80 1
 if until_true 3 web_field_is playlist_id 2 && web_field_is status play; then
   pass "a double-click on row 3 plays entry 2"
 else
@@ -144,7 +183,8 @@ fi
 # The progress bar seeks where it is clicked: three quarters into entry 2's
 # 61 s is 45 s.
 web "action=play&pos=1"
-click $((kSeekLeft + kSeekWidth * 3 / 4)) "$kSeekY"
+# shellcheck disable=SC2046  # "x y"
+click $(place_at seek 0.75 0.5)
 sleep 0.3
 web "action=current"
 elapsed=$(field time_elapsed)
@@ -157,14 +197,20 @@ web "action=play&pos=4"
 if until_true 3 title_has "Playing: 5. ${artists[0]}"; then pass "web play pos=4 shows: $(title)"; else fail "title after web play: $(title)"; fi
 sleep 0.3
 shot web-played-entry-5
-row5=$(pixel "$artifacts/web-played-entry-5.png" 600 $((kFirstRowY + 4 * kRowHeight + kRowHeight / 2)))
-row4=$(pixel "$artifacts/web-played-entry-5.png" 600 $((kFirstRowY + 3 * kRowHeight + kRowHeight / 2)))
+# shellcheck disable=SC2046  # "x y"
+row5=$(pixel "$artifacts/web-played-entry-5.png" $(row_at 4))
+# shellcheck disable=SC2046
+row4=$(pixel "$artifacts/web-played-entry-5.png" $(row_at 3))
 if [[ "$row5" == "255,236,179" && "$row4" != "$row5" ]]; then
   pass "row 5 is marked as the current entry"
 else
   fail "row 5 is $row5 and row 4 $row4; the current entry's mark is 255,236,179"
 fi
-volume_crop() { convert "$1" -crop "${kVolumeWidth}x20+$kVolumeLeft+$((kVolumeY - 10))" -depth 8 rgb:- | md5sum; }
+volume_crop() {
+  local x y w h
+  read -r x y w h <<<"${place[volume]}"
+  convert "$1" -crop "${w}x${h}+$x+$y" -depth 8 rgb:- | md5sum
+}
 before=$(volume_crop "$artifacts/web-played-entry-5.png")
 web "action=volume&pos=20"
 sleep 0.5
@@ -176,7 +222,8 @@ else
 fi
 # The web pages do not show the volume, so the slider's own move is what can
 # be seen here; that it sets the player's volume, the unit tests show.
-click $((kVolumeLeft + kVolumeWidth * 3 / 4)) "$kVolumeY"
+# shellcheck disable=SC2046  # "x y"
+click $(place_at volume 0.75 0.5)
 sleep 0.3
 shot window-volume
 if [[ "$(volume_crop "$artifacts/window-volume.png")" != "$(volume_crop "$artifacts/web-volume-20.png")" ]]; then
@@ -187,7 +234,8 @@ fi
 
 # --- loops of their own: the menu, a plug-in's box, the file chooser -----------------
 
-click 75 12  # "Plug-ins"
+# shellcheck disable=SC2046  # "x y"
+click $(place_at menu_plugins 0.5 0.5)
 sleep 0.5
 screen_shot plugins-menu-open
 answered_meanwhile "the Plug-ins menu was open"
@@ -195,7 +243,8 @@ xdotool key Escape
 sleep 0.3
 
 # Plug-ins are listed in load order: gen_fixture_box.so comes first.
-click 75 12
+# shellcheck disable=SC2046
+click $(place_at menu_plugins 0.5 0.5)
 sleep 0.3
 xdotool key Down Right Return
 if box=$(xdotool search --sync --limit 1 --name "Fixture configuration" 2>/dev/null) && [[ -n "$box" ]]; then
@@ -214,7 +263,8 @@ else
   fail "no message box came from Configure…"
 fi
 
-xdotool mousemove --window "$wid" 480 400 key ctrl+o || true
+# shellcheck disable=SC2046  # "x y"
+xdotool mousemove --window "$wid" $(row_at 12) key ctrl+o || true
 if chooser=$(xdotool search --sync --limit 1 --name "Add files" 2>/dev/null) && [[ -n "$chooser" ]]; then
   sleep 0.5
   screen_shot file-chooser
@@ -233,7 +283,8 @@ else
   fail "no file chooser came from Ctrl-O"
 fi
 # Dropping a folder from a file manager adds its audio files.
-if "$drop_tool" "$wid" 480 400 "file://${tmp// /%20}/drop%20folder" &&
+# shellcheck disable=SC2046  # "x y"
+if "$drop_tool" "$wid" $(row_at 12) "file://${tmp// /%20}/drop%20folder" &&
    until_true 5 web_field_is pl_length $((kEntries + 3)); then
   pass "the dropped folder's two files were added"
 else
@@ -241,7 +292,8 @@ else
 fi
 # File > Add folder… (Ctrl-D) opens in HOME: the folder's name, Return to go
 # into it, Return to take it.
-xdotool mousemove --window "$wid" 480 400 key ctrl+d || true
+# shellcheck disable=SC2046  # "x y"
+xdotool mousemove --window "$wid" $(row_at 12) key ctrl+d || true
 if chooser=$(xdotool search --sync --limit 1 --name "Add folder" 2>/dev/null) && [[ -n "$chooser" ]]; then
   xdotool mousemove --window "$chooser" 20 20 || true
   xdotool type --delay 30 "drop folder" || true
@@ -273,12 +325,33 @@ sleep 0.3
 shot main-window-after
 
 # A selected row goes with Delete, through the playlist editor.
-click 400 $((kFirstRowY + kRowHeight + kRowHeight / 2))
+# shellcheck disable=SC2046  # "x y"
+click $(row_at 1)
 xdotool key Delete || true
 if until_true 3 web_field_is pl_length $((kEntries + 4)); then
   pass "Delete removed the selected row"
 else
   fail "after Delete the playlist has $(field pl_length) entries"
+fi
+
+# A file whose name is not UTF-8 (Latin-1 bytes, a character cut short) and
+# has no title tag: the window shows U+FFFD for each broken part, not a
+# Latin-1 reading of the bytes.
+sox -q -n -r 8000 -c 1 -b 16 "$tmp/music/"$'07 bad\xFF\xFE name \xC3(.flac' trim 0 30
+readonly kShownBadName=$'07 bad\xEF\xBF\xBD\xEF\xBF\xBD name \xEF\xBF\xBD('
+# shellcheck disable=SC2046  # "x y"
+if "$drop_tool" "$wid" $(row_at 12) "file://$tmp/music/07%20bad%FF%FE%20name%20%C3(.flac" &&
+   until_true 5 web_field_is pl_length $((kEntries + 5)); then
+  web "action=play&pos=$((kEntries + 4))"
+  if until_true 3 title_has "Playing: $((kEntries + 5)). $kShownBadName"; then
+    pass "a name that is not UTF-8 shows with U+FFFD: $(title)"
+  else
+    fail "title after playing the name that is not UTF-8: $(title)"
+  fi
+  sleep 0.3
+  shot invalid-utf8-name
+else
+  fail "the file whose name is not UTF-8 was not added ($(field pl_length) entries)"
 fi
 
 # --- closing the window ends the player ---------------------------------------------------
@@ -333,7 +406,8 @@ elif grep -q "did not start" "$tmp/player.log"; then
 else
   fail "the log does not say that the plug-in did not start"
 fi
-click 75 12
+# shellcheck disable=SC2046
+click $(place_at menu_plugins 0.5 0.5)
 sleep 0.3
 xdotool key Down Right Return
 if xdotool search --sync --limit 1 --name "Fixture configuration" >/dev/null 2>&1; then

@@ -82,13 +82,13 @@ function basicToken(user, password) {
   return btoa(binary);
 }
 
-// A path as the load command reads it: the server turns "%20" back into a
-// space and nothing else, and a value ends at the next "&". So a space is
-// sent as "%20", and a path the server could not get back whole (one with
-// "&", "%20" of its own, or a character the browser must escape in an
-// address) is refused. Gives the text to send, or null.
+// A path as the load command reads it. The server looks for the name with
+// only "%20" turned back into a space first, and when that names nothing,
+// for the name with every escape decoded. So a plain path goes with its
+// spaces as "%20", as it always has; any other (letters outside ASCII, "&",
+// "#", quotes, a "%" of its own) goes wholly escaped, as UTF-8.
 function loadPathParameter(path) {
-  if (/[&#"'<>\u0000-\u001f\u007f-\uffff]/.test(path) || path.includes('%20')) return null;
+  if (/[&#%"'<>+\u0000-\u001f\u007f-\uffff]/.test(path)) return encodeURIComponent(path);
   return path.replace(/ /g, '%20');
 }
 

@@ -131,13 +131,8 @@ class Panels {
   async load(type) {
     const path = $('load-path').value.trim();
     const result = $('load-result');
-    const parameter = loadPathParameter(path);
     if (!path) return;
-    if (parameter === null) {
-      result.textContent = 'This path holds a character the player cannot take over the web '
-        + '(&, #, quotes, <, >, "%20", or a letter outside ASCII).';
-      return;
-    }
+    const parameter = loadPathParameter(path);
     const answer = await this.app.command('load', { filename: parameter, type });
     if (!answer) return;
     result.textContent = answer.info || '';
