@@ -98,24 +98,27 @@ TEST_F(ChangeNoticeTest, EachChangeAnnouncesWhatItChangedAndNothingElseAnnounces
     WPARAM announced;  // 0: no notice at all
   } cases[] = {
       {"play", nothing, playing, kChangedTransport},
-      {"play at a position, as the web does",
-       nothing, [](const PlayerClient& p) { p.PlayEntry(2); }, kChangedPosition | kChangedTransport},
+      {"play at a position, as the web does", nothing,
+       [](const PlayerClient& p) { p.PlayEntry(2); }, kChangedPosition | kChangedTransport},
       {"pause", playing, [](const PlayerClient& p) { p.Press(kButtonPause); }, kChangedTransport},
       {"stop", playing, [](const PlayerClient& p) { p.Press(kButtonStop); }, kChangedTransport},
-      {"next, stopped", nothing, [](const PlayerClient& p) { p.Press(kButtonNext); }, kChangedPosition},
-      {"next, playing",
-       playing, [](const PlayerClient& p) { p.Press(kButtonNext); }, kChangedPosition | kChangedTransport},
-      {"previous at the start, playing: the song again",
-       playing, [](const PlayerClient& p) { p.Press(kButtonPrevious); }, kChangedTransport},
-      {"a new position", nothing, [](const PlayerClient& p) { p.SetPosition(1); }, kChangedPosition},
+      {"next, stopped", nothing, [](const PlayerClient& p) { p.Press(kButtonNext); },
+       kChangedPosition},
+      {"next, playing", playing, [](const PlayerClient& p) { p.Press(kButtonNext); },
+       kChangedPosition | kChangedTransport},
+      {"previous at the start, playing: the song again", playing,
+       [](const PlayerClient& p) { p.Press(kButtonPrevious); }, kChangedTransport},
+      {"a new position", nothing, [](const PlayerClient& p) { p.SetPosition(1); },
+       kChangedPosition},
       {"volume", nothing, [](const PlayerClient& p) { p.SetVolume(100); }, kChangedVolume},
       {"shuffle", nothing, [](const PlayerClient& p) { p.Press(kButtonShuffle); }, kChangedToggles},
       {"repeat", nothing, [](const PlayerClient& p) { p.Press(kButtonRepeat); }, kChangedToggles},
-      {"an added song", nothing, [](const PlayerClient& p) { p.Add("/music/d.flac"); }, kChangedPlaylist},
-      {"a deleted entry after the current one",
-       nothing, [](const PlayerClient& p) { p.Delete(2); }, kChangedPlaylist},
-      {"the current entry deleted",
-       nothing, [](const PlayerClient& p) { p.Delete(0); }, kChangedPlaylist | kChangedPosition},
+      {"an added song", nothing, [](const PlayerClient& p) { p.Add("/music/d.flac"); },
+       kChangedPlaylist},
+      {"a deleted entry after the current one", nothing, [](const PlayerClient& p) { p.Delete(2); },
+       kChangedPlaylist},
+      {"the current entry deleted", nothing, [](const PlayerClient& p) { p.Delete(0); },
+       kChangedPlaylist | kChangedPosition},
       {"the playing entry deleted", playing, [](const PlayerClient& p) { p.Delete(0); },
        kChangedPlaylist | kChangedPosition | kChangedTransport},
       {"clear, playing", playing, [](const PlayerClient& p) { p.Clear(); },
@@ -207,12 +210,12 @@ TEST_F(BackgroundChangeNoticeTest, EntriesFoundAndTagsReadOnWorkersAreAnnounced)
   const std::string list = folder.path() + "list.m3u";
   std::ofstream(list) << "/music/a.flac\n/music/b.flac\n";
   client().Add(list);
+  const WPARAM both = kChangedPlaylist | kChangedTags;
   WPARAM seen = 0;
-  for (int i = 0; i < 4 && (seen & (kChangedPlaylist | kChangedTags)) !=
-                               (kChangedPlaylist | kChangedTags); ++i) {
+  for (int i = 0; i < 4 && (seen & both) != both; ++i) {
     for (WPARAM notice : WaitForNotice()) seen |= notice;
   }
-  EXPECT_EQ(seen, kChangedPlaylist | kChangedTags);
+  EXPECT_EQ(seen, both);
   EXPECT_EQ(client().ListLength(), 2);
 }
 

@@ -39,10 +39,14 @@ const char* PlayerClient::FileName(int index) const {
 
 std::int64_t PlayerClient::ElapsedMs() const { return Op(IPC_GETOUTPUTTIME, 0); }
 std::int64_t PlayerClient::TrackMs() const { return Op(IPC_GETOUTPUTTIME, 2); }
-int PlayerClient::Volume() const { return static_cast<int>(Op(IPC_SETVOLUME, Signed(IPC_SETVOLUME_QUERY))); }
+int PlayerClient::Volume() const {
+  return static_cast<int>(Op(IPC_SETVOLUME, Signed(IPC_SETVOLUME_QUERY)));
+}
 bool PlayerClient::Shuffle() const { return Op(IPC_GET_SHUFFLE) != 0; }
 bool PlayerClient::Repeat() const { return Op(IPC_GET_REPEAT) != 0; }
-HWND PlayerClient::EditorWindow() const { return reinterpret_cast<HWND>(Op(IPC_GETWND, IPC_GETWND_PE)); }
+HWND PlayerClient::EditorWindow() const {
+  return reinterpret_cast<HWND>(Op(IPC_GETWND, IPC_GETWND_PE));
+}
 
 PlayerState PlayerClient::State() const {
   PlayerState state;
@@ -72,7 +76,9 @@ EntryText PlayerClient::Entry(std::size_t index) const {
   return entry;
 }
 
-void PlayerClient::Press(Button button) const { platform::SendMessage(player_, WM_COMMAND, button, 0); }
+void PlayerClient::Press(Button button) const {
+  platform::SendMessage(player_, WM_COMMAND, button, 0);
+}
 
 void PlayerClient::SetPosition(int index) const { Op(IPC_SETPLAYLISTPOS, Signed(index)); }
 
@@ -83,7 +89,9 @@ void PlayerClient::PlayEntry(std::size_t index) const {
 
 void PlayerClient::SetVolume(int volume) const { Op(IPC_SETVOLUME, Signed(volume)); }
 
-void PlayerClient::Seek(std::int64_t ms) const { Op(IPC_JUMPTOTIME, static_cast<WPARAM>(ms < 0 ? 0 : ms)); }
+void PlayerClient::Seek(std::int64_t ms) const {
+  Op(IPC_JUMPTOTIME, static_cast<WPARAM>(ms < 0 ? 0 : ms));
+}
 
 void PlayerClient::Add(const std::string& path) const {
   COPYDATASTRUCT data{IPC_PLAYFILE, static_cast<std::uint32_t>(path.size() + 1), path.c_str()};
@@ -92,7 +100,8 @@ void PlayerClient::Add(const std::string& path) const {
 
 void PlayerClient::Delete(std::size_t index) const {
   const HWND editor = EditorWindow();
-  if (editor != nullptr) platform::SendMessage(editor, WM_USER, IPC_PE_DELETEINDEX, static_cast<LPARAM>(index));
+  if (editor == nullptr) return;
+  platform::SendMessage(editor, WM_USER, IPC_PE_DELETEINDEX, static_cast<LPARAM>(index));
 }
 
 void PlayerClient::Clear() const { Op(IPC_DELETE); }

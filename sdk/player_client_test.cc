@@ -44,7 +44,8 @@ class PlayerClientTest : public ::testing::Test {
 
 TEST_F(PlayerClientTest, RowsAndStateReadBackWhatTheCommandsDid) {
   PlayerClient client(player_->main_window());
-  EXPECT_EQ(client.State(), PlayerState{.volume = host::Player::kDefaultVolume}) << "a fresh player";
+  EXPECT_EQ(client.State(), PlayerState{.volume = host::Player::kDefaultVolume})
+      << "a fresh player";
   EXPECT_EQ(client.Entry(0).title, "") << "outside the playlist";
 
   client.Add("/music/first.flac");

@@ -16,6 +16,7 @@
 // framework needed. Thread: the thread whose message loop the windows are on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -153,7 +154,8 @@ class FakePlayer {
       Violation("tag request record incomplete", 0);
       return 0;
     }
-    calls.push_back({IPC_GET_EXTENDED_FILE_INFO, 0, std::string(info->filename) + "|" + info->metadata});
+    calls.push_back(
+        {IPC_GET_EXTENDED_FILE_INFO, 0, std::string(info->filename) + "|" + info->metadata});
     static constexpr const char* kNames[] = {"artist", "title", "album", "track",
                                              "year",   "comment", "genre"};
     bool known = false;
@@ -166,7 +168,7 @@ class FakePlayer {
     if (song == nullptr) return 0;
     auto tag = song->tags.find(info->metadata);
     if (tag == song->tags.end()) return 0;
-    const std::size_t n = tag->second.size() < info->retlen - 1 ? tag->second.size() : info->retlen - 1;
+    const std::size_t n = std::min(tag->second.size(), info->retlen - 1);
     std::memcpy(info->ret, tag->second.data(), n);
     info->ret[n] = '\0';
     return 1;
@@ -178,14 +180,18 @@ class FakePlayer {
       return 0;
     }
     calls.push_back({IPC_GET_BASIC_FILE_INFO, 0, info->filename});
-    if (info->title != nullptr && info->titlelen <= 0) Violation("title buffer length", info->titlelen);
+    if (info->title != nullptr && info->titlelen <= 0) {
+      Violation("title buffer length", info->titlelen);
+    }
     const Song* song = Find(info->filename);
     if (song != nullptr && song->has_length) info->length = song->length_seconds;
     return 1;
   }
 
   LRESULT Operation(WPARAM arg, LPARAM op) {
-    if (op == IPC_GET_EXTENDED_FILE_INFO) return Tag(reinterpret_cast<extendedFileInfoStruct*>(arg));
+    if (op == IPC_GET_EXTENDED_FILE_INFO) {
+      return Tag(reinterpret_cast<extendedFileInfoStruct*>(arg));
+    }
     if (op == IPC_GET_BASIC_FILE_INFO) return Length(reinterpret_cast<basicFileInfoStruct*>(arg));
     calls.push_back({op, arg, ""});
     switch (op) {
@@ -215,8 +221,8 @@ class FakePlayer {
       case IPC_GETLISTPOS: return position;
       case IPC_GETPLAYLISTFILE: {
         const auto i = static_cast<std::intptr_t>(arg);
-        return InPlaylist(i) ? reinterpret_cast<LRESULT>(playlist[static_cast<std::size_t>(i)].file.c_str())
-                             : 0;
+        if (!InPlaylist(i)) return 0;
+        return reinterpret_cast<LRESULT>(playlist[static_cast<std::size_t>(i)].file.c_str());
       }
       case IPC_GET_SHUFFLE: return shuffle;
       case IPC_GET_REPEAT: return repeat;
@@ -240,7 +246,8 @@ class FakePlayer {
   }
 
   LRESULT CopyData(const COPYDATASTRUCT* copy) {
-    if (copy == nullptr || copy->dwData != IPC_PLAYFILE || copy->lpData == nullptr || copy->cbData == 0) {
+    if (copy == nullptr || copy->dwData != IPC_PLAYFILE || copy->lpData == nullptr ||
+        copy->cbData == 0) {
       Violation("copy-data record", 0);
       return 0;
     }

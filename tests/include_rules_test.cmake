@@ -27,7 +27,8 @@ function(check_case expect root subsystem allowed roots include)
     set(got fail)
   endif()
   if(NOT got STREQUAL expect)
-    set(failures "${failures}\n  ${root}/${subsystem} including ${include}: it did not ${expect}\n${said}"
+    set(failures
+        "${failures}\n  ${root}/${subsystem} including ${include}: it did not ${expect}\n${said}"
         PARENT_SCOPE)
   endif()
 endfunction()
@@ -37,10 +38,10 @@ check_case(fail host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "host/librar
 check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "host/desktop/fltk.h")
 check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "sdk/player_client.h")
 check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "platform/window.h")
-check_case(fail host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "plugin/server/server_control.h")
+check_case(fail host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "plugin/lists/song_queue.h")
 check_case(pass plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "sdk/player_questions.h")
 check_case(fail plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "host/player/player.h")
-check_case(fail plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "plugin/server/server_control.h")
+check_case(fail plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "plugin/server/server.h")
 check_case(pass sdk sdk "" "platform" "platform/window.h")
 check_case(pass sdk sdk "" "platform" "sdk/player_operations.h")
 check_case(fail sdk sdk "" "platform" "plugin/render/escape.h")

@@ -111,8 +111,9 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
   // What a playlist page asks for each song, ahead of the rest.
   if (operation == IPC_GET_EXTENDED_FILE_INFO) {
     if (argument == 0) return 0;
-    return AnswerExtendedFileInfo(*reinterpret_cast<const extendedFileInfoStruct*>(argument),
-                                  [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
+    return AnswerExtendedFileInfo(
+        *reinterpret_cast<const extendedFileInfoStruct*>(argument),
+        [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
   }
   if (operation == IPC_GETPLAYLISTFILE) return reinterpret_cast<LRESULT>(core_.FileName(argument));
   switch (operation) {
@@ -145,8 +146,9 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
     case IPC_GET_BASIC_FILE_INFO:
       if (argument == 0) return 0;
-      return AnswerBasicFileInfo(*reinterpret_cast<basicFileInfoStruct*>(argument),
-                                 [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
+      return AnswerBasicFileInfo(
+          *reinterpret_cast<basicFileInfoStruct*>(argument),
+          [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
     default:
       return 0;
   }

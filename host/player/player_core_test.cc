@@ -59,8 +59,8 @@ TEST_F(PlayerCoreTest, CallsChangeTheStateAndTheChangesWaitToBeTaken) {
   core_.SetVolume(-5);
   core_.ToggleRepeat();
   EXPECT_EQ(pending_reports_, 1) << "reported once until taken";
-  EXPECT_EQ(core_.TakeChanges(),
-            sdk::kChangedPosition | sdk::kChangedTransport | sdk::kChangedVolume | sdk::kChangedToggles);
+  EXPECT_EQ(core_.TakeChanges(), sdk::kChangedPosition | sdk::kChangedTransport |
+                                     sdk::kChangedVolume | sdk::kChangedToggles);
   EXPECT_EQ(core_.TakeChanges(), 0u);
   EXPECT_EQ(core_.state(), PlayerCore::State::kPlaying);
   EXPECT_EQ(core_.position(), 1u);

@@ -118,7 +118,9 @@ class CommandTest : public ::testing::Test {
 
   void SetPlaylist(int count) {
     player.playlist.clear();
-    for (int i = 0; i < count; ++i) player.playlist.push_back(FakePlayer::Named("/music/song" + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < count; ++i) {
+      player.playlist.push_back(FakePlayer::Named("/music/song" + std::to_string(i) + ".mp3"));
+    }
   }
 
   // query: what follows "?action=" in the request line; headers: extra header

@@ -112,7 +112,8 @@ TEST_F(QueueCommandsTest, BlockAndRemoveBlock) {
 }
 
 TEST_F(QueueCommandsTest, BlockFollowsTheFileAcrossPositions) {
-  player.SetFiles({"a.mp3", "b.mp3", "Shared.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "SHARED.MP3"});
+  player.SetFiles(
+      {"a.mp3", "b.mp3", "Shared.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "SHARED.MP3"});
   Run("block&pos=2");
   // The same file at another position is already blocked.
   EXPECT_EQ(Run("block&pos=7").message, "Song Already in Block List");

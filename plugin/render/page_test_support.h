@@ -51,7 +51,8 @@ class PageTest : public ::testing::Test {
     request_.sink = &sink_;
   }
   ~PageTest() override {
-    EXPECT_TRUE(player_.violations.empty()) << "the player was handed " << player_.violations.front();
+    EXPECT_TRUE(player_.violations.empty())
+        << "the player was handed " << player_.violations.front();
   }
 
   PluginState& state() { return *state_; }
