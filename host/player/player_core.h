@@ -50,8 +50,9 @@ class PlayerCore {
   static constexpr int kDefaultVolume = 255;
   static constexpr int kMaxVolume = 255;
 
-  // REQUIRES: loop is the calling thread's current loop and outlives the
-  // core; the hooks are all set.
+  // Takes the output and the tag reader out of options; on_close is not the
+  // core's. REQUIRES: loop is the calling thread's current loop and outlives
+  // the core; the hooks are all set.
   PlayerCore(platform::MessageLoop& loop, PlayerOptions& options, PlayerCoreHooks hooks);
   // Stops playback.
   ~PlayerCore();

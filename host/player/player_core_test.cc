@@ -16,14 +16,15 @@ namespace {
 
 class PlayerCoreTest : public ::testing::Test {
  protected:
-  PlayerCoreTest() : loop_(&clock_), core_(loop_, Options(), Hooks()) {
+  PlayerCoreTest() : loop_(&clock_), options_(Options()), core_(loop_, options_, Hooks()) {
     for (const char* path : {"/music/a.flac", "/music/b.flac", "/music/c.flac"}) core_.Add(path);
     core_.TakeChanges();
     pending_reports_ = 0;
   }
 
-  static PlayerOptions& Options() {
-    static PlayerOptions options;
+  // Every song is 10 s long.
+  static PlayerOptions Options() {
+    PlayerOptions options;
     options.tag_reader = [](const std::string&) {
       TrackInfo info;
       info.length_ms = 10000;
@@ -50,6 +51,7 @@ class PlayerCoreTest : public ::testing::Test {
   std::vector<Ended> ended_;
   std::vector<WPARAM> announced_;
   int pending_reports_ = 0;
+  PlayerOptions options_;
   PlayerCore core_;
 };
 
