@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/plugins/plugin_links.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
 
@@ -77,14 +78,21 @@ bool PlayerApp::Start(const Arguments& args) {
     if (!why.empty()) Note(why + ": running headless");
   }
 
-  StartPlugins(args.plugin_folder);
+  StartPlugins(args.plugins);
   signals_->Watch(loop_, [this] { Stop(); });
   return true;
 }
 
-void PlayerApp::StartPlugins(const std::string& folder) {
-  plugins_.LoadFolder(folder);
-  if (plugins_.plugins().empty()) Note("no plug-ins loaded from " + folder);
+void PlayerApp::StartPlugins(const PluginPlaces& places) {
+  if (places.user_folder.empty()) {
+    plugins_.LoadFolder(places.system_folder);
+    if (plugins_.plugins().empty()) Note("no plug-ins loaded from " + places.system_folder);
+  } else {
+    for (const std::string& path : PluginPathsToLoad(places, &Note)) plugins_.Load(path);
+    if (plugins_.plugins().empty()) {
+      Note("no plug-ins loaded from " + places.system_folder + " or " + places.user_folder);
+    }
+  }
   plugins_.InitAll(player_->main_window());
   for (const PluginLoader::Plugin& plugin : plugins_.plugins()) {
     if (plugin.init_result == 0) {

@@ -2,7 +2,7 @@
 // only its own work. Not settings: nothing here is saved, and each piece
 // checks for itself that what it keeps is still right.
 //
-// Thread: the player's; one instance lives in the plug-in's state.
+// Thread: the player's; one instance lives in the server's state (ServerState).
 #pragma once
 
 #include <string>
