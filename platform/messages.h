@@ -12,8 +12,8 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_COPYDATA = 0x004A;  // lParam COPYDATASTRUCT*
 constexpr UINT WM_COMMAND = 0x0111;   // low 16 bits of wParam: the command
 constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_USER = 0x0400;      // from here: a window class's own messages
-constexpr UINT WM_APP = 0x8000;       // from here: an application's own messages
+constexpr UINT WM_USER = 0x0400;  // from here: a window class's own messages
+constexpr UINT WM_APP = 0x8000;   // from here: an application's own messages
 
 // WM_COPYDATA hands a block of bytes to another window's procedure; dwData
 // says what the bytes are, in the receiver's terms.

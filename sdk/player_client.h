@@ -30,8 +30,8 @@ struct PlayerState {
   std::size_t length = 0;       // entries
   std::size_t position = 0;     // the current entry (0 when empty)
   std::int64_t elapsed_ms = 0;
-  std::int64_t track_ms = -1;   // the playing (or current) entry; -1 unknown
-  int volume = 0;               // 0..255
+  std::int64_t track_ms = -1;  // the playing (or current) entry; -1 unknown
+  int volume = 0;              // 0..255
   bool shuffle = false;
   bool repeat = false;
   bool operator==(const PlayerState&) const = default;

@@ -112,8 +112,8 @@ TEST_F(PlayerClientTest, EachCallReachesItsOperation) {
     int status;
     int position;
   } presses[] = {
-      {kButtonPlay, kStatusPlaying, 2},     {kButtonPrevious, kStatusPlaying, 1},
-      {kButtonPause, kStatusPaused, 1},     {kButtonNext, kStatusPlaying, 2},
+      {kButtonPlay, kStatusPlaying, 2}, {kButtonPrevious, kStatusPlaying, 1},
+      {kButtonPause, kStatusPaused, 1}, {kButtonNext, kStatusPlaying, 2},
       {kButtonStop, kStatusStopped, 2},
   };
   for (const auto& press : presses) {

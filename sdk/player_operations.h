@@ -28,18 +28,18 @@ constexpr UINT WM_WA_MPEG_EOF = WM_USER + 2;  // 1026: the playing track ended
 // player's (sdk/change_notice.h).
 
 // Player operations: SendMessage(main, WM_USER, argument, IPC_...).
-constexpr LPARAM IPC_DELETE = 101;            // clear the playlist
-constexpr LPARAM IPC_ISPLAYING = 104;         // 1 playing, 3 paused, 0 stopped
-constexpr LPARAM IPC_GETOUTPUTTIME = 105;     // wParam 0: elapsed ms; 1, 2: length in s, ms
-constexpr LPARAM IPC_JUMPTOTIME = 106;        // wParam ms; 0 done, 1 past the end, -1 stopped
-constexpr LPARAM IPC_SETPLAYLISTPOS = 121;    // wParam index
-constexpr LPARAM IPC_SETVOLUME = 122;         // wParam 0..255, or -666 to read
+constexpr LPARAM IPC_DELETE = 101;          // clear the playlist
+constexpr LPARAM IPC_ISPLAYING = 104;       // 1 playing, 3 paused, 0 stopped
+constexpr LPARAM IPC_GETOUTPUTTIME = 105;   // wParam 0: elapsed ms; 1, 2: length in s, ms
+constexpr LPARAM IPC_JUMPTOTIME = 106;      // wParam ms; 0 done, 1 past the end, -1 stopped
+constexpr LPARAM IPC_SETPLAYLISTPOS = 121;  // wParam index
+constexpr LPARAM IPC_SETVOLUME = 122;       // wParam 0..255, or -666 to read
 constexpr LPARAM IPC_GETLISTLENGTH = 124;
 constexpr LPARAM IPC_GETLISTPOS = 125;
-constexpr LPARAM IPC_GETPLAYLISTFILE = 211;   // wParam index; result const char* or 0
+constexpr LPARAM IPC_GETPLAYLISTFILE = 211;  // wParam index; result const char* or 0
 constexpr LPARAM IPC_GET_SHUFFLE = 250;
 constexpr LPARAM IPC_GET_REPEAT = 251;
-constexpr LPARAM IPC_GETWND = 260;            // wParam IPC_GETWND_PE
+constexpr LPARAM IPC_GETWND = 260;                  // wParam IPC_GETWND_PE
 constexpr LPARAM IPC_GET_EXTENDED_FILE_INFO = 290;  // wParam extendedFileInfoStruct*
 constexpr LPARAM IPC_GET_BASIC_FILE_INFO = 291;     // wParam basicFileInfoStruct*
 

@@ -156,7 +156,7 @@ class FakePlayer {
     }
     calls.push_back(
         {IPC_GET_EXTENDED_FILE_INFO, 0, std::string(info->filename) + "|" + info->metadata});
-    static constexpr const char* kNames[] = {"artist", "title", "album", "track",
+    static constexpr const char* kNames[] = {"artist", "title",   "album", "track",
                                              "year",   "comment", "genre"};
     bool known = false;
     for (const char* name : kNames) known = known || std::strcmp(name, info->metadata) == 0;
@@ -233,13 +233,34 @@ class FakePlayer {
 
   LRESULT Button(unsigned command) {
     switch (command) {
-      case WINAMP_BUTTON1: if (position > 0) --position; actions.push_back("prev"); break;
-      case WINAMP_BUTTON2: status = 1; actions.push_back("play"); break;
-      case WINAMP_BUTTON3: status = status == 1 ? 3 : 1; actions.push_back("pause"); break;
-      case WINAMP_BUTTON4: status = 0; actions.push_back("stop"); break;
-      case WINAMP_BUTTON5: Next(); actions.push_back("next"); break;
-      case WINAMP_FILE_REPEAT: repeat = !repeat; actions.push_back("repeat"); break;
-      case WINAMP_FILE_SHUFFLE: shuffle = !shuffle; actions.push_back("shuffle"); break;
+      case WINAMP_BUTTON1:
+        if (position > 0) --position;
+        actions.push_back("prev");
+        break;
+      case WINAMP_BUTTON2:
+        status = 1;
+        actions.push_back("play");
+        break;
+      case WINAMP_BUTTON3:
+        status = status == 1 ? 3 : 1;
+        actions.push_back("pause");
+        break;
+      case WINAMP_BUTTON4:
+        status = 0;
+        actions.push_back("stop");
+        break;
+      case WINAMP_BUTTON5:
+        Next();
+        actions.push_back("next");
+        break;
+      case WINAMP_FILE_REPEAT:
+        repeat = !repeat;
+        actions.push_back("repeat");
+        break;
+      case WINAMP_FILE_SHUFFLE:
+        shuffle = !shuffle;
+        actions.push_back("shuffle");
+        break;
       default: actions.push_back("command " + std::to_string(command)); break;
     }
     return 0;

@@ -77,33 +77,18 @@ LRESULT Player::FindAndHandle(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 
 LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_USER:
-      return HandleOperation(lparam, wparam);
-    case WM_COMMAND:
-      HandleButton(LowWord(wparam));
-      return 0;
-    case WM_COPYDATA:
-      return HandleCopyData(lparam);
-    case kTrackEndedMessage:
-      core_.TrackEnded(wparam, lparam == kTrackFailed);
-      return 0;
-    case kTagsReadMessage:
-      core_.TakeTagsRead();
-      return 0;
-    case kEntriesFoundMessage:
-      core_.TakeEntriesFound();
-      return 0;
-    case kChangesMessage:
-      AnnounceChanges();
-      return 0;
-    case WM_WA_MPEG_EOF:
-      core_.EndOfTrack(wparam);
-      return 0;
+    case WM_USER: return HandleOperation(lparam, wparam);
+    case WM_COMMAND: HandleButton(LowWord(wparam)); return 0;
+    case WM_COPYDATA: return HandleCopyData(lparam);
+    case kTrackEndedMessage: core_.TrackEnded(wparam, lparam == kTrackFailed); return 0;
+    case kTagsReadMessage: core_.TakeTagsRead(); return 0;
+    case kEntriesFoundMessage: core_.TakeEntriesFound(); return 0;
+    case kChangesMessage: AnnounceChanges(); return 0;
+    case WM_WA_MPEG_EOF: core_.EndOfTrack(wparam); return 0;
     case WM_CLOSE:
       if (on_close_) on_close_();
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -117,31 +102,21 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
   }
   if (operation == IPC_GETPLAYLISTFILE) return reinterpret_cast<LRESULT>(core_.FileName(argument));
   switch (operation) {
-    case IPC_DELETE:
-      core_.Clear();
-      return 0;
+    case IPC_DELETE: core_.Clear(); return 0;
     case IPC_ISPLAYING:
       return core_.state() == PlayerCore::State::kPlaying  ? 1
              : core_.state() == PlayerCore::State::kPaused ? 3
-                                                            : 0;
-    case IPC_GETOUTPUTTIME:
-      return OutputTime(argument);
+                                                           : 0;
+    case IPC_GETOUTPUTTIME: return OutputTime(argument);
     case IPC_JUMPTOTIME:
       // A negative time may come sign-extended.
       return core_.JumpToTime(static_cast<LPARAM>(argument));
-    case IPC_SETPLAYLISTPOS:
-      core_.SetPosition(argument);
-      return 0;
-    case IPC_SETVOLUME:
-      return SetVolume(argument);
-    case IPC_GETLISTLENGTH:
-      return static_cast<LRESULT>(core_.length());
-    case IPC_GETLISTPOS:
-      return static_cast<LRESULT>(core_.position());
-    case IPC_GET_SHUFFLE:
-      return core_.shuffle() ? 1 : 0;
-    case IPC_GET_REPEAT:
-      return core_.repeat() ? 1 : 0;
+    case IPC_SETPLAYLISTPOS: core_.SetPosition(argument); return 0;
+    case IPC_SETVOLUME: return SetVolume(argument);
+    case IPC_GETLISTLENGTH: return static_cast<LRESULT>(core_.length());
+    case IPC_GETLISTPOS: return static_cast<LRESULT>(core_.position());
+    case IPC_GET_SHUFFLE: return core_.shuffle() ? 1 : 0;
+    case IPC_GET_REPEAT: return core_.repeat() ? 1 : 0;
     case IPC_GETWND:
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
     case IPC_GET_BASIC_FILE_INFO:
@@ -149,8 +124,7 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return AnswerBasicFileInfo(
           *reinterpret_cast<basicFileInfoStruct*>(argument),
           [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -87,9 +87,9 @@
 // Tags and lengths (IPC_GET_EXTENDED_FILE_INFO, IPC_GET_BASIC_FILE_INFO, see
 // file_info.h) are read once per file name, on the first question, and
 // cached (with reading ahead on, on workers: a file still unread after a
-// moment answers empty tags and length -1, and its own once read); a song without a title tag is titled by its file name without the
-// extension (tag_reader.h); a file TagLib cannot read has no other tags,
-// length -1, and stays a playlist entry. A question naming a file by the very text
+// moment answers empty tags and length -1, and its own once read); a song without a title tag is
+// titled by its file name without the extension (tag_reader.h); a file TagLib cannot read has no
+// other tags, length -1, and stays a playlist entry. A question naming a file by the very text
 // IPC_GETPLAYLISTFILE last gave, as a song page asks, is answered from that
 // entry's cache slot without looking the name up.
 //

@@ -18,8 +18,7 @@ std::uint32_t SeedOrRandom(std::uint32_t seed) {
   return device();
 }
 
-std::unique_ptr<Output> OutputOrNull(std::unique_ptr<Output> output,
-                                     platform::MessageLoop& loop) {
+std::unique_ptr<Output> OutputOrNull(std::unique_ptr<Output> output, platform::MessageLoop& loop) {
   if (output) return output;
   return std::make_unique<NullOutput>(loop);
 }

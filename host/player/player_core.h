@@ -187,7 +187,7 @@ class PlayerCore {
   NamedEntry last_named_;
   bool repeat_ = false;
   int volume_ = kDefaultVolume;
-  WPARAM changes_ = 0;  // for the next TakeChanges
+  WPARAM changes_ = 0;                   // for the next TakeChanges
   std::unique_ptr<AddQueue> add_queue_;  // null unless adds go to the background
 };
 
