@@ -16,8 +16,8 @@
 #include "host/player/player_test_support.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/module.h"
-#include "platform/plugin_abi.h"
+#include "sdk/plugin_abi.h"
 #include "testing/temp_folder.h"
 
 #ifndef QUELVAR_FIXTURE_PLUGIN_DIR

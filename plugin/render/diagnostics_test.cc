@@ -34,7 +34,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.elapsed_ms) + " format " + std::to_string(c.time_format));
-    player().playing = c.playing;
+    player().status = c.playing;
     player().elapsed_ms = c.elapsed_ms;
     player().shuffle = c.shuffle;
     player().repeat = c.repeat;

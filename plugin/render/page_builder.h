@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "plugin/player/player_interface.h"
-#include "plugin/settings/response_settings.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
+#include "plugin/settings/response_settings.h"
+#include "sdk/player_questions.h"
 
 class PluginState;
 struct PageRequest;
@@ -60,7 +60,7 @@ class PageBuilder {
   HWND player() const;
   // The player's questions for this page (PlayerQuestions, past the hook
   // while it is over the window).
-  PlayerQuestions questions() const;
+  sdk::PlayerQuestions questions() const;
   // What pages keep between answers, and the route to the player's procedure.
   RenderCache& cache() const { return cache_; }
   // The song fields the request's "&info=" value chooses.
