@@ -2,7 +2,7 @@
 #       -DROOTS=<x;y> -DSTAMP=<file> -P CheckIncludes.cmake
 #
 # Fails when a source or header of the subsystem ROOT/SUBSYSTEM in FOLDER
-# (tests and their support files aside: tests may use everything) includes a
+# (tests aside: they, and their support in testing/, may use everything) includes a
 # header of another ROOT folder that is not in ALLOWED, the subsystems it
 # declares it depends on, directly or through them; or a header of any top
 # folder of the project other than ROOT and ROOTS (the player and the
@@ -13,7 +13,7 @@ file(GLOB files "${FOLDER}/*.h" "${FOLDER}/*.cc")
 set(wrong "")
 foreach(file ${files})
   get_filename_component(name ${file} NAME)
-  if(name MATCHES "_test\\.cc$" OR name MATCHES "_test_support\\.h$")
+  if(name MATCHES "_test\\.cc$")
     continue()
   endif()
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")

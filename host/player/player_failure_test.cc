@@ -13,7 +13,7 @@
 #include "host/output/null_output.h"
 #include "host/output/wav_sink.h"
 #include "host/player/player.h"
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "sdk/player_operations.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 

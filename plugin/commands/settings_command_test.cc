@@ -14,7 +14,7 @@
 
 #include "platform/file.h"
 #include "platform/profile.h"
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plugin/render/page_builder.h"
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 

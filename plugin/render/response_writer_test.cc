@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 

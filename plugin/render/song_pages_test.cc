@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 #include "testing/http_answer.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "plugin/server/descriptor_limit.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_limits.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "testing/loopback_client.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/file.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "plugin/webapp/webapp_page.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"

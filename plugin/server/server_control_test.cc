@@ -16,7 +16,7 @@
 #include "platform/message_box.h"
 #include "plugin/settings/command_table.h"
 #include "plugin/render/response_writer.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "testing/http_answer.h"
 #include "testing/ipv4_address.h"
 #include "testing/loopback_client.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 #include "testing/ipv4_address.h"
 
 namespace {

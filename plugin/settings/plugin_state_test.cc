@@ -19,7 +19,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/settings/password_hash.h"
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
 
