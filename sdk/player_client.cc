@@ -48,6 +48,10 @@ HWND PlayerClient::EditorWindow() const {
   return reinterpret_cast<HWND>(Op(IPC_GETWND, IPC_GETWND_PE));
 }
 
+std::uint64_t PlayerClient::PlaylistGeneration() const {
+  return static_cast<std::uint64_t>(Op(IPC_GETPLAYLISTGENERATION));
+}
+
 PlayerState PlayerClient::State() const {
   PlayerState state;
   state.status = PlayStatus();
@@ -93,6 +97,16 @@ void PlayerClient::Seek(std::int64_t ms) const {
   Op(IPC_JUMPTOTIME, static_cast<WPARAM>(ms < 0 ? 0 : ms));
 }
 
+SeekResult PlayerClient::SeekWithin(std::int64_t ms) const {
+  switch (Op(IPC_SEEKWITHINTRACK, Signed(ms))) {
+    case IPC_SEEK_DONE: return SeekResult::kDone;
+    case IPC_SEEK_OUTSIDE_TRACK: return SeekResult::kOutsideTrack;
+    case IPC_SEEK_STOPPED: return SeekResult::kStopped;
+    // And a player that cannot seek this way at all.
+    default: return SeekResult::kNotSeekable;
+  }
+}
+
 void PlayerClient::Add(const std::string& path) const {
   COPYDATASTRUCT data{IPC_PLAYFILE, static_cast<std::uint32_t>(path.size() + 1), path.c_str()};
   platform::SendMessage(player_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
@@ -105,5 +119,10 @@ void PlayerClient::Delete(std::size_t index) const {
 }
 
 void PlayerClient::Clear() const { Op(IPC_DELETE); }
+
+bool PlayerClient::Move(int from, int to) const {
+  playlistMoveStruct move{from, to};
+  return Op(IPC_MOVEPLAYLISTENTRY, reinterpret_cast<WPARAM>(&move)) == 1;
+}
 
 }  // namespace sdk

@@ -37,6 +37,14 @@ struct PlayerState {
   bool operator==(const PlayerState&) const = default;
 };
 
+// What a seek within the playing track came to (IPC_SEEKWITHINTRACK).
+enum class SeekResult {
+  kDone,
+  kOutsideTrack,  // a negative time, or at or past the track's known length
+  kStopped,       // nothing playing or paused
+  kNotSeekable,   // the playing stream cannot seek
+};
+
 // One playlist entry as a row shows it.
 struct EntryText {
   std::string artist;
@@ -83,6 +91,10 @@ class PlayerClient {
   bool Repeat() const;
   // The playlist editor's window (IPC_GETWND); null when the player has none.
   HWND EditorWindow() const;
+  // A number that changes whenever the playlist's entries change (added,
+  // removed, cleared, moved): a view that saw this number has the entries
+  // the player has now.
+  std::uint64_t PlaylistGeneration() const;
   // All of the above that a window shows, at once.
   PlayerState State() const;
   // Entry index's row; empty fields outside the playlist.
@@ -99,7 +111,12 @@ class PlayerClient {
   // Clamped to 0..255 by the player.
   void SetVolume(int volume) const;
   // Moves the playing track to ms (a negative time is 0); nothing when stopped.
+  // At or past the track's end it ends the track.
   void Seek(std::int64_t ms) const;
+  // Moves the playing or paused track to ms when it can, a paused one staying
+  // paused; otherwise changes nothing and says why. What a person's seek
+  // uses (the web's seek, the window's seek bar).
+  SeekResult SeekWithin(std::int64_t ms) const;
   // Adds a song, playlist file or folder by copy-data (IPC_PLAYFILE), as the
   // web load command does. path is copied by the player before this returns.
   void Add(const std::string& path) const;
@@ -108,6 +125,10 @@ class PlayerClient {
   void Delete(std::size_t index) const;
   // Empties the playlist and stops (IPC_DELETE).
   void Clear() const;
+  // Moves entry from so that it stands at to, the entries between moving by
+  // one; the current entry stays current, and a playing one plays on. False,
+  // and nothing moved, when either is outside the playlist.
+  bool Move(int from, int to) const;
 
  private:
   HWND player_;

@@ -43,6 +43,27 @@ constexpr LPARAM IPC_GETWND = 260;                  // wParam IPC_GETWND_PE
 constexpr LPARAM IPC_GET_EXTENDED_FILE_INFO = 290;  // wParam extendedFileInfoStruct*
 constexpr LPARAM IPC_GET_BASIC_FILE_INFO = 291;     // wParam basicFileInfoStruct*
 
+// The now-playing operations (version 3). Unlike IPC_JUMPTOTIME, the seek
+// changes nothing unless it can be made where it was asked: a remote or a
+// window that asks for a time outside the song, or of a stream that cannot
+// seek, is told so instead of ending the track.
+// wParam ms; answers one of the IPC_SEEK_... results below.
+constexpr LPARAM IPC_SEEKWITHINTRACK = 3000;
+// A number that changes whenever the playlist's entries change (added,
+// removed, cleared, moved), and only then; the same number means the same
+// entries at the same positions.
+constexpr LPARAM IPC_GETPLAYLISTGENERATION = 3001;
+// wParam playlistMoveStruct*; 1 moved (or from == to), 0 a position outside
+// the playlist (nothing moved).
+constexpr LPARAM IPC_MOVEPLAYLISTENTRY = 3002;
+
+// IPC_SEEKWITHINTRACK's answers. None is 0, the answer of a player that
+// does not know the operation.
+constexpr LRESULT IPC_SEEK_DONE = 1;
+constexpr LRESULT IPC_SEEK_OUTSIDE_TRACK = 2;  // negative, or at or past a known length
+constexpr LRESULT IPC_SEEK_STOPPED = 3;
+constexpr LRESULT IPC_SEEK_NOT_SEEKABLE = 4;  // the playing stream cannot seek
+
 constexpr WPARAM IPC_GETWND_PE = 1;
 constexpr int IPC_SETVOLUME_QUERY = -666;
 
@@ -97,4 +118,11 @@ struct basicFileInfoStruct {
   int length;
   char* title;
   int titlelen;
+};
+
+// IPC_MOVEPLAYLISTENTRY: the entry at from is taken out and put back so that
+// it stands at to; the entries between move by one to make room.
+struct playlistMoveStruct {
+  int from;
+  int to;
 };

@@ -16,12 +16,16 @@
 //      position and length, file names, tags and lengths, volume with the
 //      -666 question, shuffle and repeat, clear, add by copy-data, the
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
-//   2  (this one) The change notice, WM_PLAYER_CHANGED
-//      (sdk/change_notice.h): the player announces what changed, once a
-//      loop round, whoever changed it.
+//   2  The change notice, WM_PLAYER_CHANGED (sdk/change_notice.h): the
+//      player announces what changed, once a loop round, whoever changed it.
+//   3  (this one) The now-playing operations, numbers from 3000:
+//      IPC_SEEKWITHINTRACK, a seek that refuses a time outside the song or a
+//      stream that cannot seek and says which; IPC_GETPLAYLISTGENERATION,
+//      a number that changes with the playlist's entries;
+//      IPC_MOVEPLAYLISTENTRY, an entry moved to another position.
 //
-// Later issues will add seek and status as one question, batch questions
-// for rows of the playlist, and the library's operations.
+// Later issues will add batch questions for rows of the playlist and the
+// library's operations.
 #pragma once
 
 #include "platform/types.h"

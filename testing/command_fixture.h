@@ -71,7 +71,8 @@ inline Page ParsePage(std::string_view bytes) {
       {"Quelvar: Indexed Song", "indexed"},
       {"Quelvar: Playlist", "playlist"},
       {"Quelvar: Special Response", "special"},
-      {"Quelvar: Settings", "settings"}};
+      {"Quelvar: Settings", "settings"},
+      {"Quelvar: Status", "status"}};
   auto kind = kinds.find(title);
   if (kind != kinds.end()) {
     page.kind = kind->second;

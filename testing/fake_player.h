@@ -63,6 +63,10 @@ class FakePlayer {
   int volume = 0;
   LRESULT shuffle = 0;  // any non-zero value is on
   LRESULT repeat = 0;
+  // IPC_SEEKWITHINTRACK: whether the playing song's stream can seek.
+  bool seekable = true;
+  // IPC_GETPLAYLISTGENERATION: bumped by every change of the entries.
+  std::uint64_t generation = 0;
   // Songs added by copy-data stop at this many entries.
   std::size_t max_playlist = std::numeric_limits<std::size_t>::max();
 
@@ -198,6 +202,7 @@ class FakePlayer {
       case IPC_DELETE:
         playlist.clear();
         position = 0;
+        ++generation;
         actions.push_back("clear");
         return 0;
       case IPC_ISPLAYING: return status;
@@ -226,9 +231,54 @@ class FakePlayer {
       }
       case IPC_GET_SHUFFLE: return shuffle;
       case IPC_GET_REPEAT: return repeat;
+      case IPC_SEEKWITHINTRACK: return SeekWithin(static_cast<LPARAM>(arg));
+      case IPC_GETPLAYLISTGENERATION: return static_cast<LRESULT>(generation);
+      case IPC_MOVEPLAYLISTENTRY: return Move(reinterpret_cast<const playlistMoveStruct*>(arg));
       case IPC_GETWND: return arg == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_) : 0;
       default: return 0;
     }
+  }
+
+  // Refuses as the player does, from the current song's length.
+  LRESULT SeekWithin(LPARAM ms) {
+    if (status != 1 && status != 3) return IPC_SEEK_STOPPED;
+    if (!seekable) return IPC_SEEK_NOT_SEEKABLE;
+    const Song* song = InPlaylist(position) ? &playlist[static_cast<std::size_t>(position)] : nullptr;
+    const bool known = song != nullptr && song->has_length;
+    if (ms < 0 || (known && ms >= static_cast<LPARAM>(song->length_seconds) * 1000)) {
+      return IPC_SEEK_OUTSIDE_TRACK;
+    }
+    elapsed_ms = ms;
+    actions.push_back("seek " + std::to_string(ms));
+    return IPC_SEEK_DONE;
+  }
+
+  // The entry at from put at to; the current position follows its song.
+  LRESULT Move(const playlistMoveStruct* move) {
+    if (move == nullptr) {
+      Violation("move record missing", 0);
+      return 0;
+    }
+    if (!InPlaylist(move->from) || !InPlaylist(move->to)) {
+      Violation("moved index outside the playlist", InPlaylist(move->from) ? move->to : move->from);
+      return 0;
+    }
+    const auto from = static_cast<std::size_t>(move->from);
+    const auto to = static_cast<std::size_t>(move->to);
+    Song song = std::move(playlist[from]);
+    playlist.erase(playlist.begin() + move->from);
+    playlist.insert(playlist.begin() + move->to, std::move(song));
+    const auto current = static_cast<std::size_t>(position);
+    if (current == from) {
+      position = move->to;
+    } else if (from < to && current > from && current <= to) {
+      --position;
+    } else if (to < from && current >= to && current < from) {
+      ++position;
+    }
+    if (from != to) ++generation;
+    actions.push_back("move " + std::to_string(from) + " " + std::to_string(to));
+    return 1;
   }
 
   LRESULT Button(unsigned command) {
@@ -278,7 +328,10 @@ class FakePlayer {
       return 0;
     }
     actions.push_back("add " + std::string(name) + " (" + std::to_string(copy->cbData) + ")");
-    if (playlist.size() < max_playlist) playlist.push_back(Named(name));
+    if (playlist.size() < max_playlist) {
+      playlist.push_back(Named(name));
+      ++generation;
+    }
     return 1;
   }
 
@@ -307,6 +360,7 @@ class FakePlayer {
       return 0;
     }
     p.playlist.erase(p.playlist.begin() + l);
+    ++p.generation;
     if (p.position >= static_cast<int>(p.playlist.size()) && p.position > 0) --p.position;
     p.actions.push_back("delete " + std::to_string(l));
     return 1;

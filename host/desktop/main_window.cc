@@ -82,7 +82,12 @@ void MainWindow::BuildControls() {
   seek_ = new SeekBar(L::kMargin, L::kSeekY, L::kWidth - 2 * L::kMargin, L::kSeekHeight);
   seek_->tooltip("Click to jump to that place of the song");
   seek_->on_seek = [this](double share) {
-    if (shown_.track_ms > 0) player_.Seek(static_cast<std::int64_t>(share * shown_.track_ms));
+    // The same seek as the web remote's, which refuses a stream that cannot
+    // seek; a click at the very end goes to the song's last moment rather
+    // than past it.
+    if (shown_.track_ms <= 0) return;
+    const auto ms = static_cast<std::int64_t>(share * static_cast<double>(shown_.track_ms));
+    player_.SeekWithin(std::min(ms, shown_.track_ms - 1));
   };
 
   const struct {

@@ -137,6 +137,17 @@ bool GstOutput::SeekNow(std::int64_t position_ms) {
                                  position_ms * GST_MSECOND);
 }
 
+bool GstOutput::CanSeek() const {
+  if (state_ != State::kPlaying && state_ != State::kPaused) return false;
+  GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+  gboolean seekable = TRUE;
+  if (gst_element_query(playbin_, query)) {
+    gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+  }
+  gst_query_unref(query);
+  return seekable != FALSE;
+}
+
 std::int64_t GstOutput::LengthMs() const {
   gint64 duration = 0;
   if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration >= 0) {

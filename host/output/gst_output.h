@@ -56,6 +56,8 @@ class GstOutput final : public Output {
   void Stop() override;
   // A seek asked before the stream has started is made once it has.
   void Seek(std::int64_t position_ms) override;
+  // What the pipeline's seeking question says; true while it cannot answer.
+  bool CanSeek() const override;
   // The pipeline's position; after the end of a stream, the stream's length.
   std::int64_t PositionMs() const override;
   // Linear: 255 plays the stream as it is, 128 at about half its amplitude.

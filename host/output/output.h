@@ -37,6 +37,12 @@ class Output {
   // it had played there, with on_end. Nothing when stopped.
   virtual void Seek(std::int64_t position_ms) = 0;
 
+  // Whether the playing or paused track can be moved to another time: false
+  // for a stream that can only be played through (a live stream, a pipe).
+  // True while it cannot be told yet (a track just started: the seek is
+  // made once it has), and for an output that only keeps time.
+  virtual bool CanSeek() const { return true; }
+
   // Tells the playing or paused track's length, when it was not known at
   // Play (-1 then): an output that times tracks by their length ends this
   // one there from now on. Nothing when stopped. By default nothing at all:

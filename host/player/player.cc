@@ -111,6 +111,13 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     case IPC_JUMPTOTIME:
       // A negative time may come sign-extended.
       return core_.JumpToTime(static_cast<LPARAM>(argument));
+    case IPC_SEEKWITHINTRACK: return SeekWithin(argument);
+    case IPC_GETPLAYLISTGENERATION: return static_cast<LRESULT>(core_.playlist_generation());
+    case IPC_MOVEPLAYLISTENTRY: {
+      if (argument == 0) return 0;
+      const auto& move = *reinterpret_cast<const playlistMoveStruct*>(argument);
+      return core_.MoveEntry(move.from, move.to) ? 1 : 0;
+    }
     case IPC_SETPLAYLISTPOS: core_.SetPosition(argument); return 0;
     case IPC_SETVOLUME: return SetVolume(argument);
     case IPC_GETLISTLENGTH: return static_cast<LRESULT>(core_.length());
@@ -167,6 +174,17 @@ LRESULT Player::SetVolume(WPARAM argument) {
     return core_.volume();
   }
   return core_.SetVolume(value);
+}
+
+LRESULT Player::SeekWithin(WPARAM argument) {
+  // A negative time may come sign-extended.
+  switch (core_.SeekWithin(static_cast<LPARAM>(argument))) {
+    case PlayerCore::SeekAnswer::kDone: return IPC_SEEK_DONE;
+    case PlayerCore::SeekAnswer::kOutsideTrack: return IPC_SEEK_OUTSIDE_TRACK;
+    case PlayerCore::SeekAnswer::kNotSeekable: return IPC_SEEK_NOT_SEEKABLE;
+    case PlayerCore::SeekAnswer::kStopped: break;
+  }
+  return IPC_SEEK_STOPPED;
 }
 
 LRESULT Player::OutputTime(WPARAM mode) {

@@ -79,6 +79,23 @@
 // of known length it ends the track as if it had played there and answers 1;
 // stopped, it answers -1 and changes nothing.
 //
+// IPC_SEEKWITHINTRACK moves the playing or paused track to wParam
+// milliseconds as IPC_JUMPTOTIME does and answers IPC_SEEK_DONE, but
+// changes nothing and answers why when it cannot: IPC_SEEK_STOPPED,
+// IPC_SEEK_NOT_SEEKABLE (the output says the stream cannot seek), or
+// IPC_SEEK_OUTSIDE_TRACK (a negative time, or at or past the length the
+// tags give; a track of unknown length is sought as asked).
+//
+// IPC_GETPLAYLISTGENERATION answers a number that changes whenever an entry
+// is added, removed or moved, or the playlist is cleared, and at nothing
+// else.
+//
+// IPC_MOVEPLAYLISTENTRY (wParam a playlistMoveStruct*) takes the entry at
+// from out and puts it back at to, the entries between moving by one. The
+// current entry stays current at its new index; a playing or paused one
+// plays on; the shuffle order keeps its songs. It answers 1, or 0 and moves
+// nothing when from or to is outside the playlist (or there is no record).
+//
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,
@@ -160,6 +177,7 @@ class Player {
   LRESULT HandleCopyData(LPARAM lparam);
   void HandleButton(unsigned button);
   LRESULT SetVolume(WPARAM argument);
+  LRESULT SeekWithin(WPARAM argument);
   LRESULT OutputTime(WPARAM mode);
   // Sends WM_PLAYER_CHANGED with what changed since the last.
   void AnnounceChanges();

@@ -270,6 +270,34 @@ int PlayerCore::JumpToTime(LPARAM ms) {
   return length_ms >= 0 && wanted >= length_ms ? 1 : 0;
 }
 
+PlayerCore::SeekAnswer PlayerCore::SeekWithin(LPARAM ms) {
+  if (state_ == State::kStopped) return SeekAnswer::kStopped;
+  if (!output_->CanSeek()) return SeekAnswer::kNotSeekable;
+  const std::int64_t length_ms = EntryTrack(playing_entry_).length_ms;
+  if (ms < 0 || (length_ms >= 0 && ms >= length_ms)) return SeekAnswer::kOutsideTrack;
+  output_->Seek(ms);
+  Changed(sdk::kChangedTransport);
+  return SeekAnswer::kDone;
+}
+
+bool PlayerCore::MoveEntry(LPARAM from, LPARAM to) {
+  const std::size_t size = playlist_.size();
+  if (from < 0 || to < 0 || static_cast<std::size_t>(from) >= size ||
+      static_cast<std::size_t>(to) >= size) {
+    return false;
+  }
+  if (from == to) return true;
+  const std::size_t was_position = playlist_.position();
+  const auto moved_from = static_cast<std::size_t>(from);
+  const auto moved_to = static_cast<std::size_t>(to);
+  playlist_.Move(moved_from, moved_to);
+  // The playing entry is the same song at its new index: it plays on.
+  if (playing_entry_ != kNoEntry) playing_entry_ = MovedIndex(playing_entry_, moved_from, moved_to);
+  Changed(sdk::kChangedPlaylist);
+  PositionMayHaveChanged(was_position);
+  return true;
+}
+
 const TrackInfo& PlayerCore::EntryTrack(std::size_t index) {
   return tags_.Lookup(playlist_.at(index), playlist_.tag_slot(index));
 }

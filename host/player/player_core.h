@@ -84,6 +84,12 @@ class PlayerCore {
   // false when there is no entry at index.
   bool DeleteEntry(LPARAM index);
   void Clear();
+  // Moves the entry at from to to (Playlist::Move): the current entry stays
+  // current, a playing one plays on. false when either is outside the
+  // playlist.
+  bool MoveEntry(LPARAM from, LPARAM to);
+  // Changes whenever the entries change (Playlist::generation).
+  std::uint64_t playlist_generation() const { return playlist_.generation(); }
 
   // Volume: value clamped to 0..kMaxVolume; the volume in effect.
   int SetVolume(LPARAM value);
@@ -95,6 +101,12 @@ class PlayerCore {
   std::int64_t TrackLengthMs();
   // Moves the playing track to ms: 0 done, 1 at or past its end, -1 stopped.
   int JumpToTime(LPARAM ms);
+  // A seek that changes nothing unless it can be made: stopped, a stream the
+  // output cannot seek, a negative time, or one at or past the track's
+  // known length (tags) are refused. A track of unknown length is sought
+  // as asked; past its end, the stream ends there.
+  enum class SeekAnswer { kDone, kOutsideTrack, kStopped, kNotSeekable };
+  SeekAnswer SeekWithin(LPARAM ms);
 
   // The name of entry index, or null outside the playlist; valid until the
   // playlist changes. Inline, with TrackOf: a page asks them for every song.

@@ -65,6 +65,25 @@ void Playlist::Clear() {
   order_pos_ = 0;
 }
 
+std::size_t MovedIndex(std::size_t index, std::size_t from, std::size_t to) {
+  if (index == from) return to;
+  if (from < to && index > from && index <= to) return index - 1;
+  if (to < from && index >= to && index < from) return index + 1;
+  return index;
+}
+
+bool Playlist::Move(std::size_t from, std::size_t to) {
+  if (from >= entries_.size() || to >= entries_.size()) return false;
+  if (from == to) return true;
+  Entry moved = std::move(entries_[from]);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+  ++generation_;
+  position_ = MovedIndex(position_, from, to);
+  for (std::size_t& entry : order_) entry = MovedIndex(entry, from, to);
+  return true;
+}
+
 bool Playlist::SetPosition(std::size_t index) {
   if (index >= entries_.size()) return false;
   if (index == position_) return true;

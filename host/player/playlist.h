@@ -32,6 +32,10 @@
 
 namespace host {
 
+// Where the entry at index stands once the entry at from has been moved to
+// to (Playlist::Move). Any index, also one outside the playlist.
+std::size_t MovedIndex(std::size_t index, std::size_t from, std::size_t to);
+
 class Playlist {
  public:
   // The most entries held; adding beyond it is refused.
@@ -52,7 +56,7 @@ class Playlist {
   // wherever removing others moves it. REQUIRES: index < size().
   TagCache::Slot& tag_slot(std::size_t index) { return entries_[index].tags; }
 
-  // Changes whenever an entry is added or removed, and only then. While it
+  // Changes whenever an entry is added, removed or moved, and only then. While it
   // stays the same, every entry keeps its index, and the texts FileName and
   // at() gave, and the slots tag_slot gave, stay where they are.
   std::uint64_t generation() const { return generation_; }
@@ -68,6 +72,14 @@ class Playlist {
 
   // Removes every entry; the position goes back to 0.
   void Clear();
+
+  // Takes the entry at from out and puts it back so that it stands at to;
+  // the entries between move by one towards from. The current entry stays
+  // current wherever it now stands, and the shuffle order keeps its songs in
+  // the order it had (so next and previous play what they would have). A
+  // move of an entry onto its own place changes nothing. False (nothing
+  // changes) when either is outside the playlist.
+  bool Move(std::size_t from, std::size_t to);
 
   // The current position: 0 for an empty playlist, else below size().
   std::size_t position() const { return position_; }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "plugin/commands/login_commands.h"
+#include "plugin/commands/now_playing_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
 #include "plugin/commands/queue_commands.h"
@@ -54,6 +55,9 @@ constexpr Registration kRegistry[] = {
     {CMD_REMOVE, &MakeHandler<RemoveCommand>},
     {CMD_VOLUME, &MakeHandler<VolumeCommand>},
     {CMD_SETTINGS, &MakeHandler<SettingsCommand>},
+    {CMD_SEEK, &MakeHandler<SeekCommand>},
+    {CMD_STATUS, &MakeHandler<StatusCommand>},
+    {CMD_MOVE, &MakeHandler<MoveCommand>},
 };
 static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
               "every command has a handler, and every handler a command");

@@ -19,3 +19,24 @@ bool SongQueue::Remove(int position) {
 }
 
 void SongQueue::Clear() { entries_.clear(); }
+
+void SongQueue::FollowMove(int from, int to) {
+  for (int& position : entries_) {
+    if (position == from) {
+      position = to;
+    } else if (from < to && position > from && position <= to) {
+      --position;
+    } else if (to < from && position >= to && position < from) {
+      ++position;
+    }
+  }
+}
+
+bool SongQueue::Move(int from, int to) {
+  const auto size = static_cast<int>(entries_.size());
+  if (from < 0 || to < 0 || from >= size || to >= size) return false;
+  const int moved = entries_[static_cast<std::size_t>(from)];
+  entries_.erase(entries_.begin() + from);
+  entries_.insert(entries_.begin() + to, moved);
+  return true;
+}

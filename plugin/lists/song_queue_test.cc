@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,40 @@ TEST(SongQueueTest, PositionsAreStoredAsGiven) {
   q.Clear();
   EXPECT_TRUE(q.Empty());
   EXPECT_EQ(q.begin(), q.end());
+}
+
+TEST(SongQueueTest, FollowMoveRenumbersEveryQueuedPositionWithItsSong) {
+  const struct {
+    int from, to;
+    std::vector<int> before, after;
+  } cases[] = {
+      {2, 6, {2, 5, 7, 6, 1}, {6, 4, 7, 5, 1}},  // down the list: those between step back
+      {6, 2, {6, 2, 5, 7, 1}, {2, 3, 6, 7, 1}},  // up the list: those between step on
+      {3, 3, {3, 4}, {3, 4}},                    // onto its own place
+      {0, 1, {0, 0, 1}, {1, 1, 0}},              // repeats follow alike
+      {4, 9, {20}, {20}},                        // outside the moved range: as it was
+  };
+  for (const auto& c : cases) {
+    SongQueue q;
+    for (int p : c.before) q.Enqueue(p);
+    q.FollowMove(c.from, c.to);
+    EXPECT_EQ(Entries(q), c.after) << c.from << " -> " << c.to;
+  }
+}
+
+TEST(SongQueueTest, MoveReordersTheQueueItselfWithinItsPlaces) {
+  SongQueue q;
+  for (int p : {10, 20, 30, 40}) q.Enqueue(p);
+  EXPECT_TRUE(q.Move(3, 0));
+  EXPECT_EQ(Entries(q), (std::vector<int>{40, 10, 20, 30}));
+  EXPECT_TRUE(q.Move(0, 2));
+  EXPECT_EQ(Entries(q), (std::vector<int>{10, 20, 40, 30}));
+  EXPECT_TRUE(q.Move(1, 1));
+  EXPECT_EQ(Entries(q), (std::vector<int>{10, 20, 40, 30}));
+  for (auto [from, to] : {std::pair{4, 0}, {0, 4}, {-1, 0}, {0, -1}}) {
+    EXPECT_FALSE(q.Move(from, to)) << from << " -> " << to;
+  }
+  EXPECT_EQ(Entries(q), (std::vector<int>{10, 20, 40, 30})) << "a refused move changes nothing";
 }
 
 }  // namespace

@@ -116,6 +116,10 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
   SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
 }
 
+void ResponseWriter::SendStatusPage(const NowPlaying& now) {
+  SendPage([&now](PageBuilder& page) { BuildStatusPage(page, now); });
+}
+
 void ResponseWriter::SendAppPage() {
   static const std::string kAppHeaderLines = AppHeaderLines();
   SendPageAs(FORMAT_HTML, [](PageBuilder& page) {

@@ -21,6 +21,7 @@
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"
+#include "plugin/render/status_page.h"
 #include "plugin/settings/response_settings.h"
 
 class PluginState;
@@ -44,6 +45,8 @@ class ResponseWriter {
   // From offset, at most limit entries; limit 0 means to the end.
   void SendPlaylistPage(int offset, int limit);
   void SendSpecialResponsePage(SpecialListKind kind);
+  // The now-playing state (status_page.h), as the caller read it.
+  void SendStatusPage(const NowPlaying& now);
   // The remote-control web app: the HTML headers, with two that forbid other
   // sites to frame it, and the page, whatever the output value and the
   // format setting.

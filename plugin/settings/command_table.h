@@ -20,6 +20,8 @@ enum CommandId : int {
   CMD_SHUFFLE = 13, CMD_REPEAT = 14, CMD_LOGOUT = 15, CMD_REMOVE_QUEUE = 16,
   CMD_REMOVE_BLOCK = 17, CMD_CLEAR_PLAYLIST = 18, CMD_REMOVE = 19,
   CMD_VOLUME = 20, CMD_SETTINGS = 21,
+  // The now-playing commands.
+  CMD_SEEK = 22, CMD_STATUS = 23, CMD_MOVE = 24,
 };
 
 struct CommandNaming {
@@ -41,6 +43,8 @@ inline constexpr CommandNaming kCommandNames[] = {
     {CMD_REMOVE_QUEUE, "remove_queue"}, {CMD_REMOVE_BLOCK, "remove_block"},
     {CMD_CLEAR_PLAYLIST, "clear_playlist"}, {CMD_REMOVE, "remove"},
     {CMD_VOLUME, "volume"},      {CMD_SETTINGS, "settings"},
+    {CMD_SEEK, "seek"},          {CMD_STATUS, "status"},
+    {CMD_MOVE, "move"},
 };
 
 // True when every entry of a table keyed by command id stands at its id.
