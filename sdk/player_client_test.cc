@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "host/output/null_output.h"
 #include "host/player/player.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
@@ -145,6 +147,123 @@ TEST_F(PlayerClientTest, EachCallReachesItsOperation) {
   EXPECT_EQ(client.ListLength(), 0);
   EXPECT_EQ(client.PlayStatus(), kStatusStopped);
   EXPECT_EQ(client.ElapsedMs(), 0);
+}
+
+// A live stream: plays and keeps time like the null output, but cannot seek.
+class UnseekableOutput final : public host::Output {
+ public:
+  explicit UnseekableOutput(platform::MessageLoop& loop) : clock_(loop) {}
+  void Play(const std::string& path, std::int64_t length_ms, EndCallback on_end) override {
+    clock_.Play(path, length_ms, std::move(on_end));
+  }
+  void Pause() override { clock_.Pause(); }
+  void Resume() override { clock_.Resume(); }
+  void Stop() override { clock_.Stop(); }
+  void Seek(std::int64_t position_ms) override { clock_.Seek(position_ms); }
+  bool CanSeek() const override { return false; }
+  std::int64_t PositionMs() const override { return clock_.PositionMs(); }
+  void SetVolume(int volume) override { clock_.SetVolume(volume); }
+
+ private:
+  host::NullOutput clock_;
+};
+
+TEST_F(PlayerClientTest, SeekWithinRefusesWhatItCannotDoAndChangesNothingThen) {
+  const PlayerClient client(player_->main_window());
+  client.Add("/music/first.flac");  // 61 s
+  client.Add("/music/unknown length.flac");
+  EXPECT_EQ(client.SeekWithin(1000), SeekResult::kStopped);
+  client.Press(kButtonPlay);
+  clock_.Advance(5000);
+  const struct {
+    std::int64_t ms;
+    SeekResult result;
+    std::int64_t elapsed_after;
+  } cases[] = {
+      {20500, SeekResult::kDone, 20500},         {0, SeekResult::kDone, 0},
+      {60999, SeekResult::kDone, 60999},         {61000, SeekResult::kOutsideTrack, 60999},
+      {900000, SeekResult::kOutsideTrack, 60999}, {-1, SeekResult::kOutsideTrack, 60999},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(client.SeekWithin(c.ms), c.result) << c.ms;
+    EXPECT_EQ(client.ElapsedMs(), c.elapsed_after) << c.ms;
+    EXPECT_EQ(client.PlayStatus(), kStatusPlaying) << c.ms << ": the song plays on";
+  }
+  client.Press(kButtonPause);
+  EXPECT_EQ(client.SeekWithin(3000), SeekResult::kDone);
+  EXPECT_EQ(client.PlayStatus(), kStatusPaused) << "a paused song stays paused";
+  EXPECT_EQ(client.ElapsedMs(), 3000);
+
+  client.Press(kButtonNext);
+  EXPECT_EQ(client.SeekWithin(3'600'000), SeekResult::kDone) << "no length to hold it to";
+  EXPECT_EQ(client.ElapsedMs(), 3'600'000);
+
+  host::PlayerOptions options;
+  options.output = std::make_unique<UnseekableOutput>(loop_);
+  host::Player live(loop_, std::move(options));
+  const PlayerClient stream(live.main_window());
+  stream.Add("/music/first.flac");
+  stream.Press(kButtonPlay);
+  clock_.Advance(2000);
+  EXPECT_EQ(stream.SeekWithin(10000), SeekResult::kNotSeekable);
+  EXPECT_EQ(stream.ElapsedMs(), 2000);
+}
+
+TEST_F(PlayerClientTest, MoveKeepsTheCurrentSongAndTheGenerationFollowsEveryChange) {
+  const PlayerClient client(player_->main_window());
+  std::uint64_t generation = client.PlaylistGeneration();
+  // Each change of the entries gives a number not seen before; anything
+  // else leaves it.
+  auto changed = [&] {
+    const std::uint64_t now = client.PlaylistGeneration();
+    const bool different = now != generation;
+    generation = now;
+    return different;
+  };
+  for (const char* path : {"/music/a.flac", "/music/b.flac", "/music/c.flac", "/music/d.flac"}) {
+    client.Add(path);
+  }
+  EXPECT_TRUE(changed()) << "added";
+  client.PlayEntry(1);  // b
+  client.SetVolume(10);
+  client.Press(kButtonShuffle);
+  client.Press(kButtonShuffle);
+  EXPECT_FALSE(changed()) << "playing, the volume and the toggles are not the entries";
+  clock_.Advance(1000);
+
+  const struct {
+    int from, to;
+    bool moved;
+    const char* order;  // the entries' initials afterwards
+    int current;
+  } cases[] = {
+      {1, 3, true, "acdb", 3},   // the current song itself
+      {0, 3, true, "cdba", 2},   // from before it to after it
+      {3, 0, true, "acdb", 3},   // from after it to before it
+      {0, 1, true, "cadb", 3},   // both before it
+      {2, 2, true, "cadb", 3},   // onto its own place
+      {4, 0, false, "cadb", 3},  // outside
+      {0, -1, false, "cadb", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    EXPECT_EQ(client.Move(c.from, c.to), c.moved);
+    std::string order;
+    for (int i = 0; i < client.ListLength(); ++i) order += client.FileName(i)[7];
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(client.ListPosition(), c.current);
+    EXPECT_EQ(client.PlayStatus(), kStatusPlaying) << "the song plays on";
+    EXPECT_EQ(client.ElapsedMs(), 1000) << "from where it was";
+    EXPECT_EQ(changed(), c.moved && c.from != c.to);
+  }
+  // The player knows the playing song by its new place: deleting the entry
+  // where it stood before the moves leaves it playing.
+  client.Delete(1);
+  EXPECT_EQ(client.PlayStatus(), kStatusPlaying);
+  EXPECT_STREQ(client.FileName(client.ListPosition()), "/music/b.flac");
+  EXPECT_TRUE(changed()) << "deleted";
+  client.Clear();
+  EXPECT_TRUE(changed()) << "cleared";
 }
 
 TEST(ShownTitleTest, TheTagOrTheFileNameWithoutFolderAndExtension) {

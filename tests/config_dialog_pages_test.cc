@@ -2,6 +2,8 @@
 // what their handlers and Save do with them.
 #include "testing/config_dialog_fixture.h"
 
+#include <algorithm>
+
 #include "plugin/settings/settings_fields.h"
 
 namespace config_dialog_test {
@@ -141,7 +143,13 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
     d.SelectTab(1);
     const std::vector<std::string> disabled = d.Rows(ids::kDisabledCommands);
     EXPECT_EQ(disabled, (std::vector<std::string>{"settings", "stop"})) << "sorted";
-    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 20u);
+    // The file was written before seek, status and move: they come enabled,
+    // and the page lists them with the rest.
+    const std::vector<std::string> enabled = d.Rows(ids::kEnabledCommands);
+    EXPECT_EQ(enabled.size(), 23u);
+    for (const char* name : {"seek", "status", "move"}) {
+      EXPECT_NE(std::find(enabled.begin(), enabled.end(), name), enabled.end()) << name;
+    }
     // Nothing selected: the buttons do nothing.
     EXPECT_TRUE(d.Click(ids::kEnable));
     EXPECT_TRUE(d.Click(ids::kDisable));
