@@ -206,7 +206,15 @@ class FakePlayer {
         actions.push_back("clear");
         return 0;
       case IPC_ISPLAYING: return status;
-      case IPC_GETOUTPUTTIME: return elapsed_ms;
+      case IPC_GETOUTPUTTIME: {
+        // 0: the elapsed time; 1 and 2: the current song's length in s and ms.
+        if (arg == 0) return elapsed_ms;
+        if (!InPlaylist(position) || !playlist[static_cast<std::size_t>(position)].has_length) {
+          return -1;
+        }
+        const LRESULT seconds = playlist[static_cast<std::size_t>(position)].length_seconds;
+        return arg == 1 ? seconds : seconds * 1000;
+      }
       case IPC_SETPLAYLISTPOS:
         if (!InPlaylist(static_cast<std::intptr_t>(arg))) {
           Violation("position selected outside the playlist", static_cast<std::intptr_t>(arg));
