@@ -278,7 +278,9 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
       "playlist&offset=8&limit=5", "block&pos=3", "show_block", "remove_queue&id=3",
       "remove_block&id=3", "load&filename=" + music + "song09.flac&type=song",
       "load&type=song", "remove&pos=10", "volume&pos=50", "volume", "logout", "connect",
-      "settings", "nosuch", e2e::SettingsEdit("%24song_title%24%26%3C"), "clear_playlist"};
+      "settings", "nosuch", "seek&time=0.5", "seek&time=9", "status", "move&from=3&to=0",
+      "move&from=0&to=1&list=queue", e2e::SettingsEdit("%24song_title%24%26%3C"),
+      "clear_playlist"};
   for (const std::string& query : queries) {
     for (const char* info : {"basic", "extended", "filename", "id"}) {
       SCOPED_TRACE(query + " info=" + info);
