@@ -5,6 +5,9 @@
 #include "host/output/gst_output.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -208,6 +211,43 @@ TEST_F(GstOutputTest, SeekMovesThePlayingTrackAndPastTheEndEndsIt) {
   output_->Stop();
   output_->Seek(100);
   EXPECT_EQ(output_->PositionMs(), 0) << "a stopped output does not seek";
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// A file is a stream that can seek; the same sound through a pipe can only
+// be played through, and says so once it has started.
+TEST_F(GstOutputTest, CanSeekTellsAFileFromAPipe) {
+  const std::string tone = Tone("tone.wav", 1.0, 440);
+  EXPECT_FALSE(output_->CanSeek()) << "stopped";
+  Play(tone);
+  EXPECT_TRUE(output_->CanSeek()) << "not started yet: the seek would be made once it has";
+  RunFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(output_->CanSeek()) << "a file";
+  output_->Stop();
+
+  const std::string pipe = temp_.path() + "live.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Held open for both ends here, so opening it for reading never waits, and
+  // filled with what the pipe holds: the tone's first part, a live source's
+  // sound as far as it has come.
+  const int live = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(live, 0);
+  const std::string bytes = testing_support::ReadFile(tone);
+  ASSERT_GT(write(live, bytes.data(), bytes.size()), 0);
+  ends_ = 0;
+  Play(pipe);
+  RunFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(ends_, 0) << "the pipe's sound is playing";
+  EXPECT_GT(output_->PositionMs(), 0);
+  EXPECT_FALSE(output_->CanSeek()) << "a pipe";
+  // The end of the source first: a read still waiting for more then ends.
+  close(live);
+  output_->Stop();
 }
 
 }  // namespace
