@@ -19,8 +19,9 @@ namespace host {
 
 struct Library::Session {
   Session(platform::MessageLoop* l, std::string f, bool r, std::vector<std::string> start,
-          std::shared_ptr<Library*> s)
-      : loop(l), file(std::move(f)), rebuild(r), folders(std::move(start)), self(std::move(s)),
+          TagReadAhead::Reader tag_reader, std::shared_ptr<Library*> s)
+      : loop(l), file(std::move(f)), rebuild(r), folders(std::move(start)),
+        reader(std::move(tag_reader)), self(std::move(s)),
         wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
   ~Session() {
     if (wake_fd >= 0) close(wake_fd);
@@ -67,6 +68,7 @@ struct Library::Session {
   const std::string file;
   const bool rebuild;
   const std::vector<std::string> folders;  // added to the file's at the start
+  const TagReadAhead::Reader reader;
   const std::shared_ptr<Library*> self;
   const int wake_fd;
   std::atomic<bool> stopping{false};
@@ -117,8 +119,9 @@ void MoveAside(const std::string& file) {
 
 }  // namespace
 
-Library::Library(platform::MessageLoop& loop, std::string file, Note note)
-    : loop_(loop), file_(std::move(file)), note_(std::move(note)),
+Library::Library(platform::MessageLoop& loop, std::string file, Note note,
+                 TagReadAhead::Reader reader)
+    : loop_(loop), file_(std::move(file)), note_(std::move(note)), reader_(std::move(reader)),
       self_(std::make_shared<Library*>(this)) {}
 
 Library::~Library() {
@@ -136,7 +139,7 @@ void Library::Start(std::vector<std::string> folders) {
 }
 
 void Library::StartSession(bool rebuild) {
-  session_ = std::make_shared<Session>(&loop_, file_, rebuild, folders_, self_);
+  session_ = std::make_shared<Session>(&loop_, file_, rebuild, folders_, reader_, self_);
   session_->running = 2;
   std::thread(&Library::WriterMain, session_).detach();
   std::thread(&Library::ReaderMain, session_).detach();
@@ -303,7 +306,7 @@ void Library::WriterMain(std::shared_ptr<Session> s) {
     s->Failed(error);
     return;
   }
-  LibraryScanner scanner(&db, &s->progress, &s->stopping,
+  LibraryScanner scanner(&db, &s->progress, &s->stopping, s->reader,
                          [raw](const std::string& text) { raw->Note(text); });
   std::vector<std::string> roots;
   if (!scanner.Roots(s->folders, &roots)) {

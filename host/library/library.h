@@ -30,6 +30,8 @@
 
 #include "host/library/library_queries.h"
 #include "host/library/library_records.h"
+#include "host/library/tag_read_ahead.h"
+#include "host/library/tag_reader.h"
 #include "platform/message_loop.h"
 
 namespace host {
@@ -48,8 +50,10 @@ class Library {
   using Note = std::function<void(const std::string& text)>;
 
   // file: the database file; note: what the library says (once per failure),
-  // called on the player's thread.
-  Library(platform::MessageLoop& loop, std::string file, Note note);
+  // called on the player's thread; reader: how a file's tags are read
+  // (REQUIRES: safe on several threads at once).
+  Library(platform::MessageLoop& loop, std::string file, Note note,
+          TagReadAhead::Reader reader = ReadTrackInfo);
   // Stops, as Stop does.
   ~Library();
   Library(const Library&) = delete;
@@ -114,6 +118,7 @@ class Library {
   platform::MessageLoop& loop_;
   const std::string file_;
   Note note_;
+  const TagReadAhead::Reader reader_;
   std::vector<std::string> folders_;  // given to this run; the file keeps the rest
   std::shared_ptr<Session> session_;
   std::unique_ptr<LibraryQueries> queries_;  // the player's thread's

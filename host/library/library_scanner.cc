@@ -24,12 +24,13 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder) {
 }  // namespace
 
 LibraryScanner::LibraryScanner(SqliteDb* db, ScanProgress* progress,
-                               const std::atomic<bool>* stopping, Note note)
+                               const std::atomic<bool>* stopping, TagReadAhead::Reader reader,
+                               Note note)
     : index_(db),
       progress_(progress),
       stopping_(stopping),
       note_(std::move(note)),
-      reads_(ReadTrackInfo,
+      reads_(std::move(reader),
              [this] {
                std::lock_guard<std::mutex> lock(read_mutex_);
                reads_ready_ = true;

@@ -45,10 +45,11 @@ class LibraryScanner {
   using Note = std::function<void(const std::string& text)>;
 
   // REQUIRES: db opened by OpenLibraryForWriting; progress, stopping and db
-  // outlive the scanner. note says what is worth saying once (the system's
+  // outlive the scanner. reader reads one file's tags (ReadTrackInfo; tests
+  // count the reads). note says what is worth saying once (the system's
   // limit of watches reached).
   LibraryScanner(SqliteDb* db, ScanProgress* progress, const std::atomic<bool>* stopping,
-                 Note note);
+                 TagReadAhead::Reader reader, Note note);
   ~LibraryScanner();
 
   // False after a failed write; error() says why. Every operation below

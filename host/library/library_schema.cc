@@ -73,8 +73,10 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
     *error = db->ErrorText();
     return false;
   }
-  if (wal.Text(0) != "wal") {
-    *error = "cannot use write-ahead logging (" + wal.Text(0) + ")";
+  const std::string mode = wal.Text(0);
+  wal.Reset();
+  if (mode != "wal") {
+    *error = "cannot use write-ahead logging (" + mode + ")";
     return false;
   }
   return Configure(db, error) && db->Exec("BEGIN IMMEDIATE", error) &&
