@@ -41,9 +41,8 @@ LibraryQueries::LibraryQueries(SqliteDb db, OnError on_error, std::string* error
       {&next_folder_, "SELECT dir FROM tracks WHERE dir > ?1 AND dir < ?2 ORDER BY dir LIMIT 1"},
       {&roots_, "SELECT path FROM folders ORDER BY path"},
       {&search_,
-       "SELECT " TRACK_COLUMNS " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid "
-       "WHERE tracks_fts MATCH ?1 ORDER BY tracks_fts.rank LIMIT ?2 OFFSET ?3"},
-      {&search_count_, "SELECT count(*) FROM tracks_fts WHERE tracks_fts MATCH ?1"},
+       "SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?1 ORDER BY rank LIMIT ?2 OFFSET ?3"},
+      {&search_ids_, "SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?1"},
       {&track_, "SELECT " TRACK_COLUMNS " FROM tracks t WHERE t.id = ?1"},
       {&count_, "SELECT count(*) FROM tracks"},
   };
@@ -149,14 +148,31 @@ LibrarySearchPage LibraryQueries::Search(std::string_view typed, std::int64_t of
   LibrarySearchPage page;
   const std::string expression = SearchExpression(typed);
   if (expression.empty()) return page;
-  search_count_.Bind(1, expression);
-  if (!EachRow(search_count_, [&] { page.total = search_count_.Int(0); })) return page;
   limit = std::clamp<std::int64_t>(limit, 0, kMaxPage);
-  if (limit == 0 || offset >= page.total) return page;
-  search_.Bind(1, expression);
-  search_.Bind(2, limit);
-  search_.Bind(3, std::max<std::int64_t>(offset, 0));
-  EachRow(search_, [&] { page.tracks.push_back(TrackFrom(search_, 0)); });
+  offset = std::max<std::int64_t>(offset, 0);
+  // One pass over the matches counts them and keeps the ids of the page in
+  // library_id order, which is the order the index gives them in.
+  std::vector<std::int64_t> ids;
+  search_ids_.Bind(1, expression);
+  if (!EachRow(search_ids_, [&] {
+        if (page.total >= offset && page.total < offset + limit) ids.push_back(search_ids_.Int(0));
+        ++page.total;
+      })) {
+    return page;
+  }
+  if (ids.empty()) return page;
+  if (page.total <= kRankedMatches) {
+    // Ranked on the index alone; only the page's rows are read.
+    ids.clear();
+    search_.Bind(1, expression);
+    search_.Bind(2, limit);
+    search_.Bind(3, offset);
+    if (!EachRow(search_, [&] { ids.push_back(search_.Int(0)); })) return page;
+  }
+  for (std::int64_t id : ids) {
+    track_.Bind(1, id);
+    if (!EachRow(track_, [&] { page.tracks.push_back(TrackFrom(track_, 0)); })) break;
+  }
   return page;
 }
 

@@ -29,6 +29,11 @@ class LibraryQueries {
   static constexpr std::chrono::milliseconds kQueryBudget{5};
   // The most tracks one search page gives, whatever the limit asked.
   static constexpr std::int64_t kMaxPage = 1000;
+  // Up to this many matches a search orders them best first; ranking costs
+  // every match its score (about 1 µs each), so a broader one (a letter or
+  // two typed) gives them in library_id order, which is the order they were
+  // first indexed in: folder by folder.
+  static constexpr std::int64_t kRankedMatches = 1000;
 
   // Called once per failed query with SQLite's reason (a corrupt or
   // vanished file): the library then goes on without itself.
@@ -54,8 +59,9 @@ class LibraryQueries {
   LibraryFolderListing Folder(std::string_view folder);
   // The library folders, in byte order.
   std::vector<std::string> Roots();
-  // The tracks matching typed (SearchExpression), best first, from offset,
-  // at most limit (capped at kMaxPage), and how many match in all.
+  // The tracks matching typed (SearchExpression) from offset, at most limit
+  // (capped at kMaxPage), in the order kRankedMatches says, and how many
+  // match in all.
   LibrarySearchPage Search(std::string_view typed, std::int64_t offset, std::int64_t limit);
   // The track with this id, or nothing.
   std::optional<LibraryTrack> Track(std::int64_t library_id);
@@ -73,7 +79,7 @@ class LibraryQueries {
   OnError on_error_;
   bool ok_ = false;
   SqliteStatement artists_, albums_, album_tracks_, folder_tracks_, next_folder_, roots_,
-      search_, search_count_, track_, count_;
+      search_, search_ids_, track_, count_;
 };
 
 }  // namespace host
