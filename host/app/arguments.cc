@@ -39,6 +39,12 @@ int ParseArguments(int argc, const char* const* argv, const std::string& default
       out->plugin_folder = argv[++i];
     } else if (arg.rfind("--plugins=", 0) == 0) {
       out->plugin_folder = arg.substr(std::strlen("--plugins="));
+    } else if (arg == "--library") {
+      if (i + 1 >= argc) return UsageError("--library needs a file");
+      out->library_file = argv[++i];
+    } else if (arg.rfind("--library=", 0) == 0) {
+      out->library_file = arg.substr(std::strlen("--library="));
+      if (out->library_file.empty()) return UsageError("--library needs a file");
     } else if (arg == "--output" || arg.rfind("--output=", 0) == 0) {
       if (arg == "--output" && i + 1 >= argc) {
         return UsageError("--output needs auto, null or wav:FILE");
@@ -58,7 +64,8 @@ int ParseArguments(int argc, const char* const* argv, const std::string& default
 
 void PrintHelp(const std::string& default_plugin_folder) {
   std::printf(
-      "Usage: %s [--output OUT] [--plugins DIR] [--headless] [FILE|FOLDER|PLAYLIST]...\n"
+      "Usage: %s [--output OUT] [--plugins DIR] [--library FILE] [--headless]\n"
+      "       [FILE|FOLDER|PLAYLIST]...\n"
       "\n"
       "A music player that hosts general-purpose plug-ins, such as the Quelvar\n"
       "web remote control (gen_quelvar.so). With a display (DISPLAY) it shows its\n"
@@ -84,19 +91,33 @@ void PrintHelp(const std::string& default_plugin_folder) {
       "                             track after track; pauses and stops add nothing\n"
       "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
       "                 beside this program (%s)\n"
+      "  --library FILE keep the music library in FILE instead of\n"
+      "                 $XDG_DATA_HOME/quelvar-player/library.db (XDG_DATA_HOME\n"
+      "                 defaulting to ~/.local/share)\n"
       "  --headless     no window, even when a display is there\n"
       "  -h, --help     show this help and exit\n"
       "  --             the arguments after it are paths, even if they start with '-'\n"
+      "\n"
+      "The library: every FOLDER given is also a library folder, remembered in the\n"
+      "library's file. Its audio files are indexed with their tags (an SQLite file\n"
+      "with a full-text index of titles, artists, albums and file names) by worker\n"
+      "threads while the player runs; later starts read again only the files whose\n"
+      "size or time changed, and changes under the folders are taken in as they\n"
+      "happen. The file is made when a folder is first given (or --library names\n"
+      "it); without either the player keeps no library. A file that cannot be used\n"
+      "(damaged, locked by another player, a full or read-only disk) is said once\n"
+      "on standard error and the player goes on without a library.\n"
       "\n"
       "Plug-ins: every gen_*.so file directly in the plug-in folder is loaded, in\n"
       "order of file name, through its winampGetGeneralPurposePlugin export. A file\n"
       "that is not a library, a library without the export, and a record whose\n"
       "version is not 0x%x are refused with a message on standard error and closed\n"
       "again. Each plug-in gets the player's main window and its library handle and\n"
-      "is then started (init). The player writes no files of its own but the WAV\n"
-      "file of --output wav:FILE (GStreamer keeps its registry cache, usually in\n"
-      "~/.cache/gstreamer-1.0); each plug-in keeps its settings beside its library\n"
-      "(gen_quelvar.dat for Quelvar).\n"
+      "is then started (init). The player writes the library's file (with the\n"
+      "-wal and -shm files SQLite keeps beside it while it is open) and the WAV\n"
+      "file of --output wav:FILE, no others (GStreamer keeps its registry cache,\n"
+      "usually in ~/.cache/gstreamer-1.0); each plug-in keeps its settings beside\n"
+      "its library (gen_quelvar.dat for Quelvar).\n"
       "\n"
       "Stopping: closing the window, Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every\n"
       "plug-in, in reverse order (quit, which saves its settings), and the player\n"

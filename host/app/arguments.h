@@ -17,6 +17,7 @@ struct Arguments {
   std::string plugin_folder;  // never empty after parsing, unless help
   OutputChoice output;
   std::vector<std::string> paths;  // as given, in order
+  std::string library_file;        // --library; empty: the default place
   bool help = false;
   bool headless = false;
 };
