@@ -2,6 +2,12 @@
 
 namespace host {
 
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 LibraryIndex::LibraryIndex(SqliteDb* db) : db_(db) {
   struct Wanted {
     SqliteStatement* statement;
@@ -23,6 +29,10 @@ LibraryIndex::LibraryIndex(SqliteDb* db) : db_(db) {
       {&folders_, "SELECT path FROM folders ORDER BY path"},
       {&add_folder_, "INSERT OR IGNORE INTO folders(path) VALUES(?1)"},
       {&remove_folder_, "DELETE FROM folders WHERE path = ?1"},
+      {&list_folder_, "INSERT OR IGNORE INTO dirs(path, parent) VALUES(?1, ?2)"},
+      {&unlist_folder_, "DELETE FROM dirs WHERE path = ?1"},
+      {&unlist_under_, "DELETE FROM dirs WHERE path = ?1 OR (path > ?2 AND path < ?3)"},
+      {&holds_files_, "SELECT 1 FROM tracks WHERE path > ?1 AND path < ?2 LIMIT 1"},
   };
   for (const Wanted& w : wanted) {
     *w.statement = db_->Prepare(w.sql, &error_);
@@ -124,6 +134,36 @@ bool LibraryIndex::RemoveUnder(const std::string& dir) {
   return Done(remove_under_);
 }
 
+bool LibraryIndex::ListFolder(const std::string& dir) {
+  if (!Write()) return false;
+  list_folder_.Bind(1, dir);
+  list_folder_.Bind(2, ParentFolder(dir));
+  return Done(list_folder_);
+}
+
+bool LibraryIndex::UnlistFolder(const std::string& dir) {
+  if (!Write()) return false;
+  unlist_folder_.Bind(1, dir);
+  return Done(unlist_folder_);
+}
+
+bool LibraryIndex::UnlistFoldersUnder(const std::string& dir) {
+  if (!Write()) return false;
+  unlist_under_.Bind(1, dir);
+  unlist_under_.Bind(2, dir + '/');
+  unlist_under_.Bind(3, dir + '0');
+  return Done(unlist_under_);
+}
+
+bool LibraryIndex::HoldsFilesUnder(const std::string& dir, bool* holds) {
+  holds_files_.Bind(1, dir + '/');
+  holds_files_.Bind(2, dir + '0');
+  const int result = holds_files_.Step();
+  holds_files_.Reset();
+  *holds = result == SQLITE_ROW;
+  return result == SQLITE_ROW || result == SQLITE_DONE || Failed();
+}
+
 bool LibraryIndex::Folders(std::vector<std::string>* folders) {
   int result;
   while ((result = folders_.Step()) == SQLITE_ROW) folders->push_back(folders_.Text(0));
@@ -140,7 +180,7 @@ bool LibraryIndex::AddFolder(const std::string& folder) {
 bool LibraryIndex::RemoveFolder(const std::string& folder) {
   if (!Write()) return false;
   remove_folder_.Bind(1, folder);
-  return Done(remove_folder_) && RemoveUnder(folder);
+  return Done(remove_folder_) && RemoveUnder(folder) && UnlistFoldersUnder(folder);
 }
 
 }  // namespace host

@@ -20,6 +20,10 @@
 
 namespace host {
 
+// The folder path is in: "/music/a" for "/music/a/b", "/" for "/music",
+// empty for a name without '/'.
+std::string ParentFolder(const std::string& path);
+
 // What tells a file's row is still the file on disk.
 struct FileStamp {
   std::int64_t size = 0;
@@ -54,6 +58,14 @@ class LibraryIndex {
   // Removes every row below dir.
   bool RemoveUnder(const std::string& dir);
 
+  // The folders listed as holding music (dirs): one put, one taken away,
+  // or dir and every one below it taken away; and whether the index holds
+  // any file at or below dir.
+  bool ListFolder(const std::string& dir);
+  bool UnlistFolder(const std::string& dir);
+  bool UnlistFoldersUnder(const std::string& dir);
+  bool HoldsFilesUnder(const std::string& dir, bool* holds);
+
   bool Folders(std::vector<std::string>* folders);
   bool AddFolder(const std::string& folder);
   bool RemoveFolder(const std::string& folder);
@@ -73,7 +85,8 @@ class LibraryIndex {
   int rows_ = 0;
   std::string error_;
   SqliteStatement files_in_, folders_under_, put_, remove_, remove_files_in_, remove_under_, folders_,
-      add_folder_, remove_folder_;
+      add_folder_, remove_folder_, list_folder_,
+      unlist_folder_, unlist_under_, holds_files_;
 };
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/library/library_queries.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "host/library/search_text.h"
@@ -13,10 +12,6 @@ namespace {
   "t.id, t.path, t.artist, t.album_artist, t.album, t.title, t.genre, t.track, t.disc, " \
   "t.year, t.length_ms, t.unreadable"
 
-// Past every path below a folder "F/" sorts "F/" followed by this: no name
-// the library meets begins with these bytes, which UTF-8 never uses.
-constexpr std::string_view kPastSubtree = "/\xFF\xFF\xFF\xFF";
-
 }  // namespace
 
 LibraryQueries::LibraryQueries(SqliteDb db, OnError on_error, std::string* error)
@@ -26,9 +21,7 @@ LibraryQueries::LibraryQueries(SqliteDb db, OnError on_error, std::string* error
     const char* sql;
   };
   const Wanted wanted[] = {
-      {&artists_,
-       "SELECT browse_artist, count(*) FROM tracks GROUP BY browse_artist COLLATE NOCASE "
-       "ORDER BY browse_artist COLLATE NOCASE"},
+      {&artists_, "SELECT name, tracks FROM artists ORDER BY name"},
       {&albums_,
        "SELECT album, min(NULLIF(year, 0)), count(*) FROM tracks "
        "WHERE browse_artist = ?1 COLLATE NOCASE GROUP BY album COLLATE NOCASE "
@@ -38,7 +31,7 @@ LibraryQueries::LibraryQueries(SqliteDb db, OnError on_error, std::string* error
        "AND t.album = ?2 COLLATE NOCASE "
        "ORDER BY t.disc, t.track, t.title COLLATE NOCASE, t.path"},
       {&folder_tracks_, "SELECT " TRACK_COLUMNS " FROM tracks t WHERE t.dir = ?1 ORDER BY t.name"},
-      {&next_folder_, "SELECT dir FROM tracks WHERE dir > ?1 AND dir < ?2 ORDER BY dir LIMIT 1"},
+      {&subfolders_, "SELECT path FROM dirs WHERE parent = ?1 ORDER BY path"},
       {&roots_, "SELECT path FROM folders ORDER BY path"},
       {&search_,
        "SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?1 ORDER BY rank LIMIT ?2 OFFSET ?3"},
@@ -108,32 +101,8 @@ LibraryFolderListing LibraryQueries::Folder(std::string_view folder) {
   if (!EachRow(folder_tracks_, [&] { listing.tracks.push_back(TrackFrom(folder_tracks_, 0)); })) {
     return listing;
   }
-  // The subfolders, one seek each: from a folder's first track below it,
-  // past everything under that subfolder. A name that sorts between a
-  // subfolder and its own contents ("a!b" between "a" and "a/x") can make a
-  // subfolder come up twice, so they are gathered in a set.
-  const std::string prefix = std::string(folder) + '/';
-  const std::string upper = std::string(folder) + '0';  // '0' follows '/'
-  std::set<std::string> children;
-  std::string lower = prefix;
-  for (;;) {
-    next_folder_.Bind(1, lower);
-    next_folder_.Bind(2, upper);
-    std::string dir;
-    bool found = false;
-    if (!EachRow(next_folder_, [&] {
-          dir = next_folder_.Text(0);
-          found = true;
-        })) {
-      break;
-    }
-    if (!found) break;
-    const std::size_t slash = dir.find('/', prefix.size());
-    std::string child = dir.substr(0, slash);
-    lower = slash == std::string::npos ? child : child + std::string(kPastSubtree);
-    children.insert(std::move(child));
-  }
-  listing.folders.assign(children.begin(), children.end());
+  subfolders_.Bind(1, folder);
+  EachRow(subfolders_, [&] { listing.folders.push_back(subfolders_.Text(0)); });
   return listing;
 }
 

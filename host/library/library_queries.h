@@ -78,7 +78,7 @@ class LibraryQueries {
   SqliteDb db_;
   OnError on_error_;
   bool ok_ = false;
-  SqliteStatement artists_, albums_, album_tracks_, folder_tracks_, next_folder_, roots_,
+  SqliteStatement artists_, albums_, album_tracks_, folder_tracks_, subfolders_, roots_,
       search_, search_ids_, track_, count_;
 };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "host/library/library_scan.h"
@@ -48,7 +49,7 @@ bool LibraryScanner::Roots(const std::vector<std::string>& added, std::vector<st
 }
 
 bool LibraryScanner::AddRoot(const std::string& folder) {
-  return index_.AddFolder(folder) && index_.Flush() && ScanTree(folder);
+  return index_.AddFolder(folder) && index_.Flush() && ScanTree(folder, folder);
 }
 
 bool LibraryScanner::RemoveRoot(const std::string& folder) {
@@ -68,34 +69,58 @@ bool LibraryScanner::ScanAll(const std::vector<std::string>& roots) {
   progress_->indexed = 0;
   for (const std::string& root : roots) {
     if (stopping_->load()) return true;
-    if (!ScanTree(root)) return false;
+    if (!ScanTree(root, root)) return false;
   }
   if (!stopping_->load()) ++progress_->scans;
   return true;
 }
 
-bool LibraryScanner::ScanTree(const std::string& folder) {
-  std::unordered_set<std::string> walked;
+bool LibraryScanner::ScanTree(const std::string& folder, const std::string& root) {
+  Walked walked;
   if (!Walk(folder, /*recursive=*/true, &walked) || !TakeReads(/*all=*/true)) return false;
   if (stopping_->load()) return index_.Flush();
-  // Folders the index holds files of that the walk did not list are gone
-  // (or unreadable now): so are their files.
-  if (walked.count(folder) == 0) return index_.RemoveUnder(folder) && index_.Flush();
-  std::vector<std::string> indexed;
-  if (!index_.FoldersUnder(folder, &indexed)) return false;
-  for (const std::string& dir : indexed) {
-    if (walked.count(dir) == 0 && !index_.RemoveFilesIn(dir)) return false;
+  if (walked.count(folder) == 0) {
+    // Gone, or unreadable now: so are its files.
+    if (!index_.RemoveUnder(folder) || !index_.UnlistFoldersUnder(folder)) return false;
+  } else {
+    // Folders the index holds files of that the walk did not list are gone
+    // (or unreadable now): so are their files.
+    std::vector<std::string> indexed;
+    if (!index_.FoldersUnder(folder, &indexed)) return false;
+    for (const std::string& dir : indexed) {
+      if (walked.count(dir) == 0 && !index_.RemoveFilesIn(dir)) return false;
+    }
+    // Listed: every folder walked that holds audio files, and those above it.
+    std::unordered_set<std::string> listed;
+    for (const auto& [dir, holds_files] : walked) {
+      if (!holds_files) continue;
+      for (std::string at = dir; listed.insert(at).second && at != folder; at = ParentFolder(at)) {
+      }
+    }
+    if (!index_.UnlistFoldersUnder(folder)) return false;
+    for (const std::string& dir : listed) {
+      if (!index_.ListFolder(dir)) return false;
+    }
   }
+  if (folder != root && !ListUpTo(ParentFolder(folder), root)) return false;
   return index_.Flush();
 }
 
-bool LibraryScanner::Walk(const std::string& dir, bool recursive,
-                          std::unordered_set<std::string>* walked) {
+bool LibraryScanner::ListUpTo(const std::string& dir, const std::string& root) {
+  for (std::string at = dir; IsAtOrBelow(at, root); at = ParentFolder(at)) {
+    bool holds = false;
+    if (!index_.HoldsFilesUnder(at, &holds)) return false;
+    if (!(holds ? index_.ListFolder(at) : index_.UnlistFolder(at))) return false;
+    if (at == root) break;
+  }
+  return true;
+}
+
+bool LibraryScanner::Walk(const std::string& dir, bool recursive, Walked* walked) {
   if (stopping_->load()) return true;
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return true;  // gone or unreadable: left to the caller's sweep
   WatchFolder(dir);
-  walked->insert(dir);
   std::vector<std::string> subfolders;
   std::vector<std::pair<std::string, FileStamp>> files;
   const int dir_fd = dirfd(listing);
@@ -125,6 +150,7 @@ bool LibraryScanner::Walk(const std::string& dir, bool recursive,
                                            st.st_mtim.tv_nsec});
   }
   closedir(listing);
+  (*walked)[dir] = !files.empty();
 
   std::unordered_map<std::string, FileStamp> known;
   if (!index_.FilesIn(dir, &known)) return false;
@@ -203,19 +229,32 @@ bool LibraryScanner::Apply(const std::vector<FolderWatch::Change>& changes,
         break;
     }
   }
+  // The library folder a path is in: the innermost that holds it.
+  const auto root_of = [&](const std::string& path) {
+    const std::string* found = nullptr;
+    for (const std::string& root : roots) {
+      if (IsAtOrBelow(path, root) && (found == nullptr || root.size() > found->size())) found = &root;
+    }
+    return found;
+  };
   for (const std::string& folder : gone) {
     watch_.ForgetUnder(folder);
-    if (!index_.RemoveUnder(folder)) return false;
+    if (!index_.RemoveUnder(folder) || !index_.UnlistFoldersUnder(folder)) return false;
+    const std::string* root = root_of(folder);
+    if (root != nullptr && folder != *root && !ListUpTo(ParentFolder(folder), *root)) return false;
   }
   for (const std::string& folder : added) {
-    const bool in_library = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
-      return IsAtOrBelow(folder, root);
-    });
-    if (in_library && !ScanTree(folder)) return false;
+    const std::string* root = root_of(folder);
+    if (root != nullptr && !ScanTree(folder, *root)) return false;
   }
-  std::unordered_set<std::string> walked;
+  Walked walked;
   for (const std::string& folder : changed) {
     if (walked.count(folder) == 0 && !Walk(folder, /*recursive=*/false, &walked)) return false;
+  }
+  if (!TakeReads(/*all=*/true)) return false;
+  for (const auto& [folder, holds_files] : walked) {
+    const std::string* root = root_of(folder);
+    if (root != nullptr && !ListUpTo(folder, *root)) return false;
   }
   if (!TakeReads(/*all=*/true) || !index_.Flush()) return false;
   ++progress_->updates;

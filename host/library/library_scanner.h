@@ -17,7 +17,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "host/library/folder_watch.h"
@@ -64,8 +63,9 @@ class LibraryScanner {
 
   // Scans every folder of roots, watching each folder it walks.
   bool ScanAll(const std::vector<std::string>& roots);
-  // Scans folder and everything below it; rows of files no longer there go.
-  bool ScanTree(const std::string& folder);
+  // Scans folder, in the library folder root, and everything below it;
+  // rows of files no longer there go.
+  bool ScanTree(const std::string& folder, const std::string& root);
 
   // The watch's descriptor (readable when changes wait), or -1.
   int watch_fd() const { return watch_.fd(); }
@@ -80,10 +80,16 @@ class LibraryScanner {
     FileStamp stamp;
   };
 
+  // The folders a walk listed, each with whether it holds audio files itself.
+  using Walked = std::unordered_map<std::string, bool>;
+
   // Compares the files of dir with the index and has the changed ones read;
   // walks the subfolders too when recursive, else only those not watched
   // yet (new ones). Each folder listed goes in *walked.
-  bool Walk(const std::string& dir, bool recursive, std::unordered_set<std::string>* walked);
+  bool Walk(const std::string& dir, bool recursive, Walked* walked);
+  // Lists dir and each folder above it up to root as holding music, or not,
+  // as the index now says.
+  bool ListUpTo(const std::string& dir, const std::string& root);
   void Read(const std::string& dir, const std::string& name, const FileStamp& stamp);
   // Writes what the readers have read; waits for all of it when all is
   // true, else only while more than kMaxPendingReads wait.

@@ -28,6 +28,25 @@ CREATE TABLE IF NOT EXISTS tracks(
   year INTEGER NOT NULL,
   length_ms INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS tracks_dir ON tracks(dir, name);
+CREATE TABLE IF NOT EXISTS artists(
+  name TEXT PRIMARY KEY COLLATE NOCASE, tracks INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS dirs(path TEXT PRIMARY KEY, parent TEXT NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS dirs_parent ON dirs(parent, path);
+CREATE TRIGGER IF NOT EXISTS tracks_artist_insert AFTER INSERT ON tracks BEGIN
+  INSERT INTO artists(name, tracks) VALUES(new.browse_artist, 1)
+    ON CONFLICT(name) DO UPDATE SET tracks = tracks + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS tracks_artist_delete AFTER DELETE ON tracks BEGIN
+  UPDATE artists SET tracks = tracks - 1 WHERE name = old.browse_artist;
+  DELETE FROM artists WHERE name = old.browse_artist AND tracks <= 0;
+END;
+CREATE TRIGGER IF NOT EXISTS tracks_artist_update AFTER UPDATE OF browse_artist ON tracks
+  WHEN new.browse_artist IS NOT old.browse_artist BEGIN
+  UPDATE artists SET tracks = tracks - 1 WHERE name = old.browse_artist;
+  DELETE FROM artists WHERE name = old.browse_artist AND tracks <= 0;
+  INSERT INTO artists(name, tracks) VALUES(new.browse_artist, 1)
+    ON CONFLICT(name) DO UPDATE SET tracks = tracks + 1;
+END;
 CREATE INDEX IF NOT EXISTS tracks_browse ON tracks(
   browse_artist COLLATE NOCASE, album COLLATE NOCASE, disc, track, title COLLATE NOCASE);
 CREATE VIRTUAL TABLE IF NOT EXISTS tracks_fts USING fts5(

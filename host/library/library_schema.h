@@ -6,6 +6,13 @@
 //                       one row per audio file; id is the library_id, never
 //                       reused (AUTOINCREMENT), so a stale id finds nothing
 //                       rather than another song
+//   artists(name, tracks)
+//                       the artists as browse lists them, with their
+//                       counts, kept by triggers, so listing them costs
+//                       their number, not the tracks'
+//   dirs(path, parent)  every folder that holds music at or below it, kept
+//                       by the scanner, so a folder's subfolders are one
+//                       range of an index
 //   tracks_fts          FTS5 over title, artist, album and file name, kept
 //                       in step with tracks by triggers; accents and case
 //                       folded, and prefix indexes for the first letters a

@@ -420,6 +420,10 @@ TEST_F(LibraryTest, FilesAddedChangedMovedAndDeletedUnderTheFoldersAreTakenInWit
   ASSERT_TRUE(Scanned(*library));
   LibraryQueries* q = library->queries();
   const auto count = [&](const char* typed) { return q->Search(typed, 0, 1000).total; };
+  const auto listed = [&](const fs::path& folder) {
+    const std::vector<std::string> folders = q->Folder(folder.parent_path().string()).folders;
+    return std::find(folders.begin(), folders.end(), folder.string()) != folders.end();
+  };
   const fs::path fresh = music_ / "New Folder" / "deeper" / "fresh.ogg";
   const fs::path moved = music_ / "Beatles" / "Help!" / "moved.ogg";
   std::int64_t fresh_id = 0;
@@ -439,7 +443,8 @@ TEST_F(LibraryTest, FilesAddedChangedMovedAndDeletedUnderTheFoldersAreTakenInWit
          const LibrarySearchPage page = q->Search("brand new", 0, 10);
          if (page.total != 1) return false;
          fresh_id = page.tracks[0].library_id;
-         return page.tracks[0].path == fresh.string();
+         return page.tracks[0].path == fresh.string() && listed(music_ / "New Folder") &&
+                listed(music_ / "New Folder" / "deeper");
        }},
       {"a file added beside others",
        [&] {
@@ -460,18 +465,23 @@ TEST_F(LibraryTest, FilesAddedChangedMovedAndDeletedUnderTheFoldersAreTakenInWit
        [&] { fs::rename(fresh, moved); },
        [&] {
          const LibrarySearchPage page = q->Search("renamed tune", 0, 10);
-         return page.total == 1 && page.tracks[0].path == moved.string();
+         // The folders it left hold no music now, and are no longer listed.
+         return page.total == 1 && page.tracks[0].path == moved.string() &&
+                !listed(music_ / "New Folder");
        }},
       {"a file deleted", [&] { fs::remove(moved); }, [&] { return count("renamed") == 0; }},
       {"a folder deleted", [&] { fs::remove_all(music_ / "Miles Davis"); },
-       [&] { return q->AlbumsOf("Miles Davis").empty() && count("miles") == 0; }},
+       [&] {
+         return q->AlbumsOf("Miles Davis").empty() && count("miles") == 0 &&
+                !listed(music_ / "Miles Davis");
+       }},
       {"a folder moved in from outside",
        [&] {
          const SongTags tags{"Outsider", "", "Elsewhere", "Came In", "", 1, 0, 0};
          ASSERT_TRUE(maker_.Make(root_ / "outside" / "in.flac", &tags));
          fs::rename(root_ / "outside", music_ / "outside");
        },
-       [&] { return count("came in") == 1; }},
+       [&] { return count("came in") == 1 && listed(music_ / "outside"); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
