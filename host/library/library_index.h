@@ -34,8 +34,10 @@ struct FileStamp {
 class LibraryIndex {
  public:
   // Rows written in one transaction before it is committed, so the first
-  // scan writes quickly and readers see its progress in steps.
-  static constexpr int kRowsPerTransaction = 500;
+  // scan writes quickly and readers see its progress in steps. Each commit
+  // leaves the full-text index one more segment for a search to read until
+  // they are merged: fewer, larger ones keep searches quick during a scan.
+  static constexpr int kRowsPerTransaction = 2000;
 
   // REQUIRES: db was opened by OpenLibraryForWriting. ok() false when the
   // statements cannot be prepared.

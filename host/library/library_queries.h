@@ -30,10 +30,11 @@ class LibraryQueries {
   // The most tracks one search page gives, whatever the limit asked.
   static constexpr std::int64_t kMaxPage = 1000;
   // Up to this many matches a search orders them best first; ranking costs
-  // every match its score (about 1 µs each), so a broader one (a letter or
+  // every match its score and a read of its sizes (a few µs each, more while
+  // a scan writes), so a broader one (a letter or
   // two typed) gives them in library_id order, which is the order they were
   // first indexed in: folder by folder.
-  static constexpr std::int64_t kRankedMatches = 1000;
+  static constexpr std::int64_t kRankedMatches = 250;
 
   // Called once per failed query with SQLite's reason (a corrupt or
   // vanished file): the library then goes on without itself.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/library/library.h"
-#include "host/library/library_test_support.h"
+#include "host/library/music_maker_test_support.h"
 #include "platform/message_loop.h"
 #include "testing/temp_folder.h"
 
