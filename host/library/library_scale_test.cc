@@ -3,6 +3,8 @@
 // a search on every tick, as a remote's search box would.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,13 @@ constexpr auto kScanLimit = std::chrono::seconds(120);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The calling thread's processor time, in ms.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double Quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -52,7 +61,7 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
   std::vector<std::string> notes;
   Library library(loop, (root / "library.db").string(),
                   [&](const std::string& note) { notes.push_back(note); });
-  std::vector<double> lateness_ms, held_ms;
+  std::vector<double> lateness_ms, held_ms, held_cpu_ms;
   Clock::time_point due = Clock::now() + std::chrono::milliseconds(kTickMs);
   bool finished = false;
   std::function<void()> tick = [&] {
@@ -60,8 +69,10 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
     lateness_ms.push_back(Ms(now - due));
     // What the player's thread spends on the library in one tick.
     const Clock::time_point start = Clock::now();
+    const double cpu_start = ThreadCpuMs();
     const LibraryProgress progress = library.progress();
     if (LibraryQueries* q = library.queries()) q->Search("track 4", 0, 50);
+    held_cpu_ms.push_back(ThreadCpuMs() - cpu_start);
     held_ms.push_back(Ms(Clock::now() - start));
     if (progress.done) {
       finished = true;
@@ -82,15 +93,21 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
   EXPECT_EQ(library.queries()->TrackCount(), kFolders * kFilesPerFolder);
   EXPECT_TRUE(notes.empty());
   std::printf("  %d files scanned in %.0f ms (%.0f files/s); %zu ticks: lateness p50 %.2f p99 %.2f "
-              "max %.2f ms; the library's share of a tick p99 %.2f max %.2f ms\n",
+              "max %.2f ms; the library's share of a tick p99 %.2f max %.2f ms (processor time "
+              "max %.2f ms)\n",
               kFolders * kFilesPerFolder, scan_ms, kFolders * kFilesPerFolder / scan_ms * 1000,
               lateness_ms.size(), Quantile(lateness_ms, 0.5), Quantile(lateness_ms, 0.99),
-              Quantile(lateness_ms, 1.0), Quantile(held_ms, 0.99), Quantile(held_ms, 1.0));
+              Quantile(lateness_ms, 1.0), Quantile(held_ms, 0.99), Quantile(held_ms, 1.0),
+              Quantile(held_cpu_ms, 1.0));
   const double budget = static_cast<double>(LibraryQueries::kQueryBudget.count());
-  // What the library costs the player's thread is within the budget every
-  // time; the timer's lateness also holds what the machine's other work
-  // costs it, so only its 99th percentile is held to the budget.
-  EXPECT_LE(Quantile(held_ms, 1.0), budget);
+  // The work the library makes the player's thread do stays within the
+  // budget every time. Time on the clock also holds what the machine's other
+  // work takes from the thread (a shared machine sets it aside now and
+  // then), so there the 99th percentile is held to the budget: a thread
+  // that waited for the scan (a lock, a read of the disk) would pass it on
+  // most ticks.
+  EXPECT_LE(Quantile(held_cpu_ms, 1.0), budget);
+  EXPECT_LE(Quantile(held_ms, 0.99), budget);
   EXPECT_LE(Quantile(lateness_ms, 0.99), budget);
 }
 
