@@ -170,6 +170,16 @@ int Run(const fs::path& folder, const std::string& db) {
     }
   }
   PrintTimes("search", search_ms);
+  // The broadest there are: a single letter, and the extension half the
+  // file names share.
+  std::vector<double> broad_ms;
+  for (int round = 0; round < 4; ++round) {
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      timed(&broad_ms, [&] { q.Search(std::string(1, letter), 0, 50); });
+    }
+    timed(&broad_ms, [&] { q.Search("flac", 0, 50); });
+  }
+  PrintTimes("search_broad", broad_ms);
   std::vector<double> artists_ms, albums_ms, tracks_ms, folder_ms;
   const std::vector<host::LibraryArtist> artists = q.Artists();
   for (int i = 0; i < 50; ++i) {
