@@ -121,9 +121,9 @@ TEST_F(LibraryTest, BrowseListsArtistsAlbumsTracksAndFoldersInOrder) {
   EXPECT_EQ(q.AlbumsOf("Bj\xC3\xB6rk")[2].year, 1992u);
 
   const std::vector<std::string> compilation = Titles(q.TracksOf("Various Artists", "Compilation"));
-  EXPECT_EQ(compilation, (std::vector<std::string>{"Part 1.1", "Part 1.2", "Part 1.3", "Part 1.4",
-                                                   "Part 1.5", "Part 2.1", "Part 2.2", "Part 2.3",
-                                                   "Part 2.4", "Part 2.5"}));
+  EXPECT_EQ(compilation, (std::vector<std::string>{"Piece 1.1", "Piece 1.2", "Piece 1.3", "Piece 1.4",
+                                                   "Piece 1.5", "Piece 2.1", "Piece 2.2", "Piece 2.3",
+                                                   "Piece 2.4", "Piece 2.5"}));
   const std::vector<LibraryTrack> debut = q.TracksOf("Bj\xC3\xB6rk", "Debut");
   ASSERT_EQ(debut.size(), static_cast<std::size_t>(kTracksPerAlbum));
   for (std::size_t i = 0; i < debut.size(); ++i) EXPECT_EQ(debut[i].track, i + 1);

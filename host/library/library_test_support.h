@@ -87,7 +87,7 @@ class LibraryTest : public ::testing::Test {
     for (int disc = kCompilationDiscs; disc >= 1; --disc) {
       for (int t = kCompilationTracks; t >= 1; --t) {
         const SongTags tags{"Artist " + std::to_string(t), "Various Artists", "Compilation",
-                            "Part " + std::to_string(disc) + "." + std::to_string(t), "",
+                            "Piece " + std::to_string(disc) + "." + std::to_string(t), "",
                             static_cast<unsigned>(t), static_cast<unsigned>(disc), 2001};
         const std::string name = "z" + std::to_string(t) + "-" + std::to_string(disc) + ".flac";
         ASSERT_TRUE(maker_.Make(music_ / "Various" / name, &tags));
