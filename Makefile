@@ -10,6 +10,9 @@
 #   make fuzz       build the fuzz targets with clang and run each for a while
 #                   (FUZZ_SECONDS=30 per target; FUZZ_PARALLEL=1 runs
 #                   them all at once)
+#   make lint       check that the C++ files follow .clang-format and that
+#                   every file a comment names exists
+#   make format     lay out the C++ files as .clang-format says
 #   make clean      remove the build folders
 
 BUILD_DIR ?= build/release
@@ -21,7 +24,7 @@ MUSIC     ?=
 PORT      ?= 8080
 OUTPUT    ?= auto
 
-.PHONY: all deps configure build test run bench asan clean fuzz
+.PHONY: all deps configure build test run bench asan clean fuzz lint format
 
 all: build
 
@@ -66,7 +69,38 @@ asan: deps
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 fuzz:
+	@scripts/install-deps.sh --fuzz
 	FUZZ_SECONDS="$(FUZZ_SECONDS)" scripts/fuzz.sh
+
+lint:
+	@scripts/install-deps.sh --lint
+	scripts/lint.sh
+
+format:
+	@scripts/install-deps.sh --lint
+	scripts/format.sh
 
 clean:
 	rm -rf build
+
+# make install puts the player, its plug-in and the desktop's files under
+# PREFIX (default /usr/local; PREFIX=~/.local for one user), DESTDIR before
+# it as usual. make deb builds the Debian package in $(BUILD_DIR), for
+# dpkg -i. Both build only what is installed.
+PREFIX ?= /usr/local
+INSTALLED_TARGETS := quelvar-player gen_quelvar quelvar-dist
+
+.PHONY: install deb
+
+install:
+	@scripts/install-deps.sh --run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cmake --install $(BUILD_DIR) --prefix "$(patsubst ~%,$(HOME)%,$(PREFIX))"
+
+deb:
+	@scripts/install-deps.sh --run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cd $(BUILD_DIR) && cpack -G DEB
+	@echo "Install it with:  sudo dpkg -i $(BUILD_DIR)/quelvar-player_*.deb  (or apt install ./$(BUILD_DIR)/quelvar-player_*.deb)"

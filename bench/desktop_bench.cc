@@ -74,7 +74,7 @@ Result Measure(long entries) {
     return info;
   };
   host::Player player(loop, std::move(options));
-  host::desktop::PlayerClient client(player.main_window());
+  sdk::PlayerClient client(player.main_window());
   for (long i = 0; i < entries; ++i) client.Add("/bench/music/" + std::to_string(i) + ".flac");
   host::desktop::FltkLoop bridge(loop);
 
@@ -91,7 +91,7 @@ Result Measure(long entries) {
   host::desktop::PlaylistTable& table = window.table();
   // Counts the cells drawn, which shows that every redraw measured drew.
   auto row_text = table.row_text;
-  table.row_text = [&](std::size_t row) -> const host::desktop::EntryText& {
+  table.row_text = [&](std::size_t row) -> const sdk::EntryText& {
     ++result.cells;
     return row_text(row);
   };

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "host/library/library.h"
-#include "host/library/music_maker_test_support.h"
 #include "platform/message_loop.h"
+#include "testing/music_maker.h"
 
 namespace {
 
@@ -35,12 +35,52 @@ constexpr auto kScanLimit = std::chrono::minutes(30);
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Words with and without accents, so that searches fold some of them.
-const char* const kWords[] = {
-    "love", "night", "blue", "river", "caf\xC3\xA9", "d\xC3\xA9j\xC3\xA0", "stone", "sun", "moon",
-    "heart", "road", "fire", "\xC3\xA9t\xC3\xA9", "na\xC3\xAFve", "garden", "silver", "winter",
-    "summer", "dream", "song", "k\xC3\xB6nig", "s\xC3\xA3o", "paulo", "light", "dark", "rain",
-    "city", "ocean", "train", "sky", "m\xC3\xBCller", "echo", "gold", "wild", "home", "star",
-    "glass", "paper", "shadow", "little", "big", "fj\xC3\xB6rd", "north", "south", "east", "west"};
+const char* const kWords[] = {"love",
+                              "night",
+                              "blue",
+                              "river",
+                              "caf\xC3\xA9",
+                              "d\xC3\xA9j\xC3\xA0",
+                              "stone",
+                              "sun",
+                              "moon",
+                              "heart",
+                              "road",
+                              "fire",
+                              "\xC3\xA9t\xC3\xA9",
+                              "na\xC3\xAFve",
+                              "garden",
+                              "silver",
+                              "winter",
+                              "summer",
+                              "dream",
+                              "song",
+                              "k\xC3\xB6nig",
+                              "s\xC3\xA3o",
+                              "paulo",
+                              "light",
+                              "dark",
+                              "rain",
+                              "city",
+                              "ocean",
+                              "train",
+                              "sky",
+                              "m\xC3\xBCller",
+                              "echo",
+                              "gold",
+                              "wild",
+                              "home",
+                              "star",
+                              "glass",
+                              "paper",
+                              "shadow",
+                              "little",
+                              "big",
+                              "fj\xC3\xB6rd",
+                              "north",
+                              "south",
+                              "east",
+                              "west"};
 
 std::string Words(std::mt19937& random, int count) {
   std::string text;
@@ -69,9 +109,10 @@ int Make(const fs::path& folder, int count) {
     tags.genre = "Genre " + std::to_string(artist % 20);
     tags.track = static_cast<unsigned>(i % kTracksPerAlbum + 1);
     tags.year = static_cast<unsigned>(1960 + album % 60);
-    const std::string name = std::to_string(tags.track) + " " + tags.title + (i % 2 ? ".ogg" : ".flac");
-    const fs::path path = folder / ("artist " + std::to_string(artist)) /
-                          ("album " + std::to_string(album)) / name;
+    const std::string name =
+        std::to_string(tags.track) + " " + tags.title + (i % 2 ? ".ogg" : ".flac");
+    const fs::path path =
+        folder / ("artist " + std::to_string(artist)) / ("album " + std::to_string(album)) / name;
     if (!maker.Make(path, &tags)) {
       std::fprintf(stderr, "cannot make %s\n", path.c_str());
       return 1;
@@ -123,7 +164,9 @@ void PrintTimes(const std::string& name, const std::vector<double>& ms) {
 int Run(const fs::path& folder, const std::string& db) {
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
   platform::MessageLoop loop;
-  const auto note = [](const std::string& text) { std::fprintf(stderr, "library: %s\n", text.c_str()); };
+  const auto note = [](const std::string& text) {
+    std::fprintf(stderr, "library: %s\n", text.c_str());
+  };
   std::int64_t tracks = 0;
   {
     host::Library library(loop, db, note);

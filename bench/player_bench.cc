@@ -24,8 +24,8 @@
 #include "host/player/player.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 #include "testing/temp_folder.h"
 
 namespace {

@@ -32,13 +32,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "fuzz/fake_player.h"
 #include "fuzz/fuzz_report.h"
 #include "fuzz/xml_text.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/render/response_writer.h"
@@ -47,6 +47,8 @@
 #include "plugin/server/server_control.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
+#include "sdk/player_operations.h"
+#include "testing/fake_player.h"
 
 namespace {
 
@@ -56,6 +58,36 @@ constexpr const char* kUserName = "admin";
 constexpr const char* kPassword = "fuzz";
 constexpr std::uint32_t kPeerAddress = 0x0500A8C0;  // 192.168.0.5 in network order
 constexpr std::size_t kPlaylistLengths[] = {0, 1, 4, 8};
+constexpr std::size_t kMaxPlaylist = 64;  // songs added by "load" stop here
+constexpr LRESULT kElapsedMs = 61234;
+
+// The songs a playlist is filled from, in this order, chosen to be awkward:
+// markup characters in names and tags, a name longer than the plug-in's value
+// buffer, a tag longer than any buffer, a song of unknown length.
+std::vector<testing_support::FakePlayer::Song> AwkwardSongs() {
+  const std::string long_tag(400, 'T');
+  const std::string long_name = "/music/" + std::string(300, 'n') + ".ogg";
+  return {
+      {"/music/Rock & Roll <Live>.mp3",
+       {{"artist", "Rock & Roll <Live>"}, {"title", "\"Quoted\" 'title'"}, {"album", "A&B"}},
+       true,
+       185},
+      {"/music/plain.flac", {{"artist", "Plain"}, {"title", "Plain"}, {"year", "1999"}}, true, 0},
+      {long_name, {{"comment", long_tag}, {"genre", "<genre>"}}, true, -1},
+      {"/music/\xC3\xA9t\xC3\xA9 \"quote\".ogg", {}, true, 600},
+      {"/music/a%20b+c.mp3", {{"track", "7"}, {"album", ""}}, true, 2147483647},
+      {"relative name", {{"title", "</p><script>x</script>"}}, true, 59},
+      {"/music/plain.flac", {{"artist", "Same file again"}}, true, 1},
+      {"/music/last.ogg", {{"artist", "]]>&amp;"}}, true, 3600},
+  };
+}
+
+// A record or argument that breaks the player's interface stops the run, so
+// the fuzzer reports it as a finding.
+[[noreturn]] void Violation(const char* what, long long value) {
+  std::fprintf(stderr, "player interface violated: %s (%lld)\n", what, value);
+  std::abort();
+}
 
 struct Globals {
   platform::MessageLoop* loop = nullptr;  // windows and the connection table want one
@@ -174,6 +206,12 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
                  request.szRaw.size(), request.szRaw.c_str(), sink.answer.size(),
                  sink.answer.c_str());
   }
+  // A login attempt that must wait (a guesser's) is held, to be answered by
+  // the connection table once its wait is over; here nothing answers it.
+  if (request.holdMs > 0) {
+    if (sink.deliveries != 0) Fail("a held request was answered", raw, sink.answer);
+    return;
+  }
   if (sink.deliveries != 1) Fail("a request did not get exactly one answer", raw, sink.answer);
   const std::string& answer = sink.answer;
   if (!StartsWith(answer, "HTTP/1.1 ")) Fail("the answer does not start with a status line", raw, answer);
@@ -214,7 +252,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   ResetFolder();
-  fuzz::FakePlayer player(kPlaylistLengths[flags >> 6]);
+  std::vector<testing_support::FakePlayer::Song> songs = AwkwardSongs();
+  songs.resize(kPlaylistLengths[flags >> 6]);
+  testing_support::FakePlayer player(std::move(songs));
+  player.max_playlist = kMaxPlaylist;
+  player.elapsed_ms = kElapsedMs;
+  player.volume = 200;
+  player.on_violation = &Violation;
   PluginState state;
   state.hwndWinamp = player.main();
   state.file.SetDirectory(g.folder);

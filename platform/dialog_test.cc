@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dialog_test_support.h"
+#include "testing/dialog_resources_fixture.h"
 
 namespace platform {
 namespace {

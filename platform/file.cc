@@ -73,6 +73,72 @@ int OpenRegularFile(const char* path, int flags, struct stat* info) {
   return fd;
 }
 
+// True for a regular file with no other name: nothing written to it shows
+// anywhere else. A second hard link may be someone else's file, linked in
+// where this one belongs, or a copy of this one taken out of its folder.
+bool IsLoneRegularFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+// Opens the lone regular file at path for writing, creating it when
+// missing, without following a symbolic link at path, with its stat in
+// *info; else -1 with errno set: ELOOP a symbolic link, EMLINK a regular
+// file with more than one link, EINVAL something else that is no regular
+// file (a FIFO, a device), EISDIR a folder. What is there is looked at
+// before it is opened, so a device is never opened, and checked again on
+// the file opened, for a swap in between.
+int OpenLoneFile(const char* path, struct stat* info) {
+  struct stat named{};
+  if (lstat(path, &named) == 0 && !IsLoneRegularFile(named)) {
+    errno = S_ISLNK(named.st_mode)   ? ELOOP
+            : S_ISREG(named.st_mode) ? EMLINK
+            : S_ISDIR(named.st_mode) ? EISDIR
+                                     : EINVAL;
+    return -1;
+  }
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, info);
+  if (fd < 0) {
+    // A FIFO swapped in without a reader, or a device without its driver.
+    if (errno == ENXIO) errno = EINVAL;
+    return -1;
+  }
+  if (info->st_nlink != 1) {
+    close(fd);
+    errno = EMLINK;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether errno (from OpenLoneFile) says that something other than a lone
+// regular file is at the path, which a fresh file may replace.
+bool IsNotALoneFile(int error) {
+  return error == ELOOP || error == EMLINK || error == EINVAL || error == EISDIR;
+}
+
+// Puts a fresh, empty regular file at path in place of what is there (a
+// link, a FIFO, a device, an empty folder cannot be renamed over and
+// stays): made beside it under a name no one else has, then renamed over
+// it, which replaces the name itself and never writes through it. The
+// descriptor, open for writing, with its stat in *info; -1 with errno set on
+// failure, with nothing left behind.
+int ReplaceWithFreshFile(const char* path, struct stat* info) {
+  static std::atomic<unsigned> serial{0};
+  const std::string fresh =
+      std::string(path) + ".fresh-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      kNewFileMode);
+  if (fd < 0) return -1;
+  if (fstat(fd, info) != 0 || rename(fresh.c_str(), path) != 0) {
+    const int saved = errno;
+    close(fd);
+    unlink(fresh.c_str());
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
 // The absolute name of the file open as fd, links resolved, as the kernel
 // knows it now; empty when it cannot be had.
 std::string NameOfOpenFile(int fd) {
@@ -165,7 +231,8 @@ bool AppendToAcceptedFile(const char* path, std::string_view data,
     fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, &info);
   }
   if (fd < 0) return false;
-  if (!accept(NameOfOpenFile(fd))) {
+  // A second link may be another file linked in where this one belongs.
+  if (info.st_nlink != 1 || !accept(NameOfOpenFile(fd))) {
     close(fd);
     errno = EACCES;
     return false;
@@ -210,15 +277,18 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
     // Something may have changed: look. Armed again before the look, so that
     // what happens after it shows at the next write.
     if (kept && watch_.armed()) watch_.Arm(path);
+    // The name itself (lstat), so that a link put in the file's place is
+    // seen as what it is; a second link to the file counts as a change too.
     struct stat info{};
-    const bool same = kept && stat(path, &info) == 0 &&
+    const bool same = kept && lstat(path, &info) == 0 && IsLoneRegularFile(info) &&
                       static_cast<std::uint64_t>(info.st_dev) == device_ &&
                       static_cast<std::uint64_t>(info.st_ino) == inode_;
     if (!same) {
       Close();
-      // Non-blocking, so that a FIFO put where the file belongs fails at
-      // once instead of holding the thread until some reader appears.
-      const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, &info);
+      // Never written through anything put in the file's place: what is
+      // not a lone regular file there is replaced by a fresh one.
+      int fd = OpenLoneFile(path, &info);
+      if (fd < 0 && IsNotALoneFile(errno)) fd = ReplaceWithFreshFile(path, &info);
       if (fd < 0) return false;
       fd_ = fd;
       path_ = path;
@@ -227,7 +297,7 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
       // Armed once the file exists, and trusted only when the path still
       // names the file opened after the arming; else every write looks.
       struct stat named{};
-      if (!watch_.Arm(path) || stat(path, &named) != 0 ||
+      if (!watch_.Arm(path) || lstat(path, &named) != 0 ||
           static_cast<std::uint64_t>(named.st_dev) != device_ ||
           static_cast<std::uint64_t>(named.st_ino) != inode_) {
         watch_.Disarm();
@@ -430,6 +500,11 @@ std::string FileReader::OpenedName() const { return fd_ < 0 ? std::string() : Na
 bool FileReader::IsRegularFile() const {
   struct stat info{};
   return fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileReader::IsLoneRegularFile() const {
+  struct stat info{};
+  return fd_ >= 0 && fstat(fd_, &info) == 0 && platform::IsLoneRegularFile(info);
 }
 
 void FileReader::Close() {

@@ -22,9 +22,11 @@ bool AppendToFile(const char* path, std::string_view data);
 // Appends data as AppendToFile does, but only to a file that accept takes,
 // given the absolute name of the file opened (links resolved, as the kernel
 // knows it at the open), so that a link put where the file belongs cannot
-// lead the write elsewhere. A missing file is created at path itself, never
-// through a symbolic link. False when refused (errno EACCES; a file created
-// for it stays, empty) or failed.
+// lead the write elsewhere. Only a regular file with one link is written: a
+// hard link put in its place would share another file's contents, wherever
+// that file lies. A missing file is created at path itself, never through a
+// symbolic link. False when refused (errno EACCES; a file created for it
+// stays, empty) or failed.
 bool AppendToAcceptedFile(const char* path, std::string_view data,
                           const std::function<bool(const std::string& opened_name)>& accept);
 
@@ -39,9 +41,14 @@ bool WriteWholeFile(const char* path, std::string_view data);
 // flushes a file truncated to zero when it is closed (ext4's auto_da_alloc)
 // would otherwise put a disk write on every call. A reader may meanwhile see
 // old and new bytes mixed; where that matters, use ReplaceFileAtomically.
-// Anything but a regular file at path (a folder, a FIFO, a device) fails at
-// once, unchanged. False on failure, with errno telling why; the file may
-// then hold part of data over the old contents.
+// Nothing is written through what may have been put in the file's place:
+// the file is opened without following a symbolic link, and only a regular
+// file with one link is written. Anything else at path (a symbolic link,
+// dangling or not, a hard link to another file, a FIFO, a device) is
+// replaced by a fresh regular file (made beside it, renamed over it); what
+// cannot be replaced (a folder) fails, unchanged. False on failure, with
+// errno telling why; the file may then hold part of data over the old
+// contents.
 bool OverwriteFile(const char* path, std::string_view data);
 
 // A file rewritten whole again and again (a record of the latest answer),
@@ -61,10 +68,12 @@ class OverwrittenFile {
   // Does what OverwriteFile(path, data) does. The file kept from the last
   // write is written when path still names it (the same path, and either
   // the watch saw nothing done to the file or its name but this writer's own
-  // writes, or a stat shows the same device and inode); otherwise (another path; the file
-  // deleted, renamed away or replaced) it is closed and path opened anew,
-  // created when missing. False on failure, with errno telling why; no file
-  // is kept open then.
+  // writes, or an lstat of the name shows the same device and inode and one
+  // link); otherwise (another path; the file deleted, renamed away,
+  // replaced or linked elsewhere) it is closed and path opened anew,
+  // created when missing. While the watch sees nothing, a write costs no
+  // stat. False on failure, with errno telling why; no file is kept open
+  // then.
   bool Write(const char* path, std::string_view data);
 
   // Closes the file kept open, if any. False when the close reported an
@@ -126,6 +135,9 @@ class FileReader {
   std::string OpenedName() const;
   // Whether the file that is open is a regular file.
   bool IsRegularFile() const;
+  // Whether it is a regular file with one link only, so no other name, which
+  // might lie anywhere, shares its contents.
+  bool IsLoneRegularFile() const;
   void Close();
 
  private:

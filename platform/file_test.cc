@@ -103,14 +103,47 @@ TEST_F(FileTest, OverwriteFileHoldsExactlyTheLatestBytesInTheSameFile) {
     EXPECT_FALSE(OverwriteFile(path.c_str(), std::string(4096, 'n')));
   }
 
-  // Only regular files: a folder, a FIFO without a reader (at once, without
-  // waiting for one), a missing folder and an empty path fail.
-  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
-  EXPECT_FALSE(OverwriteFile(At("fifo").c_str(), "x"));
+  // A folder, a missing folder and an empty path fail.
   EXPECT_FALSE(OverwriteFile(root_.c_str(), "x"));
   EXPECT_FALSE(OverwriteFile(At("no-such-folder/x").c_str(), "x"));
   EXPECT_FALSE(OverwriteFile("", "x"));
-  EXPECT_EQ(StatPath(At("fifo").c_str()), PathKind::kOther);
+}
+
+// Only a regular file with one link is written; whatever else stands at the
+// path is replaced by a fresh file (at once: a FIFO without a reader does
+// not hold the call), and what it pointed to or shared stays as it was.
+TEST_F(FileTest, OverwriteFileReplacesWhatIsNotALoneRegularFile) {
+  const std::string outside = At("outside.txt");
+  struct Case {
+    const char* name;
+    int (*put)(const char* target, const char* place);
+  };
+  const Case cases[] = {
+      {"symbolic link", [](const char* target, const char* place) { return symlink(target, place); }},
+      {"dangling symbolic link",
+       [](const char* target, const char* place) {
+         return symlink((std::string(target) + ".new").c_str(), place);
+       }},
+      {"hard link", [](const char* target, const char* place) { return link(target, place); }},
+      {"FIFO", [](const char*, const char* place) { return mkfifo(place, 0644); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string place = At("Quelvar_Response.tmp");
+    ASSERT_TRUE(WriteWholeFile(outside.c_str(), "outside"));
+    ASSERT_EQ(c.put(outside.c_str(), place.c_str()), 0);
+    EXPECT_TRUE(OverwriteFile(place.c_str(), "answer"));
+    struct stat info{};
+    ASSERT_EQ(lstat(place.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(Contents(place), "answer");
+    EXPECT_EQ(Contents(outside), "outside");
+    EXPECT_EQ(StatPath((outside + ".new").c_str()), PathKind::kNone);
+    ASSERT_EQ(unlink(place.c_str()), 0);
+  }
+  // Nothing is left beside them.
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"outside.txt"});
 }
 
 // The file kept open is written while the path still names it; any change
@@ -144,10 +177,17 @@ TEST_F(FileTest, OverwrittenFileFollowsWhatThePathNames) {
   EXPECT_TRUE(file.Write(path.c_str(), "recreated"));
   EXPECT_EQ(Contents(path), "recreated");
 
+  // A second link made to the file kept (its bytes would show there too):
+  // the next write goes to a fresh file, the other name keeps what it had.
+  ASSERT_EQ(link(path.c_str(), At("taken.tmp").c_str()), 0);
+  EXPECT_TRUE(file.Write(path.c_str(), "after the link"));
+  EXPECT_EQ(Contents(path), "after the link");
+  EXPECT_EQ(Contents(At("taken.tmp")), "recreated");
+
   // Another path; then a folder at a path, which fails and keeps nothing.
   EXPECT_TRUE(file.Write(At("second.tmp").c_str(), "second"));
   EXPECT_EQ(Contents(At("second.tmp")), "second");
-  EXPECT_EQ(Contents(path), "recreated");
+  EXPECT_EQ(Contents(path), "after the link");
   EXPECT_FALSE(file.Write(root_.c_str(), "x"));
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(file.Write(path.c_str(), "again"));

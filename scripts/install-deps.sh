@@ -7,6 +7,10 @@
 #                                    needs (make run)
 #   scripts/install-deps.sh          that, and what the tests need (make test)
 #   scripts/install-deps.sh --bench  that, and what the benchmarks need
+#   scripts/install-deps.sh --fuzz   what running needs, and clang with
+#                                    libFuzzer and the sanitizers (make fuzz)
+#   scripts/install-deps.sh --lint   only the formatter and what the comment
+#                                    check runs on (make lint, make format)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +18,10 @@ mode=${1:-test}
 case "$mode" in
   --run) mode=run ;;
   --bench) mode=bench ;;
+  --fuzz) mode=fuzz ;;
+  --lint) mode=lint ;;
   test) ;;
-  *) echo "usage: $0 [--run|--bench]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--run|--bench|--fuzz|--lint]" >&2; exit 2 ;;
 esac
 
 # Building and running: the compiler and CMake, the player's and plug-in's
@@ -27,18 +33,30 @@ packages=(cmake ninja-build g++ pkg-config
           libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          sox)
+          sox librsvg2-bin dpkg-dev)
 # Testing adds GoogleTest, the browser for the page tests, and for the
 # desktop's GUI test a virtual X server, xdotool to click, ImageMagick for
 # screenshots and curl to ask the web remote.
-if [[ "$mode" != run ]]; then
+if [[ "$mode" != run && "$mode" != fuzz ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
-             xvfb xauth xdotool imagemagick curl)
+             xvfb xauth xdotool imagemagick curl
+             desktop-file-utils lintian)
 fi
 if [[ "$mode" == bench ]]; then
   # mpd and mpc: the library bench's reference scanner (bench/library.sh).
   packages+=(nginx-light wrk curl valgrind mpd mpc)
+fi
+# The fuzz targets build with clang; libFuzzer and clang's sanitizer runtimes
+# are in libclang-rt-dev, which clang only recommends.
+if [[ "$mode" == fuzz ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
+# The lint needs none of the build: Debian 12's clang-format (14, the version
+# .clang-format is written for), Python for the comment check, git for the
+# tree's list of files.
+if [[ "$mode" == lint ]]; then
+  packages=(clang-format python3 git)
 fi
 
 missing=()
@@ -71,7 +89,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-[[ "$mode" == run ]] && exit 0
+[[ "$mode" == run || "$mode" == fuzz || "$mode" == lint ]] && exit 0
 
 # The browser tests drive Debian's chromium through playwright-core; no
 # browser is downloaded. npm ci installs exactly the locked version, again

@@ -48,6 +48,10 @@ inline int FreePort() {
 struct ClientOptions {
   int timeout_ms = kClientTimeoutMs;  // for each receive and each send; > 0
   int receive_buffer = 0;             // SO_RCVBUF before connecting; 0 keeps the default
+  // The client's own address, another of 127.0.0.0/8 (all of it is this
+  // machine's), so that one process can be several clients to a server
+  // that tells clients by address; null: whatever the system picks.
+  const char* source = nullptr;
 };
 
 // A blocking socket connected to 127.0.0.1:port, or -1 when nothing accepts
@@ -61,6 +65,14 @@ inline int Connect(int port, const ClientOptions& options = {}) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   if (options.receive_buffer > 0) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.receive_buffer, sizeof options.receive_buffer);
+  }
+  if (options.source != nullptr) {
+    sockaddr_in own = LoopbackAddress(0);
+    if (inet_pton(AF_INET, options.source, &own.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+      close(fd);
+      return -1;
+    }
   }
   const sockaddr_in address = LoopbackAddress(port);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

@@ -10,7 +10,7 @@
 
 #include "testing/basic_auth.h"
 #include "testing/http_answer.h"
-#include "tests/commands_e2e_support.h"
+#include "testing/player_server.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The configuration dialog's frame: the remembered tab, Save and Cancel, the
 // listener they restart or stop, and the dialog beside the web server.
-#include "tests/config_dialog_fixture.h"
+#include "testing/config_dialog_fixture.h"
 #include "testing/file_size_limit.h"
 
 namespace config_dialog_test {

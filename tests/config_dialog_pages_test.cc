@@ -1,6 +1,6 @@
 // The configuration dialog's pages: how they open from the settings and
 // what their handlers and Save do with them.
-#include "tests/config_dialog_fixture.h"
+#include "testing/config_dialog_fixture.h"
 
 #include "plugin/settings/settings_fields.h"
 

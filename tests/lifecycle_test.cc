@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,9 +24,10 @@
 
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
-#include "platform/plugin_abi.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
+#include "sdk/plugin_abi.h"
+#include "testing/fake_player.h"
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
@@ -69,25 +71,6 @@ const char* const kSongs[kPlaylistLength] = {
     "/music/song8.mp3", "/music/song9.mp3",
 };
 
-int g_player_calls = 0;
-
-// The player's main window: a ten-song playlist, answers to the few
-// operations the tests need, 0 to everything else.
-LRESULT TestPlayerProc(HWND, UINT msg, WPARAM wparam, LPARAM lparam) {
-  ++g_player_calls;
-  if (msg != WM_USER) return 0;
-  switch (lparam) {
-    case IPC_GETLISTLENGTH:
-      return kPlaylistLength;
-    case IPC_GETPLAYLISTFILE:
-      return wparam < static_cast<WPARAM>(kPlaylistLength)
-                 ? reinterpret_cast<LRESULT>(kSongs[wparam])
-                 : 0;
-    default:
-      return 0;
-  }
-}
-
 // Another plug-in that hooks the player's window after ours.
 LRESULT OtherHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
@@ -119,7 +102,10 @@ class LifecycleTest : public ::testing::Test {
           boxes_.push_back({owner, text, caption});
           return platform::IDOK;
         });
-    player_ = platform::CreateWindow(TestPlayerProc);
+    // The player: a ten-song playlist.
+    player_ = std::make_unique<testing_support::FakePlayer>();
+    player_->SetFiles({std::begin(kSongs), std::end(kSongs)});
+    player_procedure_ = platform::GetWindowProc(window());
     Load();
   }
 
@@ -127,7 +113,7 @@ class LifecycleTest : public ::testing::Test {
     if (record_ != nullptr && running_) Quit();
     Unload();
     platform::SetMessageBoxHandler(previous_handler_);
-    platform::DestroyWindow(player_);
+    player_.reset();
     g_on_set_window_proc = nullptr;
   }
 
@@ -152,7 +138,7 @@ class LifecycleTest : public ::testing::Test {
   }
 
   int Init() {
-    record_->hwndParent = player_;
+    record_->hwndParent = window();
     record_->hDllInstance = handle_;
     running_ = true;
     return record_->init();
@@ -189,7 +175,10 @@ class LifecycleTest : public ::testing::Test {
   void* handle_ = nullptr;
   winampGeneralPurposePlugin* record_ = nullptr;
   bool running_ = false;
-  HWND player_ = nullptr;
+  HWND window() const { return player_->main(); }
+
+  std::unique_ptr<testing_support::FakePlayer> player_;
+  WNDPROC player_procedure_ = nullptr;  // the player's own, before any hook
   std::vector<Box> boxes_;
   platform::MessageBoxHandler previous_handler_;
 };
@@ -229,14 +218,14 @@ TEST_F(LifecycleTest, FirstStartWithoutSettingsFileHooksButDoesNotListen) {
   EXPECT_EQ(Init(), 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(OpenSockets(), sockets_before) << "init opened a socket while disabled";
-  EXPECT_NE(platform::GetWindowProc(player_), &TestPlayerProc) << "no hook installed";
+  EXPECT_NE(platform::GetWindowProc(window()), player_procedure_) << "no hook installed";
   // Disabled, the hook hands every message on to the player.
-  const int calls = g_player_calls;
-  EXPECT_EQ(platform::SendMessage(player_, WM_USER, 0, IPC_GETLISTLENGTH), kPlaylistLength);
-  EXPECT_EQ(g_player_calls, calls + 1);
+  const int calls = player_->messages;
+  EXPECT_EQ(platform::SendMessage(window(), WM_USER, 0, IPC_GETLISTLENGTH), kPlaylistLength);
+  EXPECT_EQ(player_->messages, calls + 1);
 
   Quit();
-  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
   const auto keys = Settings();
   EXPECT_EQ(keys.count("ENABLED") ? keys.at("ENABLED") : "(missing)", "0");
   EXPECT_EQ(keys.count("COMMAND_NUM") ? keys.at("COMMAND_NUM") : "(missing)", "22");
@@ -253,7 +242,7 @@ TEST_F(LifecycleTest, QuitWithoutInitWritesNothing) {
   fs::current_path(previous);
   EXPECT_FALSE(fs::exists(SettingsPath()));
   EXPECT_TRUE(fs::is_empty(cwd));
-  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
 }
 
 TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
@@ -271,28 +260,28 @@ TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "Socket Binding Error!");
   EXPECT_EQ(boxes_[0].caption, "ERROR");
-  EXPECT_EQ(boxes_[0].owner, player_);
-  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  EXPECT_EQ(boxes_[0].owner, window());
+  EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
   EXPECT_EQ(OpenSockets(), sockets_before) << "the failed attempt left a socket open";
 
   // Whoever hooks the window after the failed start keeps its hook: quit has
   // nothing of ours to take back.
-  platform::SetWindowProc(player_, OtherHookProc);
+  platform::SetWindowProc(window(), OtherHookProc);
   Quit();
-  EXPECT_EQ(platform::GetWindowProc(player_), &OtherHookProc);
+  EXPECT_EQ(platform::GetWindowProc(window()), &OtherHookProc);
   EXPECT_EQ(Settings()["COMMAND_NUM"], "22") << "quit did not save";
   close(holder);
 }
 
 TEST_F(LifecycleTest, QuitWritesTheSettingsBeforeTheWindowProcedureIsRestored) {
   ASSERT_EQ(Init(), 0);
-  ASSERT_NE(platform::GetWindowProc(player_), &TestPlayerProc);
+  ASSERT_NE(platform::GetWindowProc(window()), player_procedure_);
   ASSERT_FALSE(fs::exists(SettingsPath()));
 
   bool restored = false;
   std::map<std::string, std::string> on_disk_at_restore;
   std::function<void(HWND, WNDPROC)> watch = [&](HWND hwnd, WNDPROC proc) {
-    if (hwnd != player_ || proc != &TestPlayerProc) return;
+    if (hwnd != window() || proc != player_procedure_) return;
     restored = true;
     on_disk_at_restore = Settings();
   };
@@ -301,7 +290,7 @@ TEST_F(LifecycleTest, QuitWritesTheSettingsBeforeTheWindowProcedureIsRestored) {
   g_on_set_window_proc = nullptr;
 
   ASSERT_TRUE(restored) << "quit did not put the player's procedure back";
-  EXPECT_EQ(platform::GetWindowProc(player_), &TestPlayerProc);
+  EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
   // The whole file was on disk then: the last group's last key included.
   EXPECT_EQ(on_disk_at_restore["COMMAND_NUM"], "22");
   EXPECT_EQ(on_disk_at_restore.count("EXTENDED_FORMAT"), 1u);

@@ -63,7 +63,8 @@ class PlayerProcessTest : public ::testing::Test {
   }
 
   // Starts the player in the empty folder cwd/, with HOME at the empty home/
-  // (XDG_DATA_HOME empty, so the library is kept in HOME), the variables of environment set too, and its output in player.log.
+  // (XDG_DATA_HOME empty, so the library is kept in HOME), the variables of
+  // environment set too, and its output in player.log.
   void StartPlayer(const std::vector<std::string>& args,
                    std::vector<std::string> environment = {}) {
     environment.push_back("HOME=" + (root_ / "home").string());
@@ -167,7 +168,8 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   EXPECT_TRUE(IsEmptyFolder(root_ / "cwd"));
   std::vector<std::string> in_home;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_ / "home")) {
-    if (!entry.is_directory()) in_home.push_back(fs::relative(entry.path(), root_ / "home").string());
+    if (entry.is_directory()) continue;
+    in_home.push_back(fs::relative(entry.path(), root_ / "home").string());
   }
   EXPECT_EQ(in_home, std::vector<std::string>{".local/share/quelvar-player/library.db"});
 }

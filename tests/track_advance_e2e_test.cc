@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/commands_e2e_support.h"
+#include "testing/player_server.h"
 
 namespace {
 

@@ -15,13 +15,19 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+// This player's plug-in folders, for the help text.
+std::string PlacesLines(const PluginPlaces& places) {
+  if (places.user_folder.empty()) return "This player's: " + places.system_folder + "\n";
+  return "This player's: " + places.system_folder + "\n           and " + places.user_folder + "\n";
+}
+
 }  // namespace
 
 void Note(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-int ParseArguments(int argc, const char* const* argv, const std::string& default_plugin_folder,
+int ParseArguments(int argc, const char* const* argv, const PluginPlaces& default_plugins,
                    Arguments* out) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -36,9 +42,9 @@ int ParseArguments(int argc, const char* const* argv, const std::string& default
       out->headless = true;
     } else if (arg == "--plugins") {
       if (i + 1 >= argc) return UsageError("--plugins needs a folder");
-      out->plugin_folder = argv[++i];
+      out->plugins = {argv[++i], ""};
     } else if (arg.rfind("--plugins=", 0) == 0) {
-      out->plugin_folder = arg.substr(std::strlen("--plugins="));
+      out->plugins = {arg.substr(std::strlen("--plugins=")), ""};
     } else if (arg == "--library") {
       if (i + 1 >= argc) return UsageError("--library needs a file");
       out->library_file = argv[++i];
@@ -58,11 +64,12 @@ int ParseArguments(int argc, const char* const* argv, const std::string& default
       return UsageError("unknown option '" + arg + "'");
     }
   }
-  if (out->plugin_folder.empty() && !out->help) out->plugin_folder = default_plugin_folder;
+  // An empty --plugins= means the default places, as no --plugins does.
+  if (out->plugins.system_folder.empty()) out->plugins = default_plugins;
   return -1;
 }
 
-void PrintHelp(const std::string& default_plugin_folder) {
+void PrintHelp(const PluginPlaces& default_plugins) {
   std::printf(
       "Usage: %s [--output OUT] [--plugins DIR] [--library FILE] [--headless]\n"
       "       [FILE|FOLDER|PLAYLIST]...\n"
@@ -89,8 +96,8 @@ void PrintHelp(const std::string& default_plugin_folder) {
       "                   wav:FILE  decode in real time into the WAV file FILE\n"
       "                             (16-bit stereo, 44.1 kHz): everything played,\n"
       "                             track after track; pauses and stops add nothing\n"
-      "  --plugins DIR  load the plug-ins from DIR instead of the Plugins folder\n"
-      "                 beside this program (%s)\n"
+      "  --plugins DIR  load the plug-ins of DIR alone, where they are, instead of\n"
+      "                 those of the plug-in folders below\n"
       "  --library FILE keep the music library in FILE instead of\n"
       "                 $XDG_DATA_HOME/quelvar-player/library.db (XDG_DATA_HOME\n"
       "                 defaulting to ~/.local/share)\n"
@@ -108,16 +115,27 @@ void PrintHelp(const std::string& default_plugin_folder) {
       "(damaged, locked by another player, a full or read-only disk) is said once\n"
       "on standard error and the player goes on without a library.\n"
       "\n"
-      "Plug-ins: every gen_*.so file directly in the plug-in folder is loaded, in\n"
+      "Plug-ins: every gen_*.so file directly in a plug-in folder is loaded, in\n"
       "order of file name, through its winampGetGeneralPurposePlugin export. A file\n"
       "that is not a library, a library without the export, and a record whose\n"
       "version is not 0x%x are refused with a message on standard error and closed\n"
       "again. Each plug-in gets the player's main window and its library handle and\n"
-      "is then started (init). The player writes the library's file (with the\n"
-      "-wal and -shm files SQLite keeps beside it while it is open) and the WAV\n"
-      "file of --output wav:FILE, no others (GStreamer keeps its registry cache,\n"
-      "usually in ~/.cache/gstreamer-1.0); each plug-in keeps its settings beside\n"
-      "its library (gen_quelvar.dat for Quelvar).\n"
+      "is then started (init). Each plug-in keeps its settings beside the file it\n"
+      "was loaded from (gen_quelvar.dat for Quelvar). The player writes no files of\n"
+      "its own but the library's file (with the -wal and -shm files SQLite keeps\n"
+      "beside it while it is open), the WAV file of --output wav:FILE and the links\n"
+      "below (GStreamer keeps its registry cache, usually in ~/.cache/gstreamer-1.0).\n"
+      "\n"
+      "Plug-in folders: a player run from the folder it was built or copied into\n"
+      "loads the Plugins folder beside it, where it is. An installed player loads\n"
+      "the system's plug-ins, PREFIX/lib/quelvar-player/Plugins, and the user's,\n"
+      "$XDG_DATA_HOME/quelvar-player/Plugins (by default\n"
+      "~/.local/share/quelvar-player/Plugins); of two files of the same name, the\n"
+      "user's is loaded. The system's folder is never written: a system plug-in\n"
+      "is loaded through a link to it that the player makes in the user's folder,\n"
+      "next to links to the folders beside it (Quelvar_HTML), so that its settings\n"
+      "are kept in the user's folder.\n"
+      "%s"
       "\n"
       "Stopping: closing the window, Ctrl-C (SIGINT), SIGTERM or SIGHUP stops every\n"
       "plug-in, in reverse order (quit, which saves its settings), and the player\n"
@@ -125,7 +143,7 @@ void PrintHelp(const std::string& default_plugin_folder) {
       "\n"
       "Exit status: 0 after a clean stop, %d for a usage error, %d when the player\n"
       "could not start.\n",
-      kProgram, default_plugin_folder.c_str(), GPPHDR_VER, kExitUsage, kExitFailure);
+      kProgram, GPPHDR_VER, PlacesLines(default_plugins).c_str(), kExitUsage, kExitFailure);
 }
 
 }  // namespace host::app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/output/output_choice.h"
+#include "host/plugins/plugin_places.h"
 
 namespace host::app {
 
@@ -14,7 +15,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailure = 1;
 
 struct Arguments {
-  std::string plugin_folder;  // never empty after parsing, unless help
+  // The default places, or --plugins DIR alone (loaded where it is).
+  PluginPlaces plugins;
   OutputChoice output;
   std::vector<std::string> paths;  // as given, in order
   std::string library_file;        // --library; empty: the default place
@@ -23,13 +25,14 @@ struct Arguments {
 };
 
 // Parses argv. Returns -1 when the arguments are good (and fills *out, the
-// plug-in folder defaulting to default_plugin_folder), else the exit status
-// of a usage error, which has then been written to standard error.
-int ParseArguments(int argc, const char* const* argv, const std::string& default_plugin_folder,
+// plug-in places defaulting to default_plugins), else the exit status of a
+// usage error, which has then been written to standard error.
+int ParseArguments(int argc, const char* const* argv, const PluginPlaces& default_plugins,
                    Arguments* out);
 
-// Writes the help text to standard output.
-void PrintHelp(const std::string& default_plugin_folder);
+// Writes the help text to standard output, naming the default places. The
+// man page (dist/quelvar-player.1) says the same; keep the two in step.
+void PrintHelp(const PluginPlaces& default_plugins);
 
 // One line on standard error, "quelvar-player: message".
 void Note(const std::string& message);

@@ -11,7 +11,7 @@ namespace {
 struct ParseCase {
   std::vector<const char*> argv;  // without the program name
   int status;                     // -1: good
-  std::string plugin_folder;
+  std::string plugin_folder;      // the system folder; "/default" has the user folder "/user"
   OutputChoice::Kind output;
   std::vector<std::string> paths;
   bool headless;
@@ -26,7 +26,8 @@ TEST_P(ParseArgumentsTest, GivesTheOptionsAndPathsOrAUsageError) {
   argv.insert(argv.end(), c.argv.begin(), c.argv.end());
   Arguments args;
   testing::internal::CaptureStderr();
-  const int status = ParseArguments(static_cast<int>(argv.size()), argv.data(), "/default", &args);
+  const int status =
+      ParseArguments(static_cast<int>(argv.size()), argv.data(), {"/default", "/user"}, &args);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, c.status);
   if (c.status != -1) {
@@ -34,7 +35,9 @@ TEST_P(ParseArgumentsTest, GivesTheOptionsAndPathsOrAUsageError) {
     return;
   }
   EXPECT_EQ(errors, "");
-  EXPECT_EQ(args.plugin_folder, c.plugin_folder);
+  EXPECT_EQ(args.plugins.system_folder, c.plugin_folder);
+  // An explicit folder is loaded alone, where it is, as it always was.
+  EXPECT_EQ(args.plugins.user_folder, c.plugin_folder == "/default" ? "/user" : "");
   EXPECT_EQ(args.output.kind, c.output);
   EXPECT_EQ(args.paths, c.paths);
   EXPECT_EQ(args.headless, c.headless);
@@ -49,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"a.mp3", "-", "b/"}, -1, "/default", Kind::kAuto, {"a.mp3", "-", "b/"}, false},
         ParseCase{{"--plugins", "/p", "--headless", "x"}, -1, "/p", Kind::kAuto, {"x"}, true},
         ParseCase{{"--plugins=/q", "--output=null"}, -1, "/q", Kind::kNull, {}, false},
+        ParseCase{{"--plugins="}, -1, "/default", Kind::kAuto, {}, false},
         ParseCase{{"--output", "wav:/tmp/o.wav"}, -1, "/default", Kind::kWav, {}, false},
         ParseCase{{"--", "--headless", "-x"}, -1, "/default", Kind::kAuto,
                   {"--headless", "-x"}, false},
-        ParseCase{{"--library", "/d/lib.db", "m/"}, -1, "/default", Kind::kAuto, {"m/"}, false,
-                  "/d/lib.db"},
+        ParseCase{{"--library", "/l.db", "m"}, -1, "/default", Kind::kAuto, {"m"}, false, "/l.db"},
         ParseCase{{"--library=lib.db"}, -1, "/default", Kind::kAuto, {}, false, "lib.db"},
         ParseCase{{"--library"}, kExitUsage, "", Kind::kAuto, {}, false},
         ParseCase{{"--library="}, kExitUsage, "", Kind::kAuto, {}, false},

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog.h"
 #include "host/library/library_schema.h"
+#include "host/plugins/plugin_links.h"
+#include "platform/dialog.h"
 #include "platform/file.h"
 
 namespace host::app {
@@ -79,7 +80,7 @@ bool PlayerApp::Start(const Arguments& args) {
     if (!why.empty()) Note(why + ": running headless");
   }
 
-  StartPlugins(args.plugin_folder);
+  StartPlugins(args.plugins);
   signals_->Watch(loop_, [this] { Stop(); });
   return true;
 }
@@ -94,8 +95,8 @@ void PlayerApp::StartLibrary(const Arguments& args) {
       folders.push_back(AbsolutePath(path));
     }
   }
-  const std::string file =
-      args.library_file.empty() ? DefaultLibraryPath() : AbsolutePath(args.library_file);
+  const std::string file = args.library_file.empty() ? DefaultLibraryPath()
+                                                     : AbsolutePath(args.library_file);
   if (file.empty()) {
     if (!folders.empty()) Note("no library: neither XDG_DATA_HOME nor HOME is set");
     return;
@@ -107,9 +108,16 @@ void PlayerApp::StartLibrary(const Arguments& args) {
   library_->Start(std::move(folders));
 }
 
-void PlayerApp::StartPlugins(const std::string& folder) {
-  plugins_.LoadFolder(folder);
-  if (plugins_.plugins().empty()) Note("no plug-ins loaded from " + folder);
+void PlayerApp::StartPlugins(const PluginPlaces& places) {
+  if (places.user_folder.empty()) {
+    plugins_.LoadFolder(places.system_folder);
+    if (plugins_.plugins().empty()) Note("no plug-ins loaded from " + places.system_folder);
+  } else {
+    for (const std::string& path : PluginPathsToLoad(places, &Note)) plugins_.Load(path);
+    if (plugins_.plugins().empty()) {
+      Note("no plug-ins loaded from " + places.system_folder + " or " + places.user_folder);
+    }
+  }
   plugins_.InitAll(player_->main_window());
   for (const PluginLoader::Plugin& plugin : plugins_.plugins()) {
     if (plugin.init_result == 0) {

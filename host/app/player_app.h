@@ -9,8 +9,9 @@
 //           4. the window, when a display is there and --headless is not given:
 //              before the plug-ins, so their message boxes show on the
 //              desktop and their hooks sit above the window's watch
-//           5. the plug-ins of the plug-in folder: loaded, started (init),
-//              and listed in the window's Plug-ins menu
+//           5. the plug-ins of the plug-in places (plugin_places.h):
+//              loaded, started (init), and listed in the window's Plug-ins
+//              menu
 //   Run     the message loop, until a stop signal, the window's close or a
 //           WM_CLOSE from a plug-in; a stop met inside a nested run (a
 //           dialog, a menu, a box) cancels it first, so no plug-in quits
@@ -54,7 +55,7 @@ class PlayerApp {
 
  private:
   void Stop();
-  void StartPlugins(const std::string& folder);
+  void StartPlugins(const PluginPlaces& places);
   void StartLibrary(const Arguments& args);
 
   // Declared in the order they must outlive each other: the loop outlives

@@ -153,16 +153,4 @@ std::string ClockText(std::int64_t ms) {
   return text;
 }
 
-std::string ShownTitle(std::string_view title_tag, std::string_view path) {
-  if (!title_tag.empty()) return std::string(title_tag);
-  std::string_view name = path;
-  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
-    name = name.substr(0, dot);
-  }
-  return std::string(name);
-}
-
 }  // namespace host::desktop

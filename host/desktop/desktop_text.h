@@ -29,8 +29,4 @@ std::string ValidUtf8(std::string_view text);
 // "m:ss", or "h:mm:ss" from an hour on; empty for a negative time.
 std::string ClockText(std::int64_t ms);
 
-// What a row or the song line shows as the title: the tag, or for a file
-// without one its name without folder and extension, so no row is blank.
-std::string ShownTitle(std::string_view title_tag, std::string_view path);
-
 }  // namespace host::desktop

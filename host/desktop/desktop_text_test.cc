@@ -84,18 +84,12 @@ TEST(DesktopTextTest, DroppedPathsFromUriListsAndPlainPaths) {
   for (const auto& c : cases) EXPECT_EQ(DroppedPaths(c.text), c.paths) << c.text;
 }
 
-TEST(DesktopTextTest, ClockTextAndShownTitle) {
+TEST(DesktopTextTest, ClockText) {
   EXPECT_EQ(ClockText(0), "0:00");
   EXPECT_EQ(ClockText(59999), "0:59");
   EXPECT_EQ(ClockText(61000), "1:01");
   EXPECT_EQ(ClockText(3600000 + 62000), "1:01:02");
   EXPECT_EQ(ClockText(-1), "");
-
-  EXPECT_EQ(ShownTitle("Tagged", "/music/file.flac"), "Tagged");
-  EXPECT_EQ(ShownTitle("", "/music/01 Untagged Song.flac"), "01 Untagged Song");
-  EXPECT_EQ(ShownTitle("", "/music/no-extension"), "no-extension");
-  EXPECT_EQ(ShownTitle("", "/music/.hidden"), ".hidden");
-  EXPECT_EQ(ShownTitle("", "/music.d/name"), "name");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The FLTK headers of the front end, included only through this file. X11
-// names its window id type Window, and so does the platform its window record
-// (platform/types.h); X11's is renamed while its headers are read. A typedef
-// name is no part of a symbol, so the library is called as it was built.
+// The FLTK headers the front end shares; a file that needs others includes
+// them after this one, between the same #define and #undef of Window (as
+// dialog_widgets.h does). X11 names its window id type Window, and so does the
+// platform its window record (platform/types.h); X11's is renamed while its
+// headers are read. A typedef name is no part of a symbol, so the library is
+// called as it was built.
 #pragma once
 
 #define Window QuelvarX11Window

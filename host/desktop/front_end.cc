@@ -22,7 +22,7 @@ constexpr std::int64_t kClockTickMs = 250;
 struct FrontEnd::Parts {
   Parts(platform::MessageLoop& loop_in, HWND player)
       : loop(loop_in), player_window(player), bridge(loop_in),
-        watch(player, [this] { ChangeSeen(); }) {}
+        watch(player, [this](WPARAM) { ChangeSeen(); }) {}
 
   ~Parts() {
     if (tick != 0) loop.CancelTimer(tick);
@@ -93,7 +93,7 @@ void FrontEnd::Stop() {
 
 void FrontEnd::Show(std::vector<PluginMenuEntry> plugins) {
   Parts& parts = *parts_;
-  parts.window = std::make_unique<MainWindow>(PlayerClient(parts.player_window), std::move(plugins));
+  parts.window = std::make_unique<MainWindow>(sdk::PlayerClient(parts.player_window), std::move(plugins));
   HWND player = parts.player_window;
   parts.window->on_close = [player] { platform::SendMessage(player, WM_CLOSE, 0, 0); };
   parts.window->Refresh(true);

@@ -33,7 +33,7 @@ std::string HomeFolder() {
 
 }  // namespace
 
-MainWindow::MainWindow(PlayerClient player, std::vector<PluginMenuEntry> plugins)
+MainWindow::MainWindow(sdk::PlayerClient player, std::vector<PluginMenuEntry> plugins)
     : Fl_Double_Window(L::kWidth, L::kHeight, kProgramTitle),
       player_(player),
       plugins_(std::move(plugins)),
@@ -88,11 +88,11 @@ void MainWindow::BuildControls() {
   const struct {
     const char* label;
     const char* tip;
-    WPARAM command;
+    sdk::Button command;
   } buttons[] = {
-      {"@|<", "Previous", WINAMP_BUTTON1}, {"@>", "Play", WINAMP_BUTTON2},
-      {"@||", "Pause", WINAMP_BUTTON3},    {"@-3square", "Stop", WINAMP_BUTTON4},
-      {"@>|", "Next", WINAMP_BUTTON5},
+      {"@|<", "Previous", sdk::kButtonPrevious}, {"@>", "Play", sdk::kButtonPlay},
+      {"@||", "Pause", sdk::kButtonPause},    {"@-3square", "Stop", sdk::kButtonStop},
+      {"@>|", "Next", sdk::kButtonNext},
   };
   int x = L::kMargin;
   for (const auto& b : buttons) {
@@ -107,11 +107,11 @@ void MainWindow::BuildControls() {
     StateToggle** made;
     const char* name;
     const char* tip;
-    WPARAM command;
+    sdk::Button command;
   } toggles[] = {
-      {&shuffle_, "Shuffle", "Shuffle: play the entries in a random order", WINAMP_FILE_SHUFFLE},
+      {&shuffle_, "Shuffle", "Shuffle: play the entries in a random order", sdk::kButtonShuffle},
       {&repeat_, "Repeat", "Repeat: start the playlist again after its last entry",
-       WINAMP_FILE_REPEAT},
+       sdk::kButtonRepeat},
   };
   x = L::kToggleX;
   for (const auto& t : toggles) {
@@ -132,7 +132,7 @@ void MainWindow::BuildControls() {
   volume_->callback(&MainWindow::OnVolume, this);
 
   table_ = new PlaylistTable(0, L::kTableY, L::kWidth, L::kHeight - L::kTableY - L::kStatusHeight);
-  table_->row_text = [this](std::size_t row) -> const EntryText& { return Row(row); };
+  table_->row_text = [this](std::size_t row) -> const sdk::EntryText& { return Row(row); };
   table_->on_activate = [this](std::size_t row) { player_.PlayEntry(row); };
   table_->on_delete = [this](const std::vector<std::size_t>& rows) {
     for (std::size_t row : rows) player_.Delete(row);
@@ -143,11 +143,11 @@ void MainWindow::BuildControls() {
   status_->labelsize(L::kStatusTextSize);
 }
 
-const EntryText& MainWindow::Row(std::size_t index) {
+const sdk::EntryText& MainWindow::Row(std::size_t index) {
   auto it = rows_.find(index);
   if (it != rows_.end()) return it->second;
   if (rows_.size() >= kMaxCachedRows) rows_.clear();
-  EntryText entry = player_.Entry(index);
+  sdk::EntryText entry = player_.Entry(index);
   // The player hands over bytes (a file name as the file system has it); what
   // the table, the song line and the title draw must be UTF-8.
   for (std::string* text : {&entry.artist, &entry.title, &entry.album}) *text = ValidUtf8(*text);
@@ -162,7 +162,7 @@ void MainWindow::SetText(Fl_Box* box, std::string* shown, std::string text) {
 }
 
 void MainWindow::Refresh(bool playlist_changed) {
-  const PlayerState state = player_.State();
+  const sdk::PlayerState state = player_.State();
   if (playlist_changed) {
     rows_.clear();
     table_->redraw();
@@ -185,10 +185,10 @@ void MainWindow::Refresh(bool playlist_changed) {
   shown_once_ = true;
 }
 
-void MainWindow::ShowSong(const PlayerState& state) {
+void MainWindow::ShowSong(const sdk::PlayerState& state) {
   std::string song;
   if (state.length > 0) {
-    const EntryText& entry = Row(state.position);
+    const sdk::EntryText& entry = Row(state.position);
     song = std::to_string(state.position + 1) + ". ";
     if (!entry.artist.empty()) song += entry.artist + " \xE2\x80\x93 ";
     song += entry.title;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/desktop/player_client.h"
+#include "sdk/player_client.h"
 
 class Fl_Box;
 class Fl_Button;
@@ -83,7 +83,7 @@ struct MainWindowLayout {
 
 class MainWindow : public Fl_Double_Window {
  public:
-  MainWindow(PlayerClient player, std::vector<PluginMenuEntry> plugins);
+  MainWindow(sdk::PlayerClient player, std::vector<PluginMenuEntry> plugins);
   ~MainWindow() override;
 
   // Reads the player's state back and shows it. playlist_changed forgets the
@@ -101,10 +101,10 @@ class MainWindow : public Fl_Double_Window {
  private:
   void BuildMenu();
   void BuildControls();
-  const EntryText& Row(std::size_t index);
+  const sdk::EntryText& Row(std::size_t index);
   void AddFiles();
   void AddFolder();
-  void ShowSong(const PlayerState& state);
+  void ShowSong(const sdk::PlayerState& state);
   void SetText(Fl_Box* box, std::string* shown, std::string text);
 
   static void OnClose(Fl_Widget*, void* self);
@@ -115,13 +115,13 @@ class MainWindow : public Fl_Double_Window {
   static void OnMenuQuit(Fl_Widget*, void* self);
   static void OnMenuConfigure(Fl_Widget*, void* entry);
 
-  PlayerClient player_;
+  sdk::PlayerClient player_;
   std::vector<PluginMenuEntry> plugins_;
   Fl_Menu_Bar* menu_ = nullptr;
   Fl_Box* song_ = nullptr;
   Fl_Box* time_ = nullptr;
   SeekBar* seek_ = nullptr;
-  std::vector<std::pair<Fl_Button*, WPARAM>> buttons_;  // each with its command
+  std::vector<std::pair<Fl_Button*, sdk::Button>> buttons_;  // each with its command
   Fl_Box* state_ = nullptr;
   StateToggle* shuffle_ = nullptr;
   StateToggle* repeat_ = nullptr;
@@ -130,9 +130,9 @@ class MainWindow : public Fl_Double_Window {
   Fl_Box* status_ = nullptr;
 
   // Rows read since the playlist last changed; only drawn rows are read.
-  std::unordered_map<std::size_t, EntryText> rows_;
-  EntryText empty_row_;
-  PlayerState shown_;
+  std::unordered_map<std::size_t, sdk::EntryText> rows_;
+  sdk::EntryText empty_row_;
+  sdk::PlayerState shown_;
   bool shown_once_ = false;
   std::string song_text_, time_text_, state_text_, status_text_, title_text_;
   std::string last_folder_;

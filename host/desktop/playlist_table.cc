@@ -121,7 +121,7 @@ void PlaylistTable::DrawCell(int row, int col, int x, int y, int w, int h) {
   fl_color(background);
   fl_rectf(x, y, w, h);
   if (row_text) {
-    const EntryText& entry = row_text(static_cast<std::size_t>(row));
+    const sdk::EntryText& entry = row_text(static_cast<std::size_t>(row));
     std::string text;
     Fl_Align align = FL_ALIGN_LEFT;
     switch (col) {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/desktop/player_client.h"
+#include "sdk/player_client.h"
 
 namespace host::desktop {
 
@@ -22,7 +22,7 @@ class PlaylistTable : public Fl_Table_Row {
 
   // The row's text; called only for rows being drawn. The reference must
   // stay valid until the next call.
-  std::function<const EntryText&(std::size_t row)> row_text;
+  std::function<const sdk::EntryText&(std::size_t row)> row_text;
   // A row double-clicked, or Enter on the selection's first row.
   std::function<void(std::size_t row)> on_activate;
   // Delete pressed: the selected rows, highest first.

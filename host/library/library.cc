@@ -20,8 +20,12 @@ namespace host {
 struct Library::Session {
   Session(platform::MessageLoop* l, std::string f, bool r, std::vector<std::string> start,
           TagReadAhead::Reader tag_reader, std::shared_ptr<Library*> s)
-      : loop(l), file(std::move(f)), rebuild(r), folders(std::move(start)),
-        reader(std::move(tag_reader)), self(std::move(s)),
+      : loop(l),
+        file(std::move(f)),
+        rebuild(r),
+        folders(std::move(start)),
+        reader(std::move(tag_reader)),
+        self(std::move(s)),
         wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
   ~Session() {
     if (wake_fd >= 0) close(wake_fd);
@@ -121,7 +125,10 @@ void MoveAside(const std::string& file) {
 
 Library::Library(platform::MessageLoop& loop, std::string file, Note note,
                  TagReadAhead::Reader reader)
-    : loop_(loop), file_(std::move(file)), note_(std::move(note)), reader_(std::move(reader)),
+    : loop_(loop),
+      file_(std::move(file)),
+      note_(std::move(note)),
+      reader_(std::move(reader)),
       self_(std::make_shared<Library*>(this)) {}
 
 Library::~Library() {
@@ -275,7 +282,8 @@ void Library::ReaderMain(std::shared_ptr<Session> s) {
   Leaving leaving(s->mutex, s->changed, s->running);
   std::unique_lock<std::mutex> lock(s->mutex);
   for (;;) {
-    s->changed.wait(lock, [&] { return s->stopping || (!s->jobs.empty() && (s->ready || s->failed)); });
+    s->changed.wait(lock,
+                    [&] { return s->stopping || (!s->jobs.empty() && (s->ready || s->failed)); });
     if (s->stopping) break;
     ReaderJob job = std::move(s->jobs.front());
     s->jobs.pop_front();
@@ -335,7 +343,8 @@ void Library::WriterMain(std::shared_ptr<Session> s) {
     if (!waiting.empty()) {
       const Clock::time_point due = std::min(last + kQuietWait, first + kLongestWait);
       timeout = static_cast<int>(std::max<std::int64_t>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count() + 1));
+          0,
+          std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count() + 1));
     }
     pollfd fds[2] = {{s->wake_fd, POLLIN, 0}, {scanner.watch_fd(), POLLIN, 0}};
     poll(fds, scanner.watch_fd() >= 0 ? 2 : 1, timeout);

@@ -99,7 +99,9 @@ class Library {
       std::optional<Result> result;
       if (queries != nullptr) result = ask(*queries);
       return platform::MessageLoop::Task(
-          [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+          [done = std::move(done), result = std::move(result)]() mutable {
+            done(std::move(result));
+          });
     });
   }
 

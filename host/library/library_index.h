@@ -86,9 +86,9 @@ class LibraryIndex {
   bool in_transaction_ = false;
   int rows_ = 0;
   std::string error_;
-  SqliteStatement files_in_, folders_under_, put_, remove_, remove_files_in_, remove_under_, folders_,
-      add_folder_, remove_folder_, list_folder_,
-      unlist_folder_, unlist_under_, holds_files_;
+  SqliteStatement files_in_, folders_under_, put_, remove_, remove_files_in_, remove_under_,
+      folders_, add_folder_, remove_folder_, list_folder_, unlist_folder_, unlist_under_,
+      holds_files_;
 };
 
 }  // namespace host

@@ -87,7 +87,8 @@ std::vector<LibraryAlbum> LibraryQueries::AlbumsOf(std::string_view artist) {
   return albums;
 }
 
-std::vector<LibraryTrack> LibraryQueries::TracksOf(std::string_view artist, std::string_view album) {
+std::vector<LibraryTrack> LibraryQueries::TracksOf(std::string_view artist,
+                                                   std::string_view album) {
   std::vector<LibraryTrack> tracks;
   album_tracks_.Bind(1, artist);
   album_tracks_.Bind(2, album);

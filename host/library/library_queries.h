@@ -79,8 +79,8 @@ class LibraryQueries {
   SqliteDb db_;
   OnError on_error_;
   bool ok_ = false;
-  SqliteStatement artists_, albums_, album_tracks_, folder_tracks_, subfolders_, roots_,
-      search_, search_ids_, track_, count_;
+  SqliteStatement artists_, albums_, album_tracks_, folder_tracks_, subfolders_, roots_, search_,
+      search_ids_, track_, count_;
 };
 
 }  // namespace host

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/library/library.h"
-#include "host/library/music_maker_test_support.h"
 #include "platform/message_loop.h"
+#include "testing/music_maker.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -51,8 +51,8 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
   testing::MusicMaker maker(root / "templates");
   for (int f = 0; f < kFolders; ++f) {
     for (int i = 0; i < kFilesPerFolder; ++i) {
-      const fs::path path =
-          root / "music" / ("folder " + std::to_string(f)) / ("track " + std::to_string(i) + ".wav");
+      const fs::path path = root / "music" / ("folder " + std::to_string(f)) /
+                            ("track " + std::to_string(i) + ".wav");
       ASSERT_TRUE(maker.Make(path, nullptr)) << path;
     }
   }
@@ -92,13 +92,14 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
   ASSERT_NE(library.queries(), nullptr);
   EXPECT_EQ(library.queries()->TrackCount(), kFolders * kFilesPerFolder);
   EXPECT_TRUE(notes.empty());
-  std::printf("  %d files scanned in %.0f ms (%.0f files/s); %zu ticks: lateness p50 %.2f p99 %.2f "
-              "max %.2f ms; the library's share of a tick p99 %.2f max %.2f ms (processor time "
-              "max %.2f ms)\n",
-              kFolders * kFilesPerFolder, scan_ms, kFolders * kFilesPerFolder / scan_ms * 1000,
-              lateness_ms.size(), Quantile(lateness_ms, 0.5), Quantile(lateness_ms, 0.99),
-              Quantile(lateness_ms, 1.0), Quantile(held_ms, 0.99), Quantile(held_ms, 1.0),
-              Quantile(held_cpu_ms, 1.0));
+  std::printf(
+      "  %d files scanned in %.0f ms (%.0f files/s); %zu ticks: lateness p50 %.2f p99 %.2f "
+      "max %.2f ms; the library's share of a tick p99 %.2f max %.2f ms (processor time "
+      "max %.2f ms)\n",
+      kFolders * kFilesPerFolder, scan_ms, kFolders * kFilesPerFolder / scan_ms * 1000,
+      lateness_ms.size(), Quantile(lateness_ms, 0.5), Quantile(lateness_ms, 0.99),
+      Quantile(lateness_ms, 1.0), Quantile(held_ms, 0.99), Quantile(held_ms, 1.0),
+      Quantile(held_cpu_ms, 1.0));
   const double budget = static_cast<double>(LibraryQueries::kQueryBudget.count());
   // The work the library makes the player's thread do stays within the
   // budget every time. Time on the clock also holds what the machine's other

@@ -18,8 +18,9 @@ namespace host {
 namespace {
 
 bool IsAtOrBelow(const std::string& path, const std::string& folder) {
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          path[folder.size()] == '/');
 }
 
 }  // namespace
@@ -31,13 +32,14 @@ LibraryScanner::LibraryScanner(SqliteDb* db, ScanProgress* progress,
       progress_(progress),
       stopping_(stopping),
       note_(std::move(note)),
-      reads_(std::move(reader),
-             [this] {
-               std::lock_guard<std::mutex> lock(read_mutex_);
-               reads_ready_ = true;
-               read_done_.notify_one();
-             },
-             kTagReaders, /*demand_workers=*/0) {}
+      reads_(
+          std::move(reader),
+          [this] {
+            std::lock_guard<std::mutex> lock(read_mutex_);
+            reads_ready_ = true;
+            read_done_.notify_one();
+          },
+          kTagReaders, /*demand_workers=*/0) {}
 
 LibraryScanner::~LibraryScanner() = default;
 
@@ -60,8 +62,9 @@ bool LibraryScanner::RemoveRoot(const std::string& folder) {
 void LibraryScanner::WatchFolder(const std::string& dir) {
   if (watch_.Watch(dir) || errno != ENOSPC || watch_limit_noted_) return;
   watch_limit_noted_ = true;
-  note_("the system's limit of watched folders is reached (fs.inotify.max_user_watches); "
-        "changes in the folders past it are seen at the next start");
+  note_(
+      "the system's limit of watched folders is reached (fs.inotify.max_user_watches); "
+      "changes in the folders past it are seen at the next start");
 }
 
 bool LibraryScanner::ScanAll(const std::vector<std::string>& roots) {
@@ -173,7 +176,8 @@ bool LibraryScanner::Walk(const std::string& dir, bool recursive, Walked* walked
   if (!TakeReads(/*all=*/false)) return false;
   std::sort(subfolders.begin(), subfolders.end());
   for (const std::string& sub : subfolders) {
-    if ((recursive || !watch_.Watching(sub)) && !Walk(sub, /*recursive=*/true, walked)) return false;
+    if ((recursive || !watch_.Watching(sub)) && !Walk(sub, /*recursive=*/true, walked))
+      return false;
   }
   return true;
 }
@@ -215,25 +219,21 @@ bool LibraryScanner::Apply(const std::vector<FolderWatch::Change>& changes,
   std::set<std::string> gone, added, changed;
   for (const FolderWatch::Change& change : changes) {
     switch (change.kind) {
-      case Kind::kOverflow:
-        return ScanAll(roots);
+      case Kind::kOverflow: return ScanAll(roots);
       case Kind::kFolderGone:
         gone.insert(change.path);
         added.erase(change.path);
         break;
-      case Kind::kFolderAdded:
-        added.insert(change.path);
-        break;
-      case Kind::kFilesChanged:
-        changed.insert(change.path);
-        break;
+      case Kind::kFolderAdded: added.insert(change.path); break;
+      case Kind::kFilesChanged: changed.insert(change.path); break;
     }
   }
   // The library folder a path is in: the innermost that holds it.
   const auto root_of = [&](const std::string& path) {
     const std::string* found = nullptr;
     for (const std::string& root : roots) {
-      if (IsAtOrBelow(path, root) && (found == nullptr || root.size() > found->size())) found = &root;
+      if (IsAtOrBelow(path, root) && (found == nullptr || root.size() > found->size()))
+        found = &root;
     }
     return found;
   };

@@ -72,7 +72,8 @@ class LibraryScanner {
   // Reads the changes waiting into *changes, without blocking.
   void ReadChanges(std::vector<FolderWatch::Change>* changes) { watch_.Read(changes); }
   // Takes in changes the watch reported.
-  bool Apply(const std::vector<FolderWatch::Change>& changes, const std::vector<std::string>& roots);
+  bool Apply(const std::vector<FolderWatch::Change>& changes,
+             const std::vector<std::string>& roots);
 
  private:
   struct Pending {

@@ -98,8 +98,8 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
     *error = "cannot use write-ahead logging (" + mode + ")";
     return false;
   }
-  return Configure(db, error) && db->Exec("BEGIN IMMEDIATE", error) &&
-         db->Exec(kSchema, error) && db->Exec("COMMIT", error);
+  return Configure(db, error) && db->Exec("BEGIN IMMEDIATE", error) && db->Exec(kSchema, error) &&
+         db->Exec("COMMIT", error);
 }
 
 bool OpenLibraryForReading(const std::string& path, SqliteDb* db, std::string* error) {

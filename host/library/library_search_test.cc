@@ -1,5 +1,5 @@
 // Searching and browsing the library made in the test.
-#include "host/library/library_test_support.h"
+#include "testing/library_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST_F(LibraryTest, ASearchMatchesTheLastWordByItsFirstLettersAndPagesWithATotal
       {"J\xC3\xB3", true, 1},
       {"bjork jo", true, 1},
       {"bjo jog", false, 0},  // only the last word is a prefix
-      {"jo ", false, 0},       // a space after it: the word is done
-      {"debut 01", true, 1},   // the file name counts
+      {"jo ", false, 0},      // a space after it: the word is done
+      {"debut 01", true, 1},  // the file name counts
       {"AC/DC", false, 3 * kTracksPerAlbum},
       {"", false, 0},
       {"\"", false, 0},
@@ -106,9 +106,15 @@ TEST_F(LibraryTest, BrowseListsArtistsAlbumsTracksAndFoldersInOrder) {
   std::vector<std::string> artists;
   for (const LibraryArtist& a : q.Artists()) artists.push_back(a.name);
   // ASCII letters without regard to case; other letters by their bytes.
-  const std::vector<std::string> expected_artists = {
-      "", "AC/DC", "Bj\xC3\xB6rk", "Miles Davis", "Sigur R\xC3\xB3s", "The Beatles",
-      "Various Artists", "\xC3\x93lafur Arnalds", "\xC3\x9Cn\xC3\xAF Artist"};
+  const std::vector<std::string> expected_artists = {"",
+                                                     "AC/DC",
+                                                     "Bj\xC3\xB6rk",
+                                                     "Miles Davis",
+                                                     "Sigur R\xC3\xB3s",
+                                                     "The Beatles",
+                                                     "Various Artists",
+                                                     "\xC3\x93lafur Arnalds",
+                                                     "\xC3\x9Cn\xC3\xAF Artist"};
   EXPECT_EQ(artists, expected_artists);
   EXPECT_EQ(q.Artists().front().tracks, kUntagged + 1);  // the untagged and the unreadable
 
@@ -121,9 +127,9 @@ TEST_F(LibraryTest, BrowseListsArtistsAlbumsTracksAndFoldersInOrder) {
   EXPECT_EQ(q.AlbumsOf("Bj\xC3\xB6rk")[2].year, 1992u);
 
   const std::vector<std::string> compilation = Titles(q.TracksOf("Various Artists", "Compilation"));
-  EXPECT_EQ(compilation, (std::vector<std::string>{"Piece 1.1", "Piece 1.2", "Piece 1.3", "Piece 1.4",
-                                                   "Piece 1.5", "Piece 2.1", "Piece 2.2", "Piece 2.3",
-                                                   "Piece 2.4", "Piece 2.5"}));
+  EXPECT_EQ(compilation, (std::vector<std::string>{
+                             "Piece 1.1", "Piece 1.2", "Piece 1.3", "Piece 1.4", "Piece 1.5",
+                             "Piece 2.1", "Piece 2.2", "Piece 2.3", "Piece 2.4", "Piece 2.5"}));
   const std::vector<LibraryTrack> debut = q.TracksOf("Bj\xC3\xB6rk", "Debut");
   ASSERT_EQ(debut.size(), static_cast<std::size_t>(kTracksPerAlbum));
   for (std::size_t i = 0; i < debut.size(); ++i) EXPECT_EQ(debut[i].track, i + 1);

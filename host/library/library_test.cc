@@ -1,7 +1,7 @@
 // The library against real tagged files made in the test: the first scan
 // and the next, an unreadable file, the folders kept in the file, asks
 // answered through the player's loop, and a bad database file.
-#include "host/library/library_test_support.h"
+#include "testing/library_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST_F(LibraryTest, TheFirstScanFindsEveryFileWithItsTagsAndALaterOneReadsNothin
   EXPECT_FALSE(untagged.tracks[0].unreadable);
   const LibrarySearchPage unicode = q.Search("\xE3\x83\x88\xE3\x83\xA9", 0, 10);
   ASSERT_EQ(unicode.total, 1);
-  EXPECT_EQ(unicode.tracks[0].path, (music_ / "\xC3\x9Cn\xC3\xAF" / "\xE6\x97\xA5\xE6\x9C\xAC.ogg").string());
+  EXPECT_EQ(unicode.tracks[0].path,
+            (music_ / "\xC3\x9Cn\xC3\xAF" / "\xE6\x97\xA5\xE6\x9C\xAC.ogg").string());
 
   // Started again over the same file: every file is seen, none read again
   // (the unreadable one neither), and the ids stay.
@@ -180,8 +181,9 @@ TEST_F(LibraryTest, ABadDatabaseFileIsSaidOnceAndTheLibraryRebuiltOnRequest) {
     sqlite3* holder = nullptr;
     if (std::string(c.reason) == "database is locked") {
       ASSERT_EQ(sqlite3_open(db_.c_str(), &holder), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                     "CREATE TABLE held(x);",
+      ASSERT_EQ(sqlite3_exec(holder,
+                             "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                             "CREATE TABLE held(x);",
                              nullptr, nullptr, nullptr),
                 SQLITE_OK);
     } else {

@@ -1,5 +1,5 @@
 // Changes under the library folders, taken in while the player runs.
-#include "host/library/library_test_support.h"
+#include "testing/library_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,7 @@ TEST_F(LibraryTest, FilesAddedChangedMovedAndDeletedUnderTheFoldersAreTakenInWit
          const LibrarySearchPage page = q->Search("renamed tune", 0, 10);
          return count("brand new") == 0 && page.total == 1 && page.tracks[0].library_id == fresh_id;
        }},
-      {"a file moved to another folder",
-       [&] { fs::rename(fresh, moved); },
+      {"a file moved to another folder", [&] { fs::rename(fresh, moved); },
        [&] {
          const LibrarySearchPage page = q->Search("renamed tune", 0, 10);
          // The folders it left hold no music now, and are no longer listed.

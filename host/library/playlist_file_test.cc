@@ -10,7 +10,7 @@
 
 #include "host/library/library_scan.h"
 #include "host/player/player.h"
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "testing/temp_folder.h"

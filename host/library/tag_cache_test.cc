@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/player/player.h"
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "platform/message_loop.h"
 
 namespace host {

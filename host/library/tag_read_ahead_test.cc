@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/player/player.h"
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "host/library/tag_cache.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"

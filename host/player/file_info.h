@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/library/tag_reader.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 

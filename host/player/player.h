@@ -1,6 +1,8 @@
-// The player: its main window and the procedure that answers every player
-// operation (platform/messages.h) over a real playlist, tags read with TagLib
-// and a playback clock.
+// The player's main window: the procedure that decodes every player
+// operation (sdk/player_operations.h) into a call of the player's core
+// (player_core.h: a real playlist, tags read with TagLib and a playback
+// clock), and sends the player's notices (the end of a track, the change
+// notice of sdk/change_notice.h) through the window.
 //
 // Plug-ins reach the player only by messages to main_window(); the player
 // program itself uses AddPath. Everything runs on the thread that created
@@ -85,63 +87,41 @@
 // Tags and lengths (IPC_GET_EXTENDED_FILE_INFO, IPC_GET_BASIC_FILE_INFO, see
 // file_info.h) are read once per file name, on the first question, and
 // cached (with reading ahead on, on workers: a file still unread after a
-// moment answers empty tags and length -1, and its own once read); a song without a title tag is titled by its file name without the
-// extension (tag_reader.h); a file TagLib cannot read has no other tags,
-// length -1, and stays a playlist entry. A question naming a file by the very text
+// moment answers empty tags and length -1, and its own once read); a song without a title tag is
+// titled by its file name without the extension (tag_reader.h); a file TagLib cannot read has no
+// other tags, length -1, and stays a playlist entry. A question naming a file by the very text
 // IPC_GETPLAYLISTFILE last gave, as a song page asks, is answered from that
 // entry's cache slot without looking the name up.
+//
+// Changes: every change of the player's state, whatever brought it (an
+// operation, a button, an add, the end of a track, tags or entries its
+// workers brought in), is collected with the others of the same loop round
+// and announced once, as WM_PLAYER_CHANGED sent to the main window with the
+// mask of what changed (sdk/change_notice.h). A question, or a command that
+// changes nothing (stop when stopped, the position it already has, the
+// volume it already has), announces nothing.
 //
 // WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
 // answer 0.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "host/library/add_queue.h"
-#include "host/output/output.h"
-#include "host/player/playlist.h"
+#include "host/player/player_core.h"
+#include "host/player/player_options.h"
 #include "host/player/playlist_editor.h"
-#include "host/library/tag_cache.h"
 #include "platform/message_loop.h"
+#include "platform/messages.h"
 #include "platform/types.h"
 
 namespace host {
 
-struct PlayerOptions {
-  // Where sound goes; null: a NullOutput keeping time on the loop's clock.
-  std::unique_ptr<Output> output;
-  // Seeds the shuffle order; 0: a random seed.
-  std::uint32_t shuffle_seed = 0;
-  // Reads one file's tags; empty: TagLib.
-  TagCache::Reader tag_reader;
-  // Reads tags only on workers of their own (see tag_read_ahead.h), ahead
-  // for the files added and at once for a file asked about, so that no
-  // question waits on a file. The tag reader must then be safe to call on
-  // several threads at once.
-  bool read_tags_ahead = false;
-  // Expands the folders and playlist files added by WM_COPYDATA on a thread
-  // of their own (see add_queue.h), their entries appended as they are
-  // found. AddPath itself always expands at once.
-  bool add_in_background = false;
-  // Called when the main window gets WM_CLOSE; empty: nothing happens.
-  std::function<void()> on_close;
-};
-
 class Player {
  public:
-  static constexpr int kDefaultVolume = 255;
-  // Posted to the main window by the tag workers when reads wait to be taken
-  // in, and by the add queue when entries wait to be appended: what watches
-  // the window learns from them that tags or entries have come.
-  static constexpr UINT kTagsReadMessage = 0x8002;
-  static constexpr UINT kEntriesFoundMessage = 0x8003;
-  static constexpr int kMaxVolume = 255;
+  static constexpr int kDefaultVolume = PlayerCore::kDefaultVolume;
+  static constexpr int kMaxVolume = PlayerCore::kMaxVolume;
 
   // Creates the main window and the playlist-editor window on loop.
   // REQUIRES: loop is the calling thread's current loop and outlives the
@@ -163,16 +143,13 @@ class Player {
   // folder's audio files; see add_path.h) at once. Returns the number of
   // entries added. WM_COPYDATA with IPC_PLAYFILE does the same, unless adds
   // go to the background.
-  std::size_t AddPath(const std::string& path);
+  std::size_t AddPath(const std::string& path) { return core_.AddPath(path); }
 
   // Whether a worker is reading a file's tags now: a program ending then
   // leaves it to the end of the process rather than wait for it.
-  bool tag_reads_under_way() const { return tags_.reads_under_way(); }
+  bool tag_reads_under_way() const { return core_.tag_reads_under_way(); }
 
  private:
-  enum class State { kStopped, kPlaying, kPaused };
-  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
-
   static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   // Procedure for a window other than the last one answered: finds its
   // player (the window's user data), keeps it as the last one, and handles
@@ -182,84 +159,33 @@ class Player {
   LRESULT HandleOperation(LPARAM operation, WPARAM argument);
   LRESULT HandleCopyData(LPARAM lparam);
   void HandleButton(unsigned button);
-  void HandleEndOfTrack(WPARAM serial);
-  // Sends WM_WA_MPEG_EOF for the play with this serial, if it still goes on
-  // (failed: the track could not be played), or stops after a run of
-  // failures as long as the playlist.
-  void AnnounceEndOfTrack(WPARAM serial, bool failed);
-
-  // Posted by the output's end of a track to the main window, where it is
-  // turned into WM_WA_MPEG_EOF (or dropped) when the loop delivers it. In the
-  // range applications keep for themselves, so no operation uses it.
-  static constexpr UINT kTrackEndedMessage = 0x8001;
-  // Its lParam for a track that could not be played.
-  static constexpr LPARAM kTrackFailed = 1;
-  // Entries appended per message from the add queue: a folder of a hundred
-  // thousand files comes in pieces, with requests served between them.
-  static constexpr std::size_t kEntriesPerMessage = 2000;
-  // Appends the next entries the add queue found.
-  void TakeEntriesFound();
-  // How long an add waits for the add queue to finish expanding what it was
-  // given. A playlist file or a small folder is done in well under a
-  // millisecond: its entries are then in the playlist before the sender's
-  // next step (a load answer's playlist length, a play at a position just
-  // loaded). A large one goes on in the background once this has passed.
-  static constexpr std::chrono::milliseconds kQuickExpansion{10};
-  // After an add went to the add queue: waits up to kQuickExpansion and,
-  // when the queue is done by then, appends everything it found at once.
-  void TakeExpansionIfQuick();
-
-  // Appends entries (up to the playlist's cap) and queues their tags to be
-  // read ahead; the number appended.
-  std::size_t AppendEntries(std::vector<std::string> entries);
-  // Takes in the tags read, and gives the playing track its length once it
-  // is known.
-  void TakeTagsRead();
-
-  void Play();
-  void Pause();
-  void Stop();
-  void Next();
-  void Previous();
-  void StartEntry(std::size_t index);
-  bool DeleteEntry(LPARAM index);
-  void ClearPlaylist();
   LRESULT SetVolume(WPARAM argument);
   LRESULT OutputTime(WPARAM mode);
-  LRESULT JumpToTime(WPARAM position_ms);
-  LRESULT FileName(WPARAM index);
-  // The information of the file a question names by filename (not null).
-  const TrackInfo& TrackOf(const char* filename);
-  // The information of entry index's file. REQUIRES: index < playlist size.
-  const TrackInfo& EntryTrack(std::size_t index);
+  // Sends WM_PLAYER_CHANGED with what changed since the last.
+  void AnnounceChanges();
+  // What the core reports, as messages to the main window.
+  PlayerCoreHooks Hooks();
 
-  std::unique_ptr<Output> output_;
+  // The player's own messages, posted to its main window; in the range kept
+  // for applications (sdk/change_notice.h leaves it to the player), so no
+  // operation uses them. Posted by the output's end of a track, turned into
+  // WM_WA_MPEG_EOF (or dropped) when the loop delivers it:
+  static constexpr UINT kTrackEndedMessage = WM_APP + 1;
+  // Posted by the tag workers when reads wait to be taken in, and by the add
+  // queue when entries wait to be appended:
+  static constexpr UINT kTagsReadMessage = WM_APP + 2;
+  static constexpr UINT kEntriesFoundMessage = WM_APP + 3;
+  // Posted at the first change of a round, turned into WM_PLAYER_CHANGED:
+  static constexpr UINT kChangesMessage = WM_APP + 4;
+  // Its lParam for a track that could not be played.
+  static constexpr LPARAM kTrackFailed = 1;
+
   std::function<void()> on_close_;
-  TagCache tags_;
-  Playlist playlist_;
-  State state_ = State::kStopped;
-  std::size_t playing_entry_ = kNoEntry;
-  // The playing track started before its length was known: the output is
-  // told the length once the file has been read.
-  bool playing_length_unknown_ = false;
-  WPARAM serial_ = 0;  // of the play going on; 0 before the first
-  // Tracks that could not be played, one after another (AnnounceEndOfTrack).
-  std::size_t failed_in_a_row_ = 0;
-  // The entry whose name IPC_GETPLAYLISTFILE gave last, as it was then: the
-  // tag questions that follow usually name that very text. It holds while
-  // the playlist's generation is the one noted.
-  struct NamedEntry {
-    const char* text = nullptr;
-    const std::string* path = nullptr;
-    TagCache::Slot* tags = nullptr;
-    std::uint64_t generation = 0;
-  };
-  NamedEntry last_named_;
-  bool repeat_ = false;
-  int volume_ = kDefaultVolume;
-  PlaylistEditor editor_;
+  // First: the core's hooks post to it, and the workers they go to may
+  // start as the core is made.
   HWND main_window_ = nullptr;
-  std::unique_ptr<AddQueue> add_queue_;  // null unless adds go to the background
+  PlayerCore core_;
+  PlaylistEditor editor_;
 };
 
 }  // namespace host

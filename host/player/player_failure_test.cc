@@ -11,12 +11,12 @@
 
 #include "host/output/gst_output.h"
 #include "host/output/null_output.h"
-#include "host/player/player.h"
-#include "host/player/player_test_support.h"
 #include "host/output/wav_sink.h"
+#include "host/player/player.h"
+#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
+#include "sdk/player_operations.h"
 #include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 

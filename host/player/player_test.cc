@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/player/player_test_support.h"
+#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 namespace {

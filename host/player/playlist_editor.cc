@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 

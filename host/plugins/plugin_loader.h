@@ -1,5 +1,5 @@
 // Loading general-purpose plug-ins: every gen_*.so of a folder, opened with
-// dlopen and reached only through its exported record (platform/plugin_abi.h).
+// dlopen and reached only through its exported record (sdk/plugin_abi.h).
 //
 // A library is kept only when it exports winampGetGeneralPurposePlugin, the
 // export returns a record, the record's version is one this player knows
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/plugin_abi.h"
 #include "platform/types.h"
+#include "sdk/plugin_abi.h"
 
 class PluginLoader {
  public:

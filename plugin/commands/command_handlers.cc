@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "platform/messages.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
 #include "plugin/commands/queue_commands.h"
 #include "plugin/commands/settings_command.h"
 #include "plugin/settings/command_table.h"
+#include "sdk/player_operations.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unique_ptr<CommandHandler> MakeHandler(HttpRequest& request, ResponseWriter
 }
 
 // The commands that press one of the player's buttons.
-template <WPARAM kButton>
+template <sdk::Button kButton>
 std::unique_ptr<CommandHandler> MakeButton(HttpRequest& request, ResponseWriter& writer) {
   return std::make_unique<ButtonCommand>(request, writer, kButton);
 }
@@ -33,9 +33,9 @@ struct Registration {
 // The handler of every command, by id; its name is in kCommandNames.
 constexpr Registration kRegistry[] = {
     {CMD_PLAY, &MakeHandler<PlayCommand>},
-    {CMD_STOP, &MakeButton<WINAMP_BUTTON4>},
-    {CMD_NEXT, &MakeButton<WINAMP_BUTTON5>},
-    {CMD_PREV, &MakeButton<WINAMP_BUTTON1>},
+    {CMD_STOP, &MakeButton<sdk::kButtonStop>},
+    {CMD_NEXT, &MakeButton<sdk::kButtonNext>},
+    {CMD_PREV, &MakeButton<sdk::kButtonPrevious>},
     {CMD_QUEUE, &MakeHandler<QueueCommand>},
     {CMD_CURRENT, &MakeHandler<CurrentCommand>},
     {CMD_SHOW_QUEUE, &MakeHandler<ShowQueueCommand>},
@@ -44,9 +44,9 @@ constexpr Registration kRegistry[] = {
     {CMD_SHOW_BLOCK, &MakeHandler<ShowBlockCommand>},
     {CMD_CONNECT, &MakeHandler<ConnectCommand>},
     {CMD_LOAD, &MakeHandler<LoadCommand>},
-    {CMD_PAUSE, &MakeButton<WINAMP_BUTTON3>},
-    {CMD_SHUFFLE, &MakeButton<WINAMP_FILE_SHUFFLE>},
-    {CMD_REPEAT, &MakeButton<WINAMP_FILE_REPEAT>},
+    {CMD_PAUSE, &MakeButton<sdk::kButtonPause>},
+    {CMD_SHUFFLE, &MakeButton<sdk::kButtonShuffle>},
+    {CMD_REPEAT, &MakeButton<sdk::kButtonRepeat>},
     {CMD_LOGOUT, &MakeHandler<LogoutCommand>},
     {CMD_REMOVE_QUEUE, &MakeHandler<RemoveQueueCommand>},
     {CMD_REMOVE_BLOCK, &MakeHandler<RemoveBlockCommand>},

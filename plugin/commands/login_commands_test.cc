@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/basic_auth.h"
 
 namespace {

@@ -2,42 +2,37 @@
 
 #include "plugin/commands/position_parameter.h"
 
-#include "platform/messages.h"
 #include "platform/text.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
 
 namespace {
 
 constexpr const char* kVolumeInvalid = "Position Parameter Is Invalid";
 
-void SetPlayerVolume(HWND player, int volume) {
-  PlayerOp(player, IPC_SETVOLUME, static_cast<WPARAM>(static_cast<LPARAM>(volume)));
-}
-
 }  // namespace
 
 void ButtonCommand::Execute(PluginState& state) {
-  PlayerButton(state.hwndWinamp, button_);
+  sdk::PlayerClient(state.hwndWinamp).Press(button_);
   writer_.SendCurrentSongPage();
 }
 
 void PlayCommand::Execute(PluginState& state) {
+  const sdk::PlayerClient player(state.hwndWinamp);
   const std::string pos = ExtractBetween(request_.szAction, "&pos=", "&");
   if (!pos.empty()) {
     int position = ReadNumber(pos);
-    if (IsValidPosition(state.hwndWinamp, position)) {
-      PlayerOp(state.hwndWinamp, IPC_SETPLAYLISTPOS, static_cast<WPARAM>(position));
-    }
+    if (IsValidPosition(state.hwndWinamp, position)) player.SetPosition(position);
   }
-  PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
+  player.Press(sdk::kButtonPlay);
   writer_.SendCurrentSongPage();
 }
 
 void VolumeCommand::Execute(PluginState& state) {
+  const sdk::PlayerClient player(state.hwndWinamp);
   const std::string pos = ExtractBetween(request_.szAction, "&pos=", "&");
   const std::string type = ExtractBetween(request_.szAction, "&type=", "&");
 
@@ -48,7 +43,7 @@ void VolumeCommand::Execute(PluginState& state) {
       writer_.SendMessagePage(kVolumeInvalid);
       return;
     }
-    SetPlayerVolume(state.hwndWinamp, WebToPlayerVolume(web_volume));
+    player.SetVolume(WebToPlayerVolume(web_volume));
     writer_.SendCurrentSongPage();
     return;
   }
@@ -57,17 +52,14 @@ void VolumeCommand::Execute(PluginState& state) {
     return;
   }
   if (platform::EqualsNoCase(type, "mute")) {
-    // -666 makes the player report its volume instead of setting one.
-    RememberedVolume() = static_cast<int>(PlayerOp(
-        state.hwndWinamp, IPC_SETVOLUME,
-        static_cast<WPARAM>(static_cast<LPARAM>(IPC_SETVOLUME_QUERY))));
-    SetPlayerVolume(state.hwndWinamp, 0);
+    RememberedVolume() = player.Volume();
+    player.SetVolume(0);
     writer_.SendCurrentSongPage();
     return;
   }
   // A mute at volume 0 remembers 0, which unmute cannot give back.
   if (platform::EqualsNoCase(type, "unmute") && RememberedVolume() > 0) {
-    SetPlayerVolume(state.hwndWinamp, RememberedVolume());
+    player.SetVolume(RememberedVolume());
     RememberedVolume() = VolumeCommand::kNoRememberedVolume;
     writer_.SendCurrentSongPage();
     return;

@@ -5,6 +5,7 @@
 
 #include "platform/types.h"
 #include "plugin/server/command_handler.h"
+#include "sdk/player_operations.h"
 
 // stop, next, prev, pause, shuffle and repeat: one WM_COMMAND button, then the
 // current-song page. "next" goes through the plug-in's own hook on the main
@@ -12,12 +13,12 @@
 // of a track does.
 class ButtonCommand : public CommandHandler {
  public:
-  ButtonCommand(HttpRequest& request, ResponseWriter& writer, WPARAM button)
+  ButtonCommand(HttpRequest& request, ResponseWriter& writer, sdk::Button button)
       : CommandHandler(request, writer), button_(button) {}
   void Execute(PluginState& state) override;
 
  private:
-  WPARAM button_;
+  sdk::Button button_;
 };
 
 // play [&pos=]: a valid position is selected first; an invalid one is dropped

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 

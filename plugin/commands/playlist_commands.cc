@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/messages.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "plugin/commands/load_name.h"
@@ -11,7 +10,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ std::string RemovedText(int position) {
   std::string text = kRemovedFormat;
   text.replace(text.find("%d"), 2, std::to_string(position));
   return text;
-}
-
-// Adds a song or a playlist file to the end of the player's playlist.
-void HandToPlayer(HWND player, const std::string& name) {
-  COPYDATASTRUCT copy{IPC_PLAYFILE, static_cast<std::uint32_t>(name.size() + 1), name.c_str()};
-  platform::SendMessage(player, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
 }
 
 }  // namespace
@@ -62,14 +55,12 @@ void PlaylistCommand::Execute(PluginState&) {
 void RemoveCommand::Execute(PluginState& state) {
   const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
   if (!position) return;
-  // The playlist editor takes the operation in wParam and the index in lParam.
-  HWND editor = reinterpret_cast<HWND>(PlayerOp(state.hwndWinamp, IPC_GETWND, IPC_GETWND_PE));
-  platform::SendMessage(editor, WM_USER, IPC_PE_DELETEINDEX, *position);
+  sdk::PlayerClient(state.hwndWinamp).Delete(static_cast<std::size_t>(*position));
   writer_.SendMessagePage(RemovedText(*position));
 }
 
 void ClearPlaylistCommand::Execute(PluginState& state) {
-  PlayerOp(state.hwndWinamp, IPC_DELETE);
+  sdk::PlayerClient(state.hwndWinamp).Clear();
   writer_.SendMessagePage(kPlaylistCleared);
 }
 
@@ -87,11 +78,12 @@ void LoadCommand::Execute(PluginState& state) {
     return;
   }
   if (platform::EqualsNoCase(type, "playlist")) {
-    PlayerOp(state.hwndWinamp, IPC_DELETE);
-    HandToPlayer(state.hwndWinamp, name);
+    const sdk::PlayerClient player(state.hwndWinamp);
+    player.Clear();
+    player.Add(name);
     writer_.SendMessagePage(kPlaylistLoaded);
   } else if (platform::EqualsNoCase(type, "song")) {
-    HandToPlayer(state.hwndWinamp, name);
+    sdk::PlayerClient(state.hwndWinamp).Add(name);
     writer_.SendMessagePage(kSongLoaded);
   } else {
     writer_.SendMessagePage(kInvalidType);

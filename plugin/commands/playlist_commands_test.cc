@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(PlaylistTest, CurrentPlaylistRemoveAndClear) {
 TEST_F(PlaylistTest, RemoveDeletesThatEntryAndNoOther) {
   SetPlaylist(5);
   Run("remove&pos=4");
-  EXPECT_THAT(player.files, ElementsAre("/music/song0.mp3", "/music/song1.mp3",
+  EXPECT_THAT(player.Files(), ElementsAre("/music/song0.mp3", "/music/song1.mp3",
                                         "/music/song2.mp3", "/music/song3.mp3"));
 }
 
@@ -72,7 +72,7 @@ TEST_F(PlaylistTest, ClearPlaylistLeavesTheQueueAndTheBlockList) {
   state.lists.songQueue.Enqueue(3);
   state.lists.blockList.Add("/music/song2.mp3");
   Run("clear_playlist");
-  EXPECT_TRUE(player.files.empty());
+  EXPECT_TRUE(player.playlist.empty());
   EXPECT_EQ(state.lists.songQueue.Size(), 1u);
   EXPECT_TRUE(state.lists.blockList.Contains("/music/song2.mp3"));
 }

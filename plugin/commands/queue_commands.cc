@@ -6,7 +6,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void RemoveQueueCommand::Execute(PluginState& state) {
 void BlockCommand::Execute(PluginState& state) {
   const std::optional<int> position = ReadRequiredPosition(request_, writer_, state.hwndWinamp);
   if (!position) return;
-  const char* name = PlayerFileName(state.hwndWinamp, *position);
+  const char* name = sdk::PlayerClient(state.hwndWinamp).FileName(*position);
   // A valid position always has a file; should the player give none, there
   // is nothing to block at that position.
   if (name == nullptr) {
@@ -64,7 +64,7 @@ void RemoveBlockCommand::Execute(PluginState& state) {
     writer_.SendMessagePage(kIdMissing);
     return;
   }
-  const char* name = PlayerFileName(state.hwndWinamp, ReadNumber(id));
+  const char* name = sdk::PlayerClient(state.hwndWinamp).FileName(ReadNumber(id));
   bool removed = name != nullptr && state.lists.blockList.Remove(name);
   writer_.SendMessagePage(removed ? kBlockRemoved : kBlockNotFound);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 
@@ -112,12 +112,13 @@ TEST_F(QueueCommandsTest, BlockAndRemoveBlock) {
 }
 
 TEST_F(QueueCommandsTest, BlockFollowsTheFileAcrossPositions) {
-  player.files = {"a.mp3", "b.mp3", "Shared.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "SHARED.MP3"};
+  player.SetFiles(
+      {"a.mp3", "b.mp3", "Shared.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "SHARED.MP3"});
   Run("block&pos=2");
   // The same file at another position is already blocked.
   EXPECT_EQ(Run("block&pos=7").message, "Song Already in Block List");
   // The playlist is reordered: the blocked file now stands at 6, another at 2.
-  player.files = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "shared.mp3"};
+  player.SetFiles({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "shared.mp3"});
   EXPECT_EQ(Run("remove_block&id=2").message, "Song was not in Block List");
   EXPECT_EQ(Run("remove_block&id=6").message, "Song removed from Block List");
   EXPECT_EQ(state.lists.blockList.Size(), 0u);

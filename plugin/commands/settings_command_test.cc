@@ -14,7 +14,7 @@
 
 #include "platform/file.h"
 #include "platform/profile.h"
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
@@ -367,7 +367,8 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "STYLESHEET_FROM_WEB=1\n"
       "LOGFILE=<DIR>Quelvar_Logfile.txt\n"
       "LOGFILE_FROM_WEB=1\n"
-      "EXTENDED_FORMAT=$song_title$\n";
+      "EXTENDED_FORMAT=$song_title$\n"
+      "ALLOWED_HOSTS=\n";
   // What the edit changes; every other line is as it was.
   const std::pair<const char*, const char*> changed_lines[] = {
       {"ENABLED=1", "ENABLED=0"},
@@ -392,6 +393,8 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
     ASSERT_NE(at, std::string::npos) << now;
     before.replace(at, std::strlen(now), was);
   }
+  // A file from before the Host check gains its one new key, at the end.
+  before.erase(before.find("ALLOWED_HOSTS=\n"));
   ASSERT_TRUE(testing_support::WriteFile(state.file.FilePath(), with_folder(before)));
   state.lists.songQueue.Clear();
   state.lists.blockList.Clear();

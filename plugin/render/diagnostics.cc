@@ -2,7 +2,6 @@
 
 #include "plugin/render/page_builder.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ const char* StatusWord(LRESULT playing) {
 }  // namespace
 
 PlayerSnapshot ReadPlayerSnapshot(HWND player) {
-  return ReadPlayerSnapshot(PlayerQuestions(player, nullptr, nullptr));
+  return ReadPlayerSnapshot(sdk::PlayerQuestions(player, nullptr, nullptr));
 }
 
-PlayerSnapshot ReadPlayerSnapshot(const PlayerQuestions& questions) {
+PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerQuestions& questions) {
   PlayerSnapshot state;
   state.status = StatusWord(questions.Op(IPC_ISPLAYING));
   state.elapsed_ms = static_cast<long>(questions.Op(IPC_GETOUTPUTTIME));

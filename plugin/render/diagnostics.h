@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_questions.h"
 
 class PageBuilder;
 
@@ -23,7 +23,7 @@ struct PlayerSnapshot {
 // Asks the player, in this order: playing state, output time, shuffle, repeat,
 // playlist length; through questions (see PlayerQuestions) in the second form.
 PlayerSnapshot ReadPlayerSnapshot(HWND player);
-PlayerSnapshot ReadPlayerSnapshot(const PlayerQuestions& questions);
+PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerQuestions& questions);
 
 // The elapsed time as the time-format setting shows it: 1 gives whole
 // seconds ("125"); 0, and any other value a hand-edited settings file may

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plugin/render/page_builder.h"
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.elapsed_ms) + " format " + std::to_string(c.time_format));
-    player().playing = c.playing;
+    player().status = c.playing;
     player().elapsed_ms = c.elapsed_ms;
     player().shuffle = c.shuffle;
     player().repeat = c.repeat;

@@ -6,7 +6,6 @@
 #include "plugin/render/escape.h"
 #include "plugin/render/page_builder.h"
 #include "plugin/render/song_fields.h"
-#include "plugin/player/player_interface.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/settings/plugin_state.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/types.h"
 #include "plugin/render/song_fields.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_questions.h"
 
 class PageBuilder;
 
@@ -47,7 +47,7 @@ class SongWriter {
 
   PageBuilder& page_;
   bool html_;
-  PlayerQuestions questions_;
+  sdk::PlayerQuestions questions_;
   std::vector<SongField> fields_;         // the request's fields within 0..9
   std::vector<const char*> metadata_;     // the player's name of each tag field, else null
   // The fixed text before the first field, between each two and after the

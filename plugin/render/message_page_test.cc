@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using MessagePageTest = PageTest;
 // One page spelled out whole, byte for byte, so the shared expected pieces
 // below are themselves checked against the wire form.
 TEST_F(MessagePageTest, HtmlMessagePageWhole) {
-  player().playing = 1;
+  player().status = 1;
   player().elapsed_ms = 125400;
   player().shuffle = 1;
   player().playlist.resize(3);
@@ -52,7 +52,7 @@ TEST_F(MessagePageTest, HtmlMessagePageWhole) {
 }
 
 TEST_F(MessagePageTest, XmlAuthFailurePageWhole) {
-  player().playing = 3;
+  player().status = 3;
   player().elapsed_ms = 999;
   player().repeat = 5;
   state().response.nTimeFormat = 1;

@@ -54,8 +54,8 @@ PageBuilder::~PageBuilder() {
 
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
 
-PlayerQuestions PageBuilder::questions() const {
-  return PlayerQuestions(player(), cache_.hookProc, cache_.playerProc);
+sdk::PlayerQuestions PageBuilder::questions() const {
+  return sdk::PlayerQuestions(player(), cache_.hookProc, cache_.playerProc);
 }
 
 void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines) {

@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "plugin/player/player_interface.h"
-#include "plugin/settings/response_settings.h"
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
+#include "plugin/settings/response_settings.h"
+#include "sdk/player_questions.h"
 
 class PluginState;
 struct PageRequest;
@@ -41,9 +41,9 @@ class PageBuilder {
   // let go instead of kept.
   static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
   // Room before the body for the longest head: the 401 lines, a date, the
-  // longest content type, the extra lines of any page (the app's, about 70
-  // bytes) and a 20-digit length.
-  static constexpr std::size_t kHeadRoom = 384;
+  // longest content type, the extra lines of any page (the app's, about 250
+  // bytes with its policy's two hashes) and a 20-digit length.
+  static constexpr std::size_t kHeadRoom = 640;
 
   // Takes the owner's kept answer buffer, emptied. REQUIRES: owner and
   // request outlive the builder.
@@ -60,7 +60,7 @@ class PageBuilder {
   HWND player() const;
   // The player's questions for this page (PlayerQuestions, past the hook
   // while it is over the window).
-  PlayerQuestions questions() const;
+  sdk::PlayerQuestions questions() const;
   // What pages keep between answers, and the route to the player's procedure.
   RenderCache& cache() const { return cache_; }
   // The song fields the request's "&info=" value chooses.

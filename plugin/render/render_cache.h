@@ -2,7 +2,7 @@
 // only its own work. Not settings: nothing here is saved, and each piece
 // checks for itself that what it keeps is still right.
 //
-// Thread: the player's; one instance lives in the plug-in's state.
+// Thread: the player's; one instance lives in the server's state (ServerState).
 #pragma once
 
 #include <string>
@@ -17,6 +17,9 @@ struct RenderCache {
   // The response file, kept open between answers, and its path.
   platform::OverwrittenFile responseFile;
   std::string responsePath;
+  // Whether the last copy of an answer could not be written, so that a
+  // file that stays unwritable is told on standard error once, not per answer.
+  bool responseCopyFailing = false;
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;

@@ -1,5 +1,8 @@
 #include "plugin/render/response_writer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -13,11 +16,18 @@
 
 namespace {
 
-// The app is served to a link from any site, so no other site may show it in
-// a frame of its own page, where clicks meant for that page could land on
-// the remote's buttons.
-constexpr std::string_view kAppFramingLines =
-    "X-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\n";
+// The app's own header lines. It is served to a link from any site, so no
+// other site may show it in a frame of its own page, where clicks meant for
+// that page could land on the remote's buttons; its policy runs only its
+// own inline script and style (by their hashes), so a text of the player's
+// that ever slipped into the page as markup could run nothing; and no
+// answer of the remote's is taken for another type than it says.
+std::string AppHeaderLines() {
+  std::string lines = "X-Frame-Options: DENY\nContent-Security-Policy: ";
+  lines.append(WebAppContentPolicy());
+  lines.append("\nX-Content-Type-Options: nosniff\n");
+  return lines;
+}
 
 }  // namespace
 
@@ -58,12 +68,22 @@ void ResponseWriter::Send(std::string_view bytes) {
   // answer. Overwritten rather than truncated and rewritten: a file cut to
   // zero is flushed to disk at close, which would make every answer wait for
   // the disk. A file that cannot be written does not keep the client from
-  // its answer.
+  // its answer. Nothing put in the file's place (a link to a file elsewhere,
+  // a FIFO) is written through: it is replaced by a fresh file, or, when it
+  // cannot be (a folder), the copy is skipped.
   RenderCache& cache = cache_;
   cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
-  cache.responseFile.Write(cache.responsePath.c_str(), bytes);
+  if (cache.responseFile.Write(cache.responsePath.c_str(), bytes)) {
+    cache.responseCopyFailing = false;
+    return;
+  }
+  if (!cache.responseCopyFailing) {
+    std::fprintf(stderr, "Quelvar: the answers are not copied to %s: %s\n",
+                 cache.responsePath.c_str(), std::strerror(errno));
+    cache.responseCopyFailing = true;
+  }
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {
@@ -97,8 +117,9 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
 }
 
 void ResponseWriter::SendAppPage() {
+  static const std::string kAppHeaderLines = AppHeaderLines();
   SendPageAs(FORMAT_HTML, [](PageBuilder& page) {
-    page.AppendHeaders(PageStatus::kOk, kAppFramingLines);
+    page.AppendHeaders(PageStatus::kOk, kAppHeaderLines);
     page.Append(WebAppPage());
   });
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 #include "testing/file_contents.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -68,6 +74,81 @@ TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
   state().response.nResponseFormat = 2;
   EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); }), "");
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
+}
+
+// What someone may put in the response file's place, in the plug-in's
+// folder, to have the answers written somewhere else.
+struct PutInPlace {
+  const char* name;
+  // Puts it at place; outside is a file elsewhere that must stay as it is.
+  std::function<bool(const std::string& place, const std::string& outside)> put;
+  bool replaceable;  // false: stays, and the answer's copy is skipped
+};
+
+const PutInPlace kPutInPlace[] = {
+    {"symbolic link", [](const std::string& place, const std::string& outside) {
+       return symlink(outside.c_str(), place.c_str()) == 0;
+     }, true},
+    {"dangling symbolic link", [](const std::string& place, const std::string& outside) {
+       return symlink((outside + ".new").c_str(), place.c_str()) == 0;
+     }, true},
+    {"hard link", [](const std::string& place, const std::string& outside) {
+       return link(outside.c_str(), place.c_str()) == 0;
+     }, true},
+    {"FIFO", [](const std::string& place, const std::string&) {
+       return mkfifo(place.c_str(), 0644) == 0;
+     }, true},
+    {"folder", [](const std::string& place, const std::string&) {
+       return mkdir(place.c_str(), 0755) == 0 &&
+              testing_support::WriteFile(place + "/inside", "kept");
+     }, false},
+};
+
+// Whether path names (without following a link) a regular file of one link.
+bool IsLoneRegularFile(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+TEST_F(ResponseWriterTest, NothingPutInTheResponseFilesPlaceIsWrittenThrough) {
+  testing_support::TempFolder outside_folder{"quelvar-outside"};
+  ASSERT_TRUE(outside_folder.ok());
+  const std::string outside = outside_folder / "outside.txt";
+  const std::string place = ResponseFile();
+  // Both while the file is kept open from an earlier answer (the watch sees
+  // the change) and for a writer that has never opened it.
+  for (const bool kept : {true, false}) {
+    for (const PutInPlace& thing : kPutInPlace) {
+      SCOPED_TRACE(std::string(thing.name) + (kept ? ", file kept open" : ", fresh writer"));
+      ASSERT_TRUE(testing_support::WriteFile(outside, "not yours"));
+      std::filesystem::remove(outside + ".new");
+      Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage("Before"); });
+      std::filesystem::remove_all(place);
+      ASSERT_TRUE(thing.put(place, outside));
+
+      RenderCache fresh;
+      RenderCache& cache = kept ? this->cache() : fresh;
+      sink() = CapturingSink();
+      ResponseWriter writer(state(), cache, request());
+      writer.SendMessagePage("Playlist Cleared");
+
+      EXPECT_NE(sink().bytes.find("Playlist Cleared"), std::string::npos) << "the answer is sent";
+      EXPECT_EQ(testing_support::ReadFile(outside), "not yours");
+      EXPECT_FALSE(std::filesystem::exists(outside + ".new"));
+      if (thing.replaceable) {
+        EXPECT_TRUE(IsLoneRegularFile(place));
+        EXPECT_EQ(testing_support::ReadFile(place), sink().bytes);
+      } else {
+        EXPECT_EQ(testing_support::ReadFile(place + "/inside"), "kept");
+      }
+      // Nothing is left beside it.
+      for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+        EXPECT_EQ(entry.path().filename().string().find(".fresh-"), std::string::npos)
+            << entry.path();
+      }
+      std::filesystem::remove_all(place);
+    }
+  }
 }
 
 TEST_F(ResponseWriterTest, AnswerOfMegabytesCarriesItsLengthAndTheFileHoldsItWhole) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 
@@ -29,6 +29,8 @@ struct State {
   std::string log_file;
   bool save_login, clear_queue, clear_block, perm_block;
   std::string host;
+  // The last row, which came with the Host check; the page grew by it.
+  std::string allowed_hosts;
 };
 
 const char* Checked(bool on) { return on ? " checked" : ""; }
@@ -98,6 +100,9 @@ std::string ExpectedHtml(const State& s, const std::string& host, const std::str
   page += Row("formPermBlock",
               std::string("Use Permanent Block List: <input type=\"checkbox\" name=\"bPermBlock\"") +
                   Checked(s.perm_block) + ">");
+  page += Row("formAllowedHosts",
+              "Allowed Host Names: <input type=\"text\" name=\"szAllowedHosts\" value=\"" +
+                  s.allowed_hosts + "\"\t\t\t\t\t\tmaxlength=\"260\" size=\"75\">");
   page += Row("formEditField", "<input type=\"submit\" name=\"edit\" value=\"Edit\" id=\"formEdit\">");
   page += "\t</table>\n\t</form>\n";
   page += expected::DiagnosticsHtml("stop", s.time_format == 1 ? "0" : "0:00", 0, 0, 0) + "</html>\n\n";
@@ -125,6 +130,7 @@ std::string ExpectedXml(const State& s, const std::string& stylesheet, const std
   page += "\t\t<bClearQueue>" + on(s.clear_queue) + "</bClearQueue>\n";
   page += "\t\t<bClearBlock>" + on(s.clear_block) + "</bClearBlock>\n";
   page += "\t\t<bPermBlock>" + on(s.perm_block) + "</bPermBlock>\n";
+  page += "\t\t<szAllowedHosts>" + s.allowed_hosts + "</szAllowedHosts>\n";
   page += "\t</settings>\n" +
           expected::DiagnosticsXml(nullptr, "stop", s.time_format == 1 ? "0" : "0:00", 0, 0, 0) +
           "</response>\n\n";
@@ -142,14 +148,14 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
   };
   Case cases[2] = {
       {{true, 8080, 0, "/srv/q/style.css", false, {}, "$playlist_id$$song_artist$$song_title$$song_album$",
-        0, true, "/srv/q/log.txt", false, true, false, true, "127.0.0.1:8080"},
+        0, true, "/srv/q/log.txt", false, true, false, true, "127.0.0.1:8080", ""},
        "127.0.0.1:8080", "/srv/q/style.css", "$playlist_id$$song_artist$$song_title$$song_album$",
        "/srv/q/log.txt", "/srv/q/style.css", "$playlist_id$$song_artist$$song_title$$song_album$",
        "/srv/q/log.txt"},
       // Disabled, XML, seconds, every other flag flipped, an ampersand in a
       // path, quotes in a path and an empty Host.
       {{false, 70000, 1, "/srv/Rock & Roll/style.css", true, {}, "$song_title$", 1, false,
-        "/srv/it's \"here\"/log.txt", true, false, true, false, ""},
+        "/srv/it's \"here\"/log.txt", true, false, true, false, "", "music.example, proxy.home"},
        "", "/srv/Rock &amp; Roll/style.css", "$song_title$", "/srv/it&#39;s &quot;here&quot;/log.txt",
        "/srv/Rock &amp; Roll/style.css", "$song_title$", "/srv/it&apos;s &quot;here&quot;/log.txt"},
   };
@@ -174,6 +180,7 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
     state().lists.bClearQueue = s.clear_queue;
     state().lists.bClearBlock = s.clear_block;
     state().lists.bPermBlock = s.perm_block;
+    state().server.SetAllowedHosts(s.allowed_hosts);
     host() = s.host;
     std::string html = Answer("html", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); });
     EXPECT_EQ(html, ExpectedHtml(s, c.host_html, c.stylesheet_html, c.extended_html, c.log_html));

@@ -6,7 +6,7 @@
 #include "plugin/render/field_writer.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
 
 namespace {
 
@@ -37,21 +37,21 @@ void BuildSongPage(PageBuilder& page, const char* title, WriteSongs&& write_song
 void BuildCurrentSongPage(PageBuilder& page) {
   // Asked before anything is written, so the page shows the song that was
   // current when the request was answered.
-  int position = PlayerListPosition(page.player());
-  const char* file = PlayerFileName(page.player(), position);
+  const sdk::PlayerClient player(page.player());
+  int position = player.ListPosition();
+  const char* file = player.FileName(position);
   BuildSongPage(page, "Quelvar: Current Song in Winamp",
                 [&](SongWriter& songs) { songs.Write(position, file); });
 }
 
 void BuildIndexedSongPage(PageBuilder& page, int position) {
-  const char* file = PlayerFileName(page.player(), position);
+  const char* file = sdk::PlayerClient(page.player()).FileName(position);
   BuildSongPage(page, "Quelvar: Indexed Song", [&](SongWriter& songs) { songs.Write(position, file); });
 }
 
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
   BuildSongPage(page, "Quelvar: Playlist", [&](SongWriter& songs) {
-    HWND player = page.player();
-    long long length = PlayerListLength(player);
+    long long length = sdk::PlayerClient(page.player()).ListLength();
     long long wanted = limit == 0 ? length : limit;
     long long position = offset;
     long long count = 0;
@@ -80,9 +80,8 @@ void BuildSpecialResponsePage(PageBuilder& page, SpecialListKind kind) {
     if (kind == SpecialListKind::kBlock) {
       for (const std::string& name : owner.lists.blockList) songs.Write(kBlockListPosition, name.c_str());
     } else if (kind == SpecialListKind::kQueue) {
-      for (int position : owner.lists.songQueue) {
-        songs.Write(position, PlayerFileName(page.player(), position));
-      }
+      const sdk::PlayerClient player(page.player());
+      for (int position : owner.lists.songQueue) songs.Write(position, player.FileName(position));
     }
   });
 }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ class SongPagesTest : public PageTest {
 };
 
 TEST_F(SongPagesTest, CurrentSongPageWhole) {
-  player().current = 3;
+  player().position = 3;
   player().playlist[3].tags["artist"] = "Rock & Roll <Live>";
   std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   EXPECT_EQ(html,
@@ -148,7 +148,7 @@ TEST_F(SongPagesTest, InfoValueChoosesTheFieldsOnEverySongPage) {
   const Case cases[] = {{"id", &id},         {"Id", &id},       {"basic", &basic},
                         {"", &basic},        {"full", &basic},  {"extended", &extended},
                         {"EXTENDED", &extended}, {"filename", &filename}};
-  player().current = 4;
+  player().position = 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info);
     const Fields& f = *c.fields;

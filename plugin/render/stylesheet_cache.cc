@@ -13,9 +13,12 @@ void ReadChunks(const char* path, std::string_view confined_to, std::string* out
   // ever, on the player's thread.
   if (!file.IsRegularFile()) return;
   // The name of the file opened, not of the path: checked first, a link
-  // could be swapped in between the check and the open.
+  // could be swapped in between the check and the open. A hard link shares
+  // another file's contents and tells nothing of where that file lies, so
+  // only a file with one link is taken.
   if (!confined_to.empty() &&
-      !WebPathNamesKind(file.OpenedName(), std::string(confined_to), kStylesheetSuffixes)) {
+      (!file.IsLoneRegularFile() ||
+       !WebPathNamesKind(file.OpenedName(), std::string(confined_to), kStylesheetSuffixes))) {
     return;
   }
   char chunk[StylesheetCache::kChunk];

@@ -31,9 +31,10 @@ class StylesheetCache {
   // null).
   //
   // With a confining folder (a path set over the web), the file is read only
-  // when the file opened is a regular one whose name, links resolved at the
-  // time of the read, lies inside that folder and ends in ".css"; any other
-  // gives nothing. So a link put in the path's place later leads nowhere.
+  // when the file opened is a regular one with one link whose name, links
+  // resolved at the time of the read, lies inside that folder and ends in
+  // ".css"; any other gives nothing. So a link put in the path's place later
+  // (symbolic or hard) leads nowhere.
   std::string_view Contents(const char* path, std::string_view confined_to = {});
 
  private:

@@ -115,6 +115,12 @@ TEST_F(StylesheetCacheTest, ConfinedReadsFollowTheFileTheLinkNamesNow) {
   fs::remove(Path("style.css"));
   fs::create_symlink(Path("real.css"), Path("style.css"));
   EXPECT_EQ(confined("style.css"), "p { margin: 0; }\n");
+  // A hard link in its place shares the outside file's contents and names
+  // only itself: it gives nothing either (the dialog's path still reads it).
+  fs::remove(Path("style.css"));
+  fs::create_hard_link(secret, Path("style.css"));
+  EXPECT_EQ(confined("style.css"), "");
+  EXPECT_EQ(Contents("style.css"), "secret");
   // A folder of another name holds nothing of this one.
   EXPECT_EQ(std::string(cache_.Contents(Path("real.css").c_str(), outside.path())), "");
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/render/page_test_support.h"
+#include "testing/page_fixture.h"
 #include "testing/http_answer.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
     song.length_seconds = 200 + i;
     player().playlist.push_back(song);
   }
-  player().playing = 1;
+  player().status = 1;
   state().lists.blockList.Add(player().playlist[1].file);
   state().lists.blockList.Add("/gone/" + nasty);
   state().lists.songQueue.Enqueue(2);

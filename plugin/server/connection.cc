@@ -122,7 +122,11 @@ void Connection::DeliverCopy(std::string_view bytes) {
 }
 
 void Connection::BeginSending() {
-  if (phase_ == Phase::kReading) phase_ = Phase::kSending;
+  if (phase_ == Phase::kReading || phase_ == Phase::kHeld) phase_ = Phase::kSending;
+}
+
+void Connection::Hold() {
+  if (phase_ == Phase::kSending && !has_answer_) phase_ = Phase::kHeld;
 }
 
 Connection::Progress Connection::Send(bool* progressed) {

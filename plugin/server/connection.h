@@ -5,8 +5,9 @@
 // Phases: reading (collecting the request) -> sending (the answer is being
 // handed to the socket) -> draining (reading and dropping what the client
 // still sends, the sending side shut down unless the connection closes at
-// once) -> closed. Any phase may go to closed
-// at once on an error or a timeout.
+// once) -> closed. A request that may not be answered yet (a login attempt
+// that must wait) goes from sending to held, and back to sending when it is
+// served again. Any phase may go to closed at once on an error or a timeout.
 //
 // The connection only does the socket work of each phase; its ConnectionTable
 // decides when to call what, runs its timers and frees it. Thread: the
@@ -24,7 +25,7 @@
 
 class Connection final : public ResponseSink {
  public:
-  enum class Phase { kReading, kSending, kDraining, kClosed };
+  enum class Phase { kReading, kSending, kHeld, kDraining, kClosed };
 
   // What a read in the reading phase found.
   enum class ReadResult {
@@ -80,8 +81,11 @@ class Connection final : public ResponseSink {
   // the ConnectionTable keeps it.
   std::int64_t last_progress_ms = 0;
 
-  // Enters the sending phase (from reading).
+  // Enters the sending phase (from reading or held).
   void BeginSending();
+  // Enters the held phase (from sending, with no answer yet): the request
+  // stays as received, to be served again; nothing is read or sent.
+  void Hold();
   // Sends what the socket takes now. kDone once every byte is taken (the
   // phase is then draining, the sending side still open: closing at once
   // ends it as well, and ShutDownSending ends it for a client that is to be

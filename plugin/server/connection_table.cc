@@ -101,6 +101,9 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
     case Connection::Phase::kDraining:
       if (readable) Drain(it);
       return;
+    case Connection::Phase::kHeld:
+      // What the client sends meanwhile waits for the drain; if it has gone,
+      // the send after the wait finds out.
     case Connection::Phase::kClosed:
       return;
   }
@@ -123,12 +126,21 @@ void ConnectionTable::Serve(List::iterator it) {
   Connection& connection = **it;
   CancelTimer(connection);
   connection.BeginSending();
+  std::int64_t hold_ms = 0;
   {
     HttpRequest request;
     connection.FillRequest(request);
     if (serve_) serve_(request);
+    hold_ms = request.holdMs;
   }
   if (connection.phase() == Connection::Phase::kClosed) return;  // closed meanwhile
+  if (hold_ms > 0 && !connection.has_answer()) {
+    // Not to be answered yet: it waits here, costing the thread nothing,
+    // and is served again when its time comes.
+    connection.Hold();
+    ArmTimer(connection, hold_ms);
+    return;
+  }
   // What the socket did not take at once is held here now.
   pending_bytes_ += connection.held_bytes();
   connection.last_progress_ms = NowMs();
@@ -231,8 +243,11 @@ bool ConnectionTable::CloseOldestIdle() {
 ConnectionTable::List::iterator ConnectionTable::OldestIdle(std::int64_t now_ms) {
   for (auto it = open_.begin(); it != open_.end(); ++it) {
     const Connection& connection = **it;
-    if (connection.phase() == Connection::Phase::kReading &&
-        now_ms - connection.last_activity_ms() >= limits_.idle_ms) {
+    // A held request gives way like one still reading: it has waited at
+    // least as long since its last byte, and is a guesser's.
+    const bool waiting = connection.phase() == Connection::Phase::kReading ||
+                         connection.phase() == Connection::Phase::kHeld;
+    if (waiting && now_ms - connection.last_activity_ms() >= limits_.idle_ms) {
       return it;
     }
   }
@@ -282,6 +297,10 @@ void ConnectionTable::OnTimer(SOCKET s, std::uint64_t serial) {
   if (connection.phase() == Connection::Phase::kReading && !connection.received().empty()) {
     // The headers never ended: answer what came, as a single read would have.
     Serve(it);
+    return;
+  }
+  if (connection.phase() == Connection::Phase::kHeld) {
+    Serve(it);  // its wait is over
     return;
   }
   // Silent since accept, not reading its answer, or not closing: drop it.

@@ -9,6 +9,9 @@
 // (at the cap the oldest idle one still reading goes first, see kIdleMs),
 // and a cap on the bytes of answers held for clients that have not taken
 // them (past it, the one that has taken nothing for the longest goes).
+// A request the serving function holds (HttpRequest::holdMs, a login attempt
+// that must wait) waits here without an answer and is served again when its
+// time comes; at the cap it gives way like an idle one.
 //
 // A connection is never freed while one of its own calls may be on the
 // stack: closing takes it out of the table at once and frees it when the

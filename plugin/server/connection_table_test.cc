@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@
 #include "plugin/server/descriptor_limit.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_limits.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "testing/loopback_client.h"
 
 namespace {
@@ -131,6 +133,66 @@ TEST_F(ConnectionTableTest, BodyAfterCleanHeadersDoesNotCutTheAnswer) {
       close(fd);
     });
   }
+}
+
+// A request the serving function holds (a login attempt that must wait) is
+// kept without an answer and served again when its time comes, while others
+// are served meanwhile; at the cap a held one gives way like an idle one.
+TEST_F(ConnectionTableTest, AHeldRequestIsServedAgainLaterAndGivesWayAtTheCap) {
+  int asked = 0;
+  SetAnswer([&](HttpRequest& request) {
+    if (request.szRaw == kRequestA && ++asked == 1) {
+      request.holdMs = 300;
+      return;
+    }
+    request.sink->Deliver(Echo(request.szRaw));
+  });
+  std::int64_t held_ms = 0;
+  Reply other;
+  Run([&](int port) {
+    const auto start = std::chrono::steady_clock::now();
+    int a = Connect(port);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(SendAll(a, kRequestA));
+    other = Exchange(port, kRequestB);  // not held up by the one held
+    Reply held = ReadToEnd(a);
+    held_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(held.bytes, Echo(kRequestA));
+    EXPECT_TRUE(held.closed);
+    close(a);
+  });
+  EXPECT_EQ(other.bytes, Echo(kRequestB));
+  EXPECT_GE(held_ms, 290);
+  EXPECT_EQ(asked, 2);
+
+  // Held for long, with room for one connection: the newcomer is served,
+  // the held one closed unanswered.
+  ServerLimits limits;
+  limits.max_connections = 1;
+  limits.idle_ms = 100;
+  server_.connections().SetLimits(limits);
+  SetAnswer([&](HttpRequest& request) {
+    if (request.szRaw == kRequestA) {
+      request.holdMs = 20000;
+      return;
+    }
+    request.sink->Deliver(Echo(request.szRaw));
+  });
+  Reply given_way;
+  Reply newcomer;
+  Run([&](int port) {
+    int a = Connect(port);
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(SendAll(a, kRequestA));
+    Pause(300);
+    newcomer = Exchange(port, kRequestB);
+    given_way = ReadToEnd(a);
+    close(a);
+  });
+  EXPECT_EQ(newcomer.bytes, Echo(kRequestB));
+  EXPECT_EQ(given_way.bytes, "");
+  EXPECT_TRUE(given_way.closed);
 }
 
 TEST(AnnouncesBodyTest, ContentLengthAboveZeroOrAnyTransferEncoding) {

@@ -3,41 +3,9 @@
 #include <cstddef>
 
 #include "platform/text.h"
+#include "plugin/server/header_lines.h"
 
 namespace {
-
-// Plain loops rather than find_first_not_of with a set, which looks the set
-// up for every byte: this runs over every header of every request.
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-// Calls visit(name, value) for each header line, the request line and any
-// empty lines before it skipped, up to the empty line that ends the headers.
-template <typename Visit>
-void ForEachHeader(std::string_view text, Visit visit) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
-  if (at == text.size()) return;
-  at = text.find('\n', at);  // the end of the request line
-  while (at != std::string_view::npos && at + 1 < text.size()) {
-    const std::size_t start = at + 1;
-    at = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, at == std::string_view::npos ? text.npos : at - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty()) return;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    visit(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
-  }
-}
 
 // An authority (host and port) with the default port of http left out, so
 // that "x:80" and "x" name one origin.
@@ -71,7 +39,7 @@ const char* CrossSiteReason(std::string_view headers, bool cut) {
   bool has_fetch_site = false;
   bool fetch_site_foreign = false;
   bool names_origin = false;  // an Origin or Referer header is there to judge
-  ForEachHeader(headers, [&](std::string_view name, std::string_view value) {
+  header_lines::ForEach(headers, [&](std::string_view name, std::string_view value) {
     if (platform::EqualsNoCase(name, "Origin") || platform::EqualsNoCase(name, "Referer")) {
       names_origin = true;
     } else if (platform::EqualsNoCase(name, "Host") && !has_host) {
@@ -91,7 +59,7 @@ const char* CrossSiteReason(std::string_view headers, bool cut) {
   bool has_origin = false;
   bool origin_foreign = false;
   bool referer_foreign = false;
-  ForEachHeader(headers, [&](std::string_view name, std::string_view value) {
+  header_lines::ForEach(headers, [&](std::string_view name, std::string_view value) {
     if (platform::EqualsNoCase(name, "Origin")) {
       has_origin = true;
       if (!SameOriginAsHost(value, host)) origin_foreign = true;

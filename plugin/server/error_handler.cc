@@ -14,6 +14,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Request Command Is Disabled";
     case ErrorCode::kCrossSite:
       return "Cross-Site Requests Are Refused";
+    case ErrorCode::kForeignHost:
+      return "Requests for This Host Name Are Refused";
     case ErrorCode::kNone:
       break;
   }

@@ -12,6 +12,7 @@ enum class ErrorCode {
   kLoginNotNeeded,
   kCommandDisabled,
   kCrossSite,  // a page of another site sent it (see cross_site.h)
+  kForeignHost,  // its Host names what may not name the player (host_check.h)
 };
 
 // The sentence of code; "" for kNone.

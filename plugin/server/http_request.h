@@ -27,4 +27,8 @@ struct HttpRequest : PageRequest {
   // longer than the server reads.
   std::string_view headers;
   bool headersCut = false;
+  // Set by the dispatch when the request may not be answered yet (a login
+  // attempt that must wait): nothing is answered, and whoever holds the
+  // connection serves the request again after this many milliseconds.
+  std::int64_t holdMs = 0;
 };

@@ -1,10 +1,15 @@
 #include "plugin/server/request_dispatcher.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/message_loop.h"
 #include "platform/text.h"
 #include "plugin/server/cross_site.h"
+#include "plugin/server/host_check.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_log.h"
@@ -49,6 +54,22 @@ bool AsksForTheApp(std::string_view raw) {
   return RequestLine(raw).starts_with("GET / HTTP/");
 }
 
+// The loop's clock, which the connection table's waits run on.
+std::int64_t NowMs() {
+  const platform::MessageLoop* loop = platform::MessageLoop::Current();
+  return loop != nullptr ? loop->NowMs() : platform::SteadyClock::Instance().NowMs();
+}
+
+// text for a line on standard error: at most 100 bytes, each byte outside
+// printable ASCII (a terminal's controls among them) as '?'.
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, 100));
+  for (char& c : out) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 RequestDispatcher::RequestDispatcher(HandlerFactory factory) : factory_(factory) {}
@@ -61,7 +82,10 @@ RequestDispatcher::~RequestDispatcher() {
 void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state) {
   state_ = &state;
   writer_ = &writer;
+  request_ = &request;
   serve_app_ = false;
+  judging_login_ = false;
+  request.holdMs = 0;
   handler_.reset();
   error_ = std::make_unique<ErrorHandler>(request, writer);
 
@@ -70,14 +94,38 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
 
-  // Written here, before anything is decided, so refused requests are
-  // logged too.
+  Decide(request, writer, state);
+  // A login attempt that must wait is logged when it is judged, once.
+  if (request.holdMs > 0) return;
+
+  // Written for every request that is answered, refused ones too.
   if (state.response.bLogEnabled) {
     // A path set over the web is held to its rule at every append.
     const std::string_view confined_to =
         state.response.bLogFileFromWeb ? std::string_view(state.file.Directory()) : std::string_view();
     AppendLogRecord(state.response.szLogFile, confined_to, platform::GetSystemTimeUtc(), request.nPeerAddr,
                     request.szAction);
+  }
+}
+
+void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, PluginState& state) {
+  const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
+
+  // A page whose name was made to lead to this address (DNS rebinding) is of
+  // the player's origin as far as the browser knows, but it still names its
+  // own host: such a request runs nothing, not even the app.
+  if (const std::optional<std::string_view> host = HostHeaderValue(headers)) {
+    const std::string own_name =
+        request.server != nullptr ? request.server->ownHostName : MachineHostName();
+    if (!HostMayNameThePlayer(*host, own_name, state.server.szAllowedHosts)) {
+      std::fprintf(stderr,
+                   "Quelvar: refused a request from %s for the host \"%s\" (not an allowed host "
+                   "name)\n",
+                   platform::AddressToDotted(request.nPeerAddr).c_str(), Printable(*host).c_str());
+      command_id_ = -1;
+      error_->set_code(ErrorCode::kForeignHost);
+      return;
+    }
   }
 
   // The app is open to every client: it is what shows the login form, and it
@@ -93,7 +141,6 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   // A page of another site may make the user's browser send any command:
   // such a request runs nothing, whoever is logged in at its address. The
   // request log may be off, so the refusal is also told on standard error.
-  const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
   if (const char* reason = CrossSiteReason(headers, request.headersCut)) {
     std::fprintf(stderr, "Quelvar: refused a cross-site request from %s (%s)\n",
                  platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
@@ -110,6 +157,19 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
       error_->set_code(ErrorCode::kLoginRequired);
       return;
     }
+    // Each attempt costs a password hash on this thread: a guesser's wait
+    // is the connection table's, and the thread serves the others meanwhile.
+    // A disabled login command is refused below without a hash, unheld.
+    if (request.server != nullptr && state.commands[CMD_CONNECT].enabled) {
+      const std::int64_t wait =
+          request.server->loginGuard.AdmitAttempt(request.nPeerAddr, NowMs());
+      if (wait > 0) {
+        request.holdMs = wait;
+        command_id_ = -1;
+        return;
+      }
+      judging_login_ = true;
+    }
   } else if (command_id_ == CMD_CONNECT) {
     command_id_ = -1;
     error_->set_code(ErrorCode::kLoginNotNeeded);
@@ -123,6 +183,7 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
 
 void RequestDispatcher::Run() {
   if (error_ == nullptr) return;  // not prepared
+  if (request_->holdMs > 0) return;  // answered when it is served again
   if (serve_app_) {
     writer_->SendAppPage();
     return;
@@ -145,6 +206,28 @@ void RequestDispatcher::Run() {
     return;
   }
   handler_->Execute(*state_);
+  if (judging_login_) AfterLoginAttempt();
+}
+
+void RequestDispatcher::AfterLoginAttempt() {
+  LoginGuard& guard = request_->server->loginGuard;
+  const std::uint32_t peer = request_->nPeerAddr;
+  if (state_->lists.loginList.Contains(peer)) {
+    guard.RecordSuccess(peer);
+    return;
+  }
+  const int failures = guard.Failures(peer, NowMs());
+  const std::int64_t delay = guard.DelayAfter(failures);
+  if (delay > 0) {
+    std::fprintf(stderr,
+                 "Quelvar: %d failed logins in a row from %s: its next attempt waits %lld ms\n",
+                 failures, platform::AddressToDotted(peer).c_str(), static_cast<long long>(delay));
+  }
+  if (guard.TakeTableFullNote()) {
+    std::fprintf(stderr,
+                 "Quelvar: failed logins come from more addresses than are kept: the others are "
+                 "held to the shared rate\n");
+  }
 }
 
 void ServeRequest(PluginState& state, ServerState& server, HttpRequest& request,

@@ -1,10 +1,12 @@
 // Turns one received request into exactly one answered command: takes the
-// action, output and info values out of the request text, logs the request
-// (before deciding anything, so refused requests are logged too), refuses a
-// request a page of another site sent (cross_site.h), applies the login rule
-// and then the command's enabled flag, and runs the command's handler or the
-// error handler. The one request that names no command, "GET / HTTP/...", is
-// answered with the web app, whatever the login rule.
+// action, output and info values out of the request text, refuses a request
+// whose Host may not name the player (host_check.h), answers the web app,
+// refuses a request a page of another site sent (cross_site.h), applies the
+// login rule (holding a login attempt that must wait, login_guard.h) and
+// then the command's enabled flag, logs the request (refused ones too), and
+// runs the command's handler or the error handler. The one request that
+// names no command, "GET / HTTP/...", is answered with the web app, whatever
+// the login rule.
 //
 // One dispatcher per request, on the player's user-interface thread: Prepare,
 // Run, destroy.
@@ -35,14 +37,19 @@ class RequestDispatcher {
   RequestDispatcher(const RequestDispatcher&) = delete;
   RequestDispatcher& operator=(const RequestDispatcher&) = delete;
 
-  // Fills request.szAction, szOutput and szInfo from request.szRaw, logs the
-  // request when bLogEnabled is on, and chooses the handler or the error
-  // code (a cross-site request is refused, and told on standard error).
-  // request, writer and state must outlive the dispatcher.
+  // Fills request.szAction, szOutput and szInfo from request.szRaw, chooses
+  // the handler or the error code (a request for a foreign host or from
+  // another site is refused, and told on standard error), and logs the
+  // request when bLogEnabled is on. A login attempt that must wait (with
+  // request.server set, its LoginGuard says so) sets request.holdMs instead,
+  // is not logged, and Run then answers nothing. request, writer and state
+  // must outlive the dispatcher.
   void Prepare(HttpRequest& request, ResponseWriter& writer, PluginState& state);
 
   // Sends the web app, or runs the chosen handler when its command is
-  // enabled, else the error handler. REQUIRES: Prepare was called.
+  // enabled, else the error handler; nothing for a held request. A login
+  // attempt judged is then told to the LoginGuard (and a delay it brings on
+  // standard error). REQUIRES: Prepare was called.
   void Run();
 
   // The command that runs, or -1 when the error handler or the web
@@ -55,10 +62,17 @@ class RequestDispatcher {
   ErrorCode error_code() const { return error_ ? error_->code() : ErrorCode::kNone; }
 
  private:
+  // Everything Prepare decides, before the log record is written.
+  void Decide(HttpRequest& request, ResponseWriter& writer, PluginState& state);
+  // Tells the server's LoginGuard how the attempt judged ended.
+  void AfterLoginAttempt();
+
   HandlerFactory factory_;
   std::unique_ptr<CommandHandler> handler_;  // declared first: deleted last
   PluginState* state_ = nullptr;
   ResponseWriter* writer_ = nullptr;
+  HttpRequest* request_ = nullptr;
+  bool judging_login_ = false;  // a login attempt the guard admitted runs
   std::unique_ptr<ErrorHandler> error_;
   bool serve_app_ = false;
   int command_id_ = -1;

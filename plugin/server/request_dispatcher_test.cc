@@ -10,7 +10,7 @@
 #include "platform/file.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "plugin/webapp/webapp_page.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
@@ -59,6 +59,8 @@ class DispatchTest : public ::testing::Test {
     state_.file.SetDirectory(folder_.path());
     state_.SetLogFile("");
     state_.SetStylesheet("");
+    // The host these requests name, allowed as a local DNS name would be.
+    state_.server.SetAllowedHosts("h");
     g_ran.clear();
   }
 
@@ -169,6 +171,19 @@ TEST_F(DispatchTest, AccessDecision) {
        CMD_PLAY, ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: none\r\n\r\n", false, false,
        -1, CMD_PLAY, ErrorCode::kNone},
+      // A name that may not name the player (a page that made its own name
+      // lead here) runs nothing, logged in or not; an address, localhost
+      // and no Host at all run as before.
+      {"GET /?action=play HTTP/1.1\r\nHost: attacker.example\r\n\r\n", false, false, -1, -1,
+       ErrorCode::kForeignHost},
+      {"GET /?action=play HTTP/1.1\r\nHost: attacker.example:8080\r\nSec-Fetch-Site: same-origin"
+       "\r\n\r\n", true, true, -1, -1, ErrorCode::kForeignHost},
+      {"GET /?action=connect HTTP/1.1\r\nHost: attacker.example\r\n\r\n", true, false, -1, -1,
+       ErrorCode::kForeignHost},
+      {"GET /?action=play HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", false, false, -1, CMD_PLAY,
+       ErrorCode::kNone},
+      {"GET /?action=play HTTP/1.1\r\nHost: LOCALHOST\r\n\r\n", false, false, -1, CMD_PLAY,
+       ErrorCode::kNone},
   };
   for (const AccessCase& c : cases) {
     SCOPED_TRACE(c.raw);
@@ -211,6 +226,9 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
       {"GET / HTTP/1.1\r\nHost: h:8080\r\nReferer: http://elsewhere/\r\n\r\n", false, ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
        ErrorCode::kCrossSite},
+      // Not even the app is shown for a foreign host: its page would run on
+      // that name's origin, with the player behind it.
+      {"GET / HTTP/1.1\r\nHost: attacker.example\r\n\r\n", false, ErrorCode::kForeignHost},
       {"GET /index.html HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
       {"GET /? HTTP/1.1\r\n\r\n", false, ErrorCode::kInvalidCommand},
@@ -233,11 +251,16 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
     if (c.code == ErrorCode::kNone) {
       EXPECT_EQ(prepared_code_, ErrorCode::kNone);
       EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
+      // No framing by another site, only the page's own script and style
+      // (the policy's hashes), no other type guessed for it.
       EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"
                             "X-Frame-Options: DENY\n"
-                            "Content-Security-Policy: frame-ancestors 'none'\n"
+                            "Content-Security-Policy: " + std::string(WebAppContentPolicy()) + "\n"
+                            "X-Content-Type-Options: nosniff\n"
                             "Content-Length: "),
-                std::string::npos);
+                std::string::npos)
+          << answer.substr(0, 600);
+      EXPECT_NE(std::string(WebAppContentPolicy()).find("frame-ancestors 'none'"), std::string::npos);
       const std::size_t body = answer.find("\n\n");
       ASSERT_NE(body, std::string::npos);
       EXPECT_EQ(answer.substr(body + 2), page);
@@ -288,6 +311,33 @@ TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
   }
   EXPECT_EQ(log.find("hush"), std::string::npos);
   EXPECT_EQ(log.rfind("Date: ", 0), 0u);
+}
+
+// Refused for its Host: logged like any request, told on standard error,
+// answered as a message page with the state block in either format.
+TEST_F(DispatchTest, ForeignHostRefusalIsLoggedAndAnsweredInEitherFormat) {
+  state_.response.bLogEnabled = true;
+  testing::internal::CaptureStderr();
+  const std::string xml =
+      Dispatch("GET /?action=play&output=xml HTTP/1.1\r\nHost: attacker.example:8080\r\n\r\n");
+  const std::string html =
+      Dispatch("GET /?action=playlist&output=html HTTP/1.1\r\nHost: Rebound.Example\r\n\r\n");
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g_ran.empty());
+  EXPECT_NE(xml.find("<info>Requests for This Host Name Are Refused</info>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("\t<diagnostics>\n"), std::string::npos);
+  EXPECT_TRUE(HasMessage(html, "Requests for This Host Name Are Refused")) << html;
+  EXPECT_NE(html.find("<table id=\"diagnostics_table\">"), std::string::npos);
+  EXPECT_NE(LogText().find("\nRequest: play&output=xml\n\n"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("\nRequest: playlist&output=html\n\n"), std::string::npos);
+  EXPECT_NE(told.find("from 192.168.0.5 for the host \"attacker.example:8080\""), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("\"Rebound.Example\""), std::string::npos) << told;
+
+  // The user's allowed names are read as they stand.
+  state_.server.SetAllowedHosts("h, rebound.example");
+  Dispatch("GET /?action=playlist HTTP/1.1\r\nHost: Rebound.Example\r\n\r\n");
+  EXPECT_EQ(g_ran, std::vector<int>{CMD_PLAYLIST});
 }
 
 // Refused as cross-site: logged like any request, answered in the format the

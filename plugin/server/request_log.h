@@ -17,8 +17,9 @@ std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer
 
 // Appends the record to the file at path (open, append, close). A file that
 // cannot be written loses only this record. With a confining folder (a path
-// set over the web), the record goes only to a regular file whose name, links
-// resolved at the open, lies inside that folder and ends in ".log" or
-// ".txt"; so a link put in the path's place later leads nowhere.
+// set over the web), the record goes only to a regular file of one link whose
+// name, links resolved at the open, lies inside that folder and ends in
+// ".log" or ".txt"; so a link put in the path's place later (symbolic or
+// hard) leads nowhere.
 void AppendLogRecord(const char* path, std::string_view confined_to, const platform::SystemTime& when,
                      std::uint32_t peer_address, std::string_view action);

@@ -126,6 +126,11 @@ TEST(RequestLogTest, ConfinedRecordsGoOnlyToALogInsideTheFolder) {
   fs::create_symlink(outside.path() + "new.log", log);
   append(folder.path());
   EXPECT_FALSE(fs::exists(outside.path() + "new.log"));
+  // A hard link to a file outside, in the path's place, takes nothing.
+  fs::remove(log);
+  fs::create_hard_link(elsewhere, log);
+  append(folder.path());
+  EXPECT_EQ(text(elsewhere), "");
 
   // Unconfined (a path set in the dialog), the link is followed.
   fs::remove(log);

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "platform/text.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
 
 std::string ExtractBetween(std::string_view text, std::string_view start, std::string_view end) {
   const std::size_t length = text.size();
@@ -24,5 +24,5 @@ std::string ExtractBetween(std::string_view text, std::string_view start, std::s
 int ReadNumber(std::string_view text) { return platform::ParseDecimal(text); }
 
 bool IsValidPosition(HWND player, int position) {
-  return position >= 0 && position < PlayerListLength(player);
+  return position >= 0 && position < sdk::PlayerClient(player).ListLength();
 }

@@ -4,10 +4,11 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "sdk/player_operations.h"
+#include "testing/fake_player.h"
 
 namespace {
 
@@ -78,40 +79,26 @@ TEST(ReadNumberTest, Cases) {
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
-// A player whose playlist has g_length entries.
-int g_length = 0;
-int g_length_queries = 0;
-
-LRESULT FakePlayer(HWND, UINT msg, WPARAM, LPARAM lparam) {
-  if (msg == WM_USER && lparam == IPC_GETLISTLENGTH) {
-    ++g_length_queries;
-    return g_length;
-  }
-  return 0;
-}
-
 TEST(IsValidPositionTest, AsksThePlayerEachTime) {
   platform::MessageLoop loop;
-  HWND player = platform::CreateWindow(FakePlayer);
-  ASSERT_NE(player, nullptr);
-
-  g_length = 5;
+  testing_support::FakePlayer player;
+  player.SetFiles({"0", "1", "2", "3", "4"});
   const struct {
     int position;
     bool valid;
   } cases[] = {{0, true}, {4, true}, {5, false}, {6, false}, {-1, false}, {INT_MIN, false},
                {INT_MAX, false}};
-  for (const auto& c : cases) EXPECT_EQ(IsValidPosition(player, c.position), c.valid) << c.position;
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidPosition(player.main(), c.position), c.valid) << c.position;
+  }
 
   // The length is asked anew: a playlist that shrank makes old positions invalid.
-  g_length_queries = 0;
-  g_length = 0;
-  EXPECT_FALSE(IsValidPosition(player, 0));
-  EXPECT_EQ(g_length_queries, 1);
-  g_length = 10;
-  EXPECT_TRUE(IsValidPosition(player, 9));
-
-  platform::DestroyWindow(player);
+  player.calls.clear();
+  player.playlist.clear();
+  EXPECT_FALSE(IsValidPosition(player.main(), 0));
+  EXPECT_EQ(player.CallsOf(IPC_GETLISTLENGTH).size(), 1u);
+  player.SetFiles(std::vector<std::string>(10, "song"));
+  EXPECT_TRUE(IsValidPosition(player.main(), 9));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "plugin/server/connection_table.h"
 #include "plugin/server/descriptor_limit.h"
+#include "plugin/server/host_check.h"
 #include "plugin/server/request_dispatcher.h"
 #include "plugin/server/server_limits.h"
 #include "plugin/settings/plugin_state.h"
@@ -38,6 +39,7 @@ ServerControl::ServerControl(PluginState& state, ServerRoutes routes)
   ServerLimits limits = server_.connections.limits();
   limits.max_connections = ConnectionCapFor(RaiseDescriptorLimit());
   server_.connections.SetLimits(limits);
+  server_.ownHostName = MachineHostName();
   server_.connections.Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
                              [this](HttpRequest& request) {
                                ServeRequest(state_, server_, request, routes_.commands);

@@ -26,6 +26,8 @@ struct ServerRoutes {
                         LPARAM lparam) = nullptr;
 };
 
+// The plug-in's own message to the player's main window, in the range the
+// player leaves to plug-ins (sdk/player_operations.h).
 constexpr UINT WM_SOCKET_EVENT = 2029;
 
 class ServerControl {

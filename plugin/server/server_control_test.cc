@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,8 +16,9 @@
 #include "platform/message_box.h"
 #include "plugin/settings/command_table.h"
 #include "plugin/render/response_writer.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/loopback_server.h"
 #include "testing/http_answer.h"
+#include "testing/ipv4_address.h"
 #include "testing/loopback_client.h"
 
 namespace {
@@ -400,6 +403,72 @@ TEST_F(ServerControlTest, LoginRequiredRefusesEveryNameButConnect) {
     EXPECT_EQ(replies[i].bytes.find(refused) != std::string::npos, !is_connect) << replies[i].bytes;
     EXPECT_FALSE(replies[i].bytes.empty());
   }
+}
+
+// A guesser's attempts past its free ones wait in the connection table: the
+// thread answers everyone else meanwhile, the right password from another
+// address at once, and the guesser's own right password (after its wait)
+// logs it in and resets its count.
+TEST_F(ServerControlTest, AGuesserWaitsInTheTableWhileOthersAreServedAtOnce) {
+  server_.state.access.bRequireLogin = true;
+  server_.state.access.SetUserName("admin");
+  server_.state.access.SetPassword("right-one");
+  LoginLimits limits;
+  limits.free_failures = 2;
+  limits.first_delay_ms = 1500;
+  limits.max_delay_ms = 1500;
+  server_.control->server().loginGuard.SetLimits(limits);
+  int port = server_.Start();
+  ASSERT_NE(port, 0);
+  const std::string wrong = "GET /?action=connect&username=admin&password=guess HTTP/1.1\r\n\r\n";
+  const std::string right = "GET /?action=connect&username=admin&password=right-one HTTP/1.1\r\n\r\n";
+  const testing_support::ClientOptions guesser{.source = "127.0.0.3"};
+  const testing_support::ClientOptions user{.source = "127.0.0.2"};
+  std::vector<Reply> free_guesses;
+  Reply held;
+  Reply user_login;
+  Reply user_play;
+  Reply guesser_login;
+  std::int64_t held_ms = 0;
+  std::int64_t user_ms = 0;
+  std::int64_t guesser_login_ms = 0;
+  const auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start).count();
+  };
+  testing::internal::CaptureStderr();
+  server_.Run(port, [&](int p) {
+    for (int i = 0; i < limits.free_failures; ++i) free_guesses.push_back(Exchange(p, wrong, guesser));
+    const auto held_start = std::chrono::steady_clock::now();
+    const int held_fd = Connect(p, guesser);
+    ASSERT_GE(held_fd, 0);
+    ASSERT_TRUE(testing_support::SendAll(held_fd, wrong));
+    server_test::Pause(100);  // the guess is held by now
+    const auto user_start = std::chrono::steady_clock::now();
+    user_login = Exchange(p, right, user);
+    user_play = Exchange(p, "GET /?action=play HTTP/1.1\r\n\r\n", user);
+    user_ms = since(user_start);
+    held = ReadToEnd(held_fd);
+    close(held_fd);
+    held_ms = since(held_start);
+    const auto login_start = std::chrono::steady_clock::now();
+    guesser_login = Exchange(p, right, guesser);
+    guesser_login_ms = since(login_start);
+  });
+  const std::string told = testing::internal::GetCapturedStderr();
+
+  for (const Reply& reply : free_guesses) EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 401", 0), 0u);
+  EXPECT_NE(user_login.bytes.find("User Name and Password Accepted"), std::string::npos);
+  EXPECT_EQ(user_play.bytes.find("Log In Is Required"), std::string::npos) << user_play.bytes;
+  EXPECT_LT(user_ms, 1000) << "the user is not kept waiting by the guesser";
+  EXPECT_EQ(held.bytes.rfind("HTTP/1.1 401", 0), 0u) << held.bytes;
+  EXPECT_GE(held_ms, limits.first_delay_ms - 50);
+  EXPECT_NE(guesser_login.bytes.find("User Name and Password Accepted"), std::string::npos);
+  EXPECT_GE(guesser_login_ms, limits.first_delay_ms - 50);
+  EXPECT_EQ(server_.control->server().loginGuard.Failures(testing_support::Ipv4("127.0.0.3"), 0), 0);
+  EXPECT_NE(told.find("3 failed logins in a row from 127.0.0.3: its next attempt waits 1500 ms"),
+            std::string::npos)
+      << told;
 }
 
 }  // namespace

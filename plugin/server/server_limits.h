@@ -77,7 +77,48 @@ constexpr std::size_t kMaxPendingAnswerBytes = 64 * 1024 * 1024;
 // repeat without end.
 constexpr std::int64_t kAcceptRetryMs = 1000;
 
+// Password guessing. Every login attempt costs a password hash of several
+// milliseconds on the player's thread, which every other client waits for,
+// so guessers are slowed per address and held, all together, to a small
+// share of the thread. The connection of an attempt that must wait waits in
+// the connection table; the thread goes on serving the others.
+//
+// Attempts from one address that may fail in a row without any delay: a
+// browser's first login is a challenge and then the credentials, and a
+// person may mistype a few times.
+constexpr int kFreeLoginFailures = 5;
+// After those, each further attempt from the address waits this long after
+// the one before, doubling with every failure up to kMaxLoginDelayMs: a
+// guesser gets two guesses a minute, a person who mistyped waits a second.
+constexpr std::int64_t kFirstLoginDelayMs = 1000;
+constexpr std::int64_t kMaxLoginDelayMs = 30000;
+// Attempts judged per second, at most, from all the addresses being
+// delayed together (and from addresses the table has no room for), with a
+// burst of as many: with two hashes at most per attempt, guessers take no
+// more than about a twentieth of the thread, however many there are.
+// Addresses that are not guessing are never held to it.
+constexpr int kLoginChecksPerSecond = 5;
+constexpr int kLoginCheckBurst = 5;
+// An address's failures are forgotten once it has made no attempt for this
+// long, and at once when it logs in.
+constexpr std::int64_t kLoginFailureMemoryMs = 15 * 60 * 1000;
+// Addresses whose failures are kept. Past it, an attempt from an address not
+// kept counts as a guesser's (held to the shared rate), so that a guesser
+// with many addresses cannot have each one's free attempts without end.
+constexpr std::size_t kMaxGuardedAddresses = 1024;
+
 }  // namespace server_limits
+
+// The limits a LoginGuard applies; tests shorten the times.
+struct LoginLimits {
+  int free_failures = server_limits::kFreeLoginFailures;
+  std::int64_t first_delay_ms = server_limits::kFirstLoginDelayMs;
+  std::int64_t max_delay_ms = server_limits::kMaxLoginDelayMs;
+  int checks_per_second = server_limits::kLoginChecksPerSecond;
+  int check_burst = server_limits::kLoginCheckBurst;
+  std::int64_t memory_ms = server_limits::kLoginFailureMemoryMs;
+  std::size_t max_addresses = server_limits::kMaxGuardedAddresses;
+};
 
 // The limits one connection table applies; tests shorten the times.
 struct ServerLimits {

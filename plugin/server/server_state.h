@@ -4,9 +4,12 @@
 // Thread: the player's.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/server/connection_table.h"
+#include "plugin/server/login_guard.h"
 
 struct ServerState {
   WNDPROC pfnOldWndProc = nullptr;   // the player's procedure under the hook
@@ -18,4 +21,9 @@ struct ServerState {
   // player's window and the dispatch, and closes them when it goes.
   ConnectionTable connections;
   RenderCache renderCache;  // what the pages keep from one answer to the next
+  // The failed logins by address, which slow a guesser down.
+  LoginGuard loginGuard;
+  // The machine's host name, which requests may name (host_check.h); taken
+  // when the server starts.
+  std::string ownHostName;
 };

@@ -7,7 +7,7 @@
 
 #include "platform/file.h"
 #include "plugin/settings/password_hash.h"
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The web commands: their fixed ids (part of the settings file and the
 // settings form), names, and enabled flags. The list of ids and names below
 // is the one list of commands: the count follows from it, and the handlers
-// (commands/command_registry.cc) are checked against it when they compile.
+// (commands/command_handlers.cc) are checked against it when they compile.
 #pragma once
 
 #include <array>

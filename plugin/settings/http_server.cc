@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/text.h"
+
 HttpServer::HttpServer() {
   addrListen.sin_family = AF_INET;
   addrListen.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -14,4 +16,8 @@ void HttpServer::SetPort(int port) {
   nPortNum = port;
   // Any integer is kept as entered; the socket uses its low 16 bits.
   addrListen.sin_port = htons(static_cast<std::uint16_t>(static_cast<unsigned>(port) & 0xFFFFu));
+}
+
+void HttpServer::SetAllowedHosts(std::string_view text) {
+  platform::CopyCut(szAllowedHosts, kAllowedHostsCapacity, text);
 }

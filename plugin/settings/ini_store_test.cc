@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file.h"
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/profile.h"
 #include "platform/text.h"
 
 namespace {
@@ -15,26 +16,41 @@ std::string NumberedKey(const char* prefix, int index) {
   return std::string(key);
 }
 
+// How many numbered keys a count covers: none for a count of 0 or less, at
+// most kMaxLoadedEntries.
+int CoveredKeys(const IniStore::Snapshot& file, const char* count_key) {
+  return std::clamp(file.ReadInt(count_key), 0, PlayLists::kMaxLoadedEntries);
+}
+
+// The value of a numbered key, empty when the file does not hold it (or
+// holds it empty, which stood for no entry either).
+std::string EntryValue(const IniStore::Snapshot& file, const char* prefix, int index,
+                       std::size_t capacity) {
+  return file.ReadString(NumberedKey(prefix, index).c_str(), capacity + 1);
+}
+
 }  // namespace
 
 void PlayLists::LoadEntries(const IniStore::Snapshot& file) {
   // The block list is read whatever bPermBlock says: names saved while it was
   // on come back even if it was turned off since.
-  const int blocks = std::min(file.ReadInt("BLOCK_LEN"), kMaxLoadedEntries);
-  for (int i = blocks - 1; i >= 0; --i) {
-    blockList.Add(file.ReadString(NumberedKey("BLOCK", i).c_str(), kBlockNameCapacity + 1));
+  for (int i = CoveredKeys(file, "BLOCK_LEN") - 1; i >= 0; --i) {
+    const std::string name = EntryValue(file, "BLOCK", i, kBlockNameCapacity);
+    if (!name.empty()) blockList.Add(name);
   }
 
   if (bLoginSaved) {
-    const int users = std::min(file.ReadInt("USER_LEN"), kMaxLoadedEntries);
-    for (int i = users - 1; i >= 0; --i) {
-      const std::string text = file.ReadString(NumberedKey("USER", i).c_str(), kUserTextCapacity + 1);
-      loginList.Add(platform::DottedToAddress(text.c_str()));
+    for (int i = CoveredKeys(file, "USER_LEN") - 1; i >= 0; --i) {
+      const std::string text = EntryValue(file, "USER", i, kUserTextCapacity);
+      if (!text.empty()) loginList.Add(platform::DottedToAddress(text.c_str()));
     }
   }
 
-  const int queued = std::min(file.ReadInt("QUEUE_LEN"), kMaxLoadedEntries);
-  for (int i = 0; i < queued; ++i) songQueue.Enqueue(file.ReadInt(NumberedKey("QUEUE", i).c_str()));
+  const int queued = CoveredKeys(file, "QUEUE_LEN");
+  for (int i = 0; i < queued; ++i) {
+    const std::string position = EntryValue(file, "QUEUE", i, IniStore::kNumberBufferSize);
+    if (!position.empty()) songQueue.Enqueue(platform::ParseProfileInt(position));
+  }
 }
 
 void PlayLists::SaveEntries(IniStore::WriteBatch& file) const {

@@ -12,9 +12,8 @@ struct PlayLists {
   static constexpr std::size_t kBlockNameCapacity = 259;  // BLOCK%d values as read
   // USER%d values as read: room for any dotted address and then some.
   static constexpr std::size_t kUserTextCapacity = 259;
-  // A count key is believed up to this many entries. Every key read reopens
-  // the file, and a missing QUEUE%d key still adds a position, so a damaged
-  // count of two billion would hang the start and fill the memory.
+  // A count key is believed up to this many entries, so a damaged count of
+  // two billion costs the start no more than this many look-ups.
   static constexpr int kMaxLoadedEntries = 100000;
 
   bool bClearQueue = false;
@@ -27,9 +26,11 @@ struct PlayLists {
   SongQueue songQueue;
 
   // BLOCK (read from the end), USER (only while bLoginSaved, read from the
-  // end), QUEUE (front to back). Loading only adds to the lists. A missing
-  // BLOCK%d key adds the empty name, a missing USER%d 255.255.255.255, a
-  // missing QUEUE%d position 0. REQUIRES: the four flags are loaded.
+  // end), QUEUE (front to back). Loading only adds to the lists. A count is
+  // only an upper bound: of the keys it covers (at most kMaxLoadedEntries),
+  // only those the file holds with a value add an entry, so a count larger
+  // than the keys there (a hand edit, a damaged file) invents nothing.
+  // REQUIRES: the four flags are loaded.
   void LoadEntries(const IniStore::Snapshot& file);
   // BLOCK keys only while bPermBlock, USER keys only while bLoginSaved, the
   // queue always. Keys are never deleted.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 #include "testing/ipv4_address.h"
 
 namespace {
@@ -137,18 +137,20 @@ TEST_F(PlayListsFileTest, QueueRoundTripKeepsOrderAndRepeats) {
   EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{3, 3, 1}));
 }
 
-TEST_F(PlayListsFileTest, MissingEntryKeysGiveTheirEmptyValues) {
+TEST_F(PlayListsFileTest, MissingOrEmptyEntryKeysAddNothing) {
+  // A count covers keys; only those the file holds give entries. (Before,
+  // each missing key invented one: an empty name, 255.255.255.255, position 0.)
   WriteSection(
-      "SAVE_LOGIN=1\nBLOCK_LEN=2\nBLOCK0=/m/a.mp3\nUSER_LEN=2\nUSER0=10.0.0.1\nUSER1=not an "
-      "address\nQUEUE_LEN=2\nQUEUE1=9\n");
+      "SAVE_LOGIN=1\nBLOCK_LEN=3\nBLOCK0=/m/a.mp3\nBLOCK2=\nUSER_LEN=3\nUSER0=10.0.0.1\nUSER1=not an "
+      "address\nQUEUE_LEN=3\nQUEUE1=9\nQUEUE2=\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
-  EXPECT_EQ(Names(loaded.lists.blockList), (std::vector<std::string>{"", "/m/a.mp3"}));
-  EXPECT_TRUE(loaded.lists.loginList.Contains(Ipv4("10.0.0.1")));
-  EXPECT_TRUE(loaded.lists.loginList.Contains(0xFFFFFFFFu));
-  EXPECT_EQ(loaded.lists.loginList.Size(), 2u);
-  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{0, 9}));
+  EXPECT_EQ(Names(loaded.lists.blockList), (std::vector<std::string>{"/m/a.mp3"}));
+  // A value that is there but no address still reads as the conversion says.
+  EXPECT_EQ(Addresses(loaded.lists.loginList),
+            (std::vector<std::uint32_t>{0xFFFFFFFFu, Ipv4("10.0.0.1")}));
+  EXPECT_EQ(Entries(loaded.lists.songQueue), (std::vector<int>{9}));
 }
 
 TEST_F(PlayListsFileTest, BlockKeysAreReadFromTheEnd) {
@@ -205,13 +207,35 @@ TEST_F(PlayListsFileTest, LongStoredNamesAreCutToTheirCapacity) {
             (std::vector<std::string>{name.substr(0, PlayLists::kBlockNameCapacity)}));
 }
 
-TEST_F(PlayListsFileTest, ADamagedCountIsBelievedOnlyUpToTheLimit) {
-  WriteSection("QUEUE_LEN=2000000000\nQUEUE0=5\n");
-  Lists loaded;
-  Point(loaded);
-  loaded.Load();
-  ASSERT_EQ(loaded.lists.songQueue.Size(), static_cast<std::size_t>(PlayLists::kMaxLoadedEntries));
-  EXPECT_EQ(*loaded.lists.songQueue.begin(), 5);
+TEST_F(PlayListsFileTest, AHugeCountInventsNoEntriesAndTheNextSaveWritesTheRealLength) {
+  struct Case {
+    const char* name;
+    std::string section;
+    std::vector<std::string> blocks;
+    std::vector<int> queue;
+    std::size_t users;
+  };
+  const std::vector<Case> cases = {
+      {"no keys at all", "QUEUE_LEN=2147483647\nBLOCK_LEN=2147483647\nUSER_LEN=2147483647\n", {}, {}, 0},
+      {"a few keys", "QUEUE_LEN=2147483647\nQUEUE0=5\nQUEUE7=2\nBLOCK_LEN=2147483647\nBLOCK3=/m/x\n"
+                     "USER_LEN=2147483647\nUSER1=10.0.0.9\n", {"/m/x"}, {5, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSection("SAVE_LOGIN=1\nPERMANENT_BLOCK_LIST=1\n" + c.section);
+    Lists loaded;
+    Point(loaded);
+    loaded.Load();
+    EXPECT_EQ(Names(loaded.lists.blockList), c.blocks);
+    EXPECT_EQ(Entries(loaded.lists.songQueue), c.queue);
+    EXPECT_EQ(loaded.lists.loginList.Size(), c.users);
+    loaded.Save();
+    EXPECT_EQ(Value("QUEUE_LEN"), std::to_string(c.queue.size()));
+    EXPECT_EQ(Value("BLOCK_LEN"), std::to_string(c.blocks.size()));
+    EXPECT_EQ(Value("USER_LEN"), std::to_string(c.users));
+    // The file stays the size of what it holds, not of the count.
+    EXPECT_LT(FileText().size(), 1024u);
+  }
 }
 
 }  // namespace

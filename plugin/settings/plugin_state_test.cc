@@ -19,7 +19,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/settings/password_hash.h"
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
 
@@ -86,10 +86,12 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
   state.LoadAll();
   state.SaveAll();
 
+  // ALLOWED_HOSTS, the host names requests may give besides addresses and
+  // the machine's own, came with the Host check; the rest is as it was.
   std::vector<std::string> expected = {
       "ENABLED",          "REQUIRE_LOGIN",    "USERNAME",             "PASSWORD",
-      "PORT_NUMBER",      "TAB_POS",          "CLEAR_SONG_QUEUE",     "CLEAR_BLOCK_LIST",
-      "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
+      "PORT_NUMBER",      "ALLOWED_HOSTS",    "TAB_POS",              "CLEAR_SONG_QUEUE",
+      "CLEAR_BLOCK_LIST", "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
   for (int id = 0; id < 22; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
   for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
                           "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/settings/settings_file_test_support.h"
+#include "testing/settings_file_fixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // in gen_quelvar.so is hidden; the player reaches the plug-in only through
 // this record.
 #include "platform/module.h"
-#include "platform/plugin_abi.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
+#include "sdk/plugin_abi.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "plugin/shell/track_advance.h"
 
-#include "platform/messages.h"
 #include "platform/window.h"
 #include "plugin/settings/plugin_state.h"
-#include "plugin/player/player_interface.h"
+#include "sdk/player_client.h"
+#include "sdk/player_operations.h"
 
 namespace {
 
@@ -18,21 +18,20 @@ struct AdvanceInProgress {
 thread_local AdvanceInProgress g_advance;
 
 void PlayQueuedPosition(PluginState& state) {
+  const sdk::PlayerClient player(state.hwndWinamp);
   int position = state.lists.songQueue.Dequeue();
   // The playlist may have shrunk since the position was queued.
-  if (position >= 0 && position < PlayerListLength(state.hwndWinamp)) {
-    PlayerOp(state.hwndWinamp, IPC_SETPLAYLISTPOS, static_cast<WPARAM>(position));
-  }
-  PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
+  if (position >= 0 && position < player.ListLength()) player.SetPosition(position);
+  player.Press(sdk::kButtonPlay);
 }
 
 // One pass's skip: the player's own next, straight to its procedure (the
 // hook has already seen this advance). True when the entry reached is
 // blocked; its name is then taken off the list unless blocks are permanent.
 bool SkipOnce(PluginState& state, WNDPROC player_proc) {
-  platform::CallWindowProc(player_proc, state.hwndWinamp, WM_COMMAND, WINAMP_BUTTON5, 0);
-  const int position = PlayerListPosition(state.hwndWinamp);
-  const char* name = PlayerFileName(state.hwndWinamp, position);
+  platform::CallWindowProc(player_proc, state.hwndWinamp, WM_COMMAND, sdk::kButtonNext, 0);
+  const sdk::PlayerClient player(state.hwndWinamp);
+  const char* name = player.FileName(player.ListPosition());
   if (name == nullptr || !state.lists.blockList.Contains(name)) return false;
   if (!state.lists.bPermBlock) state.lists.blockList.Remove(name);
   return true;
@@ -51,23 +50,24 @@ void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc, bool end_of
     g_advance.blocked_again = SkipOnce(state, player_proc);
     return;
   }
+  const sdk::PlayerClient player(state.hwndWinamp);
   g_advance = AdvanceInProgress{.running = true};
   int passes = 1;
   bool blocked = SkipOnce(state, player_proc);
   // A run of blocked entries is at most one short of the playlist, or, with
   // shuffle and repeat, of twice the playlist (the end of one shuffled round
   // and the start of the next): past that every entry is blocked.
-  const long max_nested = 2L * PlayerListLength(state.hwndWinamp);
+  const long max_nested = 2L * player.ListLength();
   // A track that ended and a next that stopped the player: the playlist is
   // over, as it would be without the plug-in; no further next gets past its
   // end. Play would start its last entry again, and again at each end.
   const auto playlist_over = [&] {
-    return end_of_track && PlayerOp(state.hwndWinamp, IPC_ISPLAYING) == 0;
+    return end_of_track && player.PlayStatus() == sdk::kStatusStopped;
   };
   for (long nested = 0; blocked && nested < max_nested && !playlist_over(); ++nested) {
     g_advance.nested_pass_ran = false;
     g_advance.blocked_again = false;
-    PlayerButton(state.hwndWinamp, WINAMP_BUTTON5);
+    player.Press(sdk::kButtonNext);
     // A next the hook passed on (the block list ran empty) is the player's
     // own: that pass sends no play, and the run ends there.
     if (!g_advance.nested_pass_ran) break;
@@ -76,7 +76,7 @@ void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc, bool end_of
   }
   g_advance = AdvanceInProgress{};
   if (playlist_over()) return;
-  for (int i = 0; i < passes; ++i) PlayerButton(state.hwndWinamp, WINAMP_BUTTON2);
+  for (int i = 0; i < passes; ++i) player.Press(sdk::kButtonPlay);
 }
 
 }  // namespace

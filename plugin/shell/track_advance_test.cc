@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/commands/command_test_support.h"
+#include "testing/command_fixture.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
     state.lists.songQueue.Clear();
     for (int p : c.queue) state.lists.songQueue.Enqueue(p);
     state.lists.blockList.Clear();
-    for (int p : c.blocked) state.lists.blockList.Add(player.files[p]);
+    for (int p : c.blocked) state.lists.blockList.Add(player.playlist[p].file);
     if (c.entries == 0) state.lists.blockList.Add("/music/elsewhere.mp3");
     Send(c.message);
     EXPECT_THAT(player.actions, ElementsAreArray(c.actions));
@@ -125,11 +125,11 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
 TEST_F(TrackAdvanceTest, OneTimeBlockPlaysTheNextTimeItComesUp) {
   SetPlaylist(10);
   player.position = 2;
-  state.lists.blockList.Add(player.files[3]);
+  state.lists.blockList.Add(player.playlist[3].file);
   Send(Advance::kNext);
   EXPECT_EQ(player.position, 4);
   player.position = 2;
-  state.lists.blockList.Add(player.files[7]);  // keep the block list in use
+  state.lists.blockList.Add(player.playlist[7].file);  // keep the block list in use
   player.actions.clear();
   Send(Advance::kNext);
   EXPECT_EQ(player.position, 3);
@@ -139,7 +139,7 @@ TEST_F(TrackAdvanceTest, OneTimeBlockPlaysTheNextTimeItComesUp) {
 TEST_F(TrackAdvanceTest, PermanentBlockIsSkippedEveryTime) {
   SetPlaylist(10);
   state.lists.bPermBlock = true;
-  state.lists.blockList.Add(player.files[3]);
+  state.lists.blockList.Add(player.playlist[3].file);
   for (int round = 0; round < 2; ++round) {
     player.position = 2;
     Send(Advance::kNext);
@@ -159,10 +159,10 @@ TEST_F(TrackAdvanceTest, BlockedNamesMatchInAnyLetterCase) {
 TEST_F(TrackAdvanceTest, EachFullyBlockedAdvanceGetsItsOwnSkipBudget) {
   // The nesting depth belongs to one advance; the next one starts afresh.
   SetPlaylist(2);
-  player.repeat = true;
+  player.repeat = 1;
   state.lists.bPermBlock = true;
-  state.lists.blockList.Add(player.files[0]);
-  state.lists.blockList.Add(player.files[1]);
+  state.lists.blockList.Add(player.playlist[0].file);
+  state.lists.blockList.Add(player.playlist[1].file);
   for (int round = 0; round < 3; ++round) {
     player.actions.clear();
     Send(Advance::kNext);
@@ -177,7 +177,7 @@ TEST_F(TrackAdvanceTest, ALongRunOfBlockedEntriesIsSkippedWithoutDeepNesting) {
   constexpr int kEntries = 300000;
   SetPlaylist(kEntries);
   state.lists.bPermBlock = true;
-  for (int i = 1; i < kEntries - 1; ++i) state.lists.blockList.Add(player.files[i]);
+  for (int i = 1; i < kEntries - 1; ++i) state.lists.blockList.Add(player.playlist[i].file);
   player.position = 0;
   player.actions.clear();
   Send(Advance::kNext);

@@ -20,6 +20,73 @@ foreach(marker ${markers})
 endforeach()
 file(WRITE ${OUT_HTML} "${page}")
 
+# The base64 form of a SHA-256 digest given in hexadecimal, as a content
+# security policy names a hash.
+function(hex_to_base64 hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  set(result "")
+  string(LENGTH "${hex}" length)
+  set(at 0)
+  while(at LESS length)
+    math(EXPR left "${length} - ${at}")
+    if(left GREATER_EQUAL 6)
+      set(take 6)
+    else()
+      set(take ${left})
+    endif()
+    string(SUBSTRING "${hex}" ${at} ${take} chunk)
+    # A short last group is filled with zero bits and padded with "=".
+    math(EXPR bytes "${take} / 2")
+    if(bytes EQUAL 1)
+      string(APPEND chunk "0000")
+    elseif(bytes EQUAL 2)
+      string(APPEND chunk "00")
+    endif()
+    math(EXPR bits "0x${chunk}")
+    math(EXPR chars "${bytes} + 1")
+    foreach(i RANGE 0 3)
+      if(i LESS chars)
+        math(EXPR index "(${bits} >> (18 - 6 * ${i})) & 63")
+        string(SUBSTRING "${alphabet}" ${index} 1 char)
+        string(APPEND result "${char}")
+      else()
+        string(APPEND result "=")
+      endif()
+    endforeach()
+    math(EXPR at "${at} + 6")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The hash of the text of the page's one element of a kind (<style> or
+# <script>), between its tags, byte for byte, as the browser hashes it.
+function(inline_hash page_var tag out)
+  set(page "${${page_var}}")
+  string(REGEX MATCHALL "<${tag}>" opens "${page}")
+  list(LENGTH opens count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "the web app page has ${count} <${tag}> elements; its policy allows one")
+  endif()
+  string(FIND "${page}" "<${tag}>" open)
+  string(FIND "${page}" "</${tag}>" close)
+  string(LENGTH "<${tag}>" open_length)
+  math(EXPR start "${open} + ${open_length}")
+  math(EXPR length "${close} - ${start}")
+  string(SUBSTRING "${page}" ${start} ${length} text)
+  string(SHA256 hex "${text}")
+  hex_to_base64(${hex} base64)
+  set(${out} "sha256-${base64}" PARENT_SCOPE)
+endfunction()
+
+# The page's inline script and style run because their hashes are named; no
+# other script or style, and nothing from anywhere but the page's own origin,
+# but for images written into the page itself (its empty data: icon, which
+# spares a request for /favicon.ico).
+inline_hash(page script script_hash)
+inline_hash(page style style_hash)
+set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'")
+string(APPEND policy "; img-src 'self' data:; frame-ancestors 'none'")
+
 # As hexadecimal bytes rather than a string literal: no escaping rules to get
 # right, and any byte of the sources comes through unchanged.
 file(READ ${OUT_HTML} hex HEX)
@@ -40,6 +107,8 @@ ${bytes}
 std::string_view WebAppPage() {
   return std::string_view(reinterpret_cast<const char*>(kPage), sizeof kPage);
 }
+
+std::string_view WebAppContentPolicy() { return \"${policy}\"; }
 ")
 execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT_CC}.tmp ${OUT_CC})
 file(REMOVE ${OUT_CC}.tmp)

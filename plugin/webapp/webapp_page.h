@@ -9,3 +9,11 @@
 // The page's bytes, without any HTTP headers. Static: valid for the life of
 // the library, the same on every call.
 std::string_view WebAppPage();
+
+// The page's content security policy, the value of its
+// Content-Security-Policy header: its one inline script and its one inline
+// style allowed by their SHA-256 hashes (taken when the page is assembled,
+// so an edit of either comes with its new hash), everything else only from
+// the page's own origin (images also from data: addresses, as its icon is),
+// and no framing by any page. Static, as the page.
+std::string_view WebAppContentPolicy();

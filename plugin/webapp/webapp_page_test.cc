@@ -1,6 +1,7 @@
 #include "plugin/webapp/webapp_page.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <string>
 
@@ -23,6 +24,41 @@ TEST(WebAppPage, IsOneSmallSelfContainedDocument) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   EXPECT_NE(page.find("<meta name=\"viewport\""), std::string::npos);
+}
+
+// The text between <tag> and </tag>, as a browser hashes it.
+std::string InlineText(const std::string& page, const std::string& tag) {
+  const std::size_t open = page.find("<" + tag + ">");
+  const std::size_t close = page.find("</" + tag + ">");
+  if (open == std::string::npos || close == std::string::npos) return "<no " + tag + ">";
+  const std::size_t start = open + tag.size() + 2;
+  return page.substr(start, close - start);
+}
+
+// "sha256-" and the base64 of the text's SHA-256, as a policy names it.
+std::string PolicyHash(const std::string& text) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  char base64[sodium_base64_ENCODED_LEN(sizeof digest, sodium_base64_VARIANT_ORIGINAL)];
+  sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
+  return std::string("sha256-") + base64;
+}
+
+// The policy lets exactly the page's own inline script and style run: a
+// hash that does not match what the page holds now would stop the app.
+TEST(WebAppPage, PolicyAllowsThePagesOwnScriptAndStyleAndNothingElse) {
+  const std::string page(WebAppPage());
+  const std::string expected = "default-src 'self'; script-src '" +
+                               PolicyHash(InlineText(page, "script")) + "'; style-src '" +
+                               PolicyHash(InlineText(page, "style")) +
+                               "'; img-src 'self' data:; frame-ancestors 'none'";
+  EXPECT_EQ(std::string(WebAppContentPolicy()), expected);
+  EXPECT_EQ(page.find("<script", page.find("<script>") + 1), std::string::npos);
+  EXPECT_EQ(page.find("<style", page.find("<style>") + 1), std::string::npos);
+  // Nothing the policy would block: no event handler or style attribute.
+  for (const char* attribute : {" onclick=", " onload=", " onsubmit=", " style=\""}) {
+    EXPECT_EQ(page.find(attribute), std::string::npos) << attribute;
+  }
 }
 
 }  // namespace

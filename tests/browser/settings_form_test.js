@@ -17,10 +17,11 @@ const kConfirmation = 'The Settings Have Successfully Been Changed';
 
 // What the form sends, in document order, once the XML format, the request
 // log and "prev" disabled are chosen and the other boxes are left clear.
+// szAllowedHosts, the last row, came with the Host check.
 const kSubmittedNames = [
   'action', 'bIsPluginEnabled', 'nPortNum', 'nResponseFormat', 'szStylesheet',
   ...Array.from({ length: kCommandCount }, (_, id) => `nCmd${id}`),
-  'szExtendedFormat', 'nTimeFormat', 'bLogEnabled', 'szLogFile', 'edit',
+  'szExtendedFormat', 'nTimeFormat', 'bLogEnabled', 'szLogFile', 'szAllowedHosts', 'edit',
 ];
 
 function formState(page) {

@@ -40,10 +40,18 @@ const tests = [{
     });
     const browser = await ctx.browser();
     const before = logRecords(player, '');
-    const { page, response, requests, errors } = await openApp(browser, player);
+    const { page, response, requests, errors, violations } = await openApp(browser, player);
 
     assert.equal(response.status(), 200);
     assert.match(response.headers()['content-type'], /^text\/html/);
+    // Its own inline script and style run by their hashes; nothing else
+    // does, nothing loads from elsewhere, no other site frames it, and no
+    // other type is guessed for it.
+    const policy = response.headers()['content-security-policy'];
+    assert.match(policy, new RegExp("^default-src 'self'; script-src 'sha256-[A-Za-z0-9+/]{43}='; "
+                                    + "style-src 'sha256-[A-Za-z0-9+/]{43}='; img-src 'self' data:; "
+                                    + "frame-ancestors 'none'$"));
+    assert.equal(response.headers()['x-content-type-options'], 'nosniff');
     const body = await response.body();
     assert.equal(Number(response.headers()['content-length']), body.length, 'Content-Length');
     assert.ok(body.length < 100 * 1024, `the page is ${body.length} bytes`);
@@ -104,6 +112,18 @@ const tests = [{
       if (request.url !== origin) assert.match(request.url, /[?]action=[a-z_]+.*&output=xml$/, request.url);
     }
     assert.deepEqual(errors, []);
+    // The app ran all of that under its policy without a violation; a
+    // script put into the page as markup (what a song title that ever got
+    // in as HTML would be) is refused.
+    assert.deepEqual(violations, []);
+    await page.evaluate(() => {
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = true;';
+      document.body.append(script);
+    });
+    await until(async () => violations.length > 0, 'the injected script refused');
+    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.match(violations[0], /script-src/);
   },
 }, {
   name: 'web app: transport, toggles, volume, mute and keys reach the player; every button is named',

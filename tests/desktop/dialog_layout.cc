@@ -31,11 +31,11 @@
 #include "platform/dialog.h"
 #include "platform/dialog_input.h"
 #include "platform/message_loop.h"
-#include "platform/plugin_abi.h"
 #include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
 #include "plugin/dialog/dialog_resources.h"
 #include "plugin/settings/settings_fields.h"
+#include "sdk/plugin_abi.h"
 
 namespace {
 

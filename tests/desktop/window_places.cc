@@ -66,7 +66,7 @@ int main() {
     return 2;
   }
   HWND player = platform::CreateWindow(SilentPlayer);
-  MainWindow window(host::desktop::PlayerClient(player), {});
+  MainWindow window(sdk::PlayerClient(player), {});
 
   const struct {
     const char* name;

@@ -99,7 +99,7 @@ function untilPlayer(player, want, what) {
 
 // Opens the app in a new context; records the address of every request the
 // page makes.
-async function openApp(browser, player, options = {}) {
+async function openApp(browser, player, options = {}, url = null) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   page.setDefaultTimeout(15000);
@@ -107,8 +107,20 @@ async function openApp(browser, player, options = {}) {
   page.on('request', (request) => requests.push({ url: request.url(), headers: request.headers(), request }));
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  const response = await page.goto(player.url(''));
-  return { context, page, response, requests, errors };
+  // What the page's content security policy blocked: the browser's console
+  // line, and the event the page itself gets (reported from a script the
+  // test puts in, which the policy does not cover).
+  const violations = [];
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) violations.push(message.text());
+  });
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`Content Security Policy violation: ${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
+  const response = await page.goto(url || player.url(''));
+  return { context, page, response, requests, errors, violations };
 }
 
 // The titles of the playlist rows drawn now, top to bottom.

@@ -51,14 +51,15 @@ function findChromium() {
 }
 
 // Each launch gets a new empty profile from Playwright. Chromium's sandbox
-// refuses to start as root, so it is turned off only there.
-async function launchChromium() {
+// refuses to start as root, so it is turned off only there. extraArgs: more
+// command-line flags (a test's --host-resolver-rules, say).
+async function launchChromium(extraArgs = []) {
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   return playwright.chromium.launch({
     executablePath: findChromium(),
     headless: true,
     chromiumSandbox: !isRoot,
-    args: kFlags,
+    args: [...kFlags, ...extraArgs],
     timeout: 30000,
   });
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/player_operations.h"
 
 namespace host::testing {
 

@@ -5,6 +5,23 @@
 // player checks version, fills hwndParent and hDllInstance, then calls init
 // once, config on the user's request and quit once before unloading. All three
 // run on the player's user-interface thread.
+//
+// What each version of the player's API added. The record and GPPHDR_VER
+// have not changed since version 1, so every plug-in built for it still
+// loads; what came later is new messages only, which an older plug-in never
+// sends and passes on untouched when it hooks the main window.
+//
+//   1  The record and its export; the operations, buttons, records and the
+//      end-of-track notice of sdk/player_operations.h: transport, playlist
+//      position and length, file names, tags and lengths, volume with the
+//      -666 question, shuffle and repeat, clear, add by copy-data, the
+//      playlist editor and its delete, the time and IPC_JUMPTOTIME.
+//   2  (this one) The change notice, WM_PLAYER_CHANGED
+//      (sdk/change_notice.h): the player announces what changed, once a
+//      loop round, whoever changed it.
+//
+// Later issues will add seek and status as one question, batch questions
+// for rows of the playlist, and the library's operations.
 #pragma once
 
 #include "platform/types.h"

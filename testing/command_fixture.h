@@ -1,7 +1,7 @@
-// Test support for the command handlers and the track advance: a small fake
-// player behind a real window of the platform layer, a sink that captures the
-// answer, and a fixture that runs one request through one handler the way the
-// dispatcher does. Header only: it is included by *_test.cc files alone.
+// Test support for the command handlers and the track advance: the fake
+// player, a sink that captures the answer, and a fixture that runs one
+// request through one handler the way the dispatcher does. Header only: it
+// is included by *_test.cc files alone.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/commands/playback_commands.h"
@@ -27,150 +26,15 @@
 #include "plugin/server/server_state.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/track_advance.h"
+#include "sdk/player_operations.h"
+#include "testing/fake_player.h"
 #include "testing/temp_folder.h"
 
 namespace command_test {
 
-// A player with a playlist of file names, answering the operations the
-// plug-in sends. Every operation that changes something is written to
-// actions() as a short word ("play", "next", "pos 3", "volume 250", ...), in
-// the order the player received it; questions are not recorded.
-class FakePlayer {
- public:
-  explicit FakePlayer(std::vector<std::string> files = {}) : files(std::move(files)) {
-    main_ = platform::CreateWindow(&MainProc, this);
-    editor_ = platform::CreateWindow(&EditorProc, this);
-  }
-  ~FakePlayer() {
-    platform::DestroyWindow(editor_);
-    platform::DestroyWindow(main_);
-  }
-  FakePlayer(const FakePlayer&) = delete;
-  FakePlayer& operator=(const FakePlayer&) = delete;
-
-  HWND main() const { return main_; }
-  HWND editor() const { return editor_; }
-
-  std::vector<std::string> files;
-  int position = 0;
-  int volume = 0;
-  int status = 0;  // 0 stopped, 1 playing, 3 paused
-  bool shuffle = false;
-  bool repeat = false;
-  std::vector<std::string> actions;
-
-  int Count(std::string_view action) const {
-    int n = 0;
-    for (const std::string& a : actions) n += (a == action);
-    return n;
-  }
-
- private:
-  static FakePlayer& Of(HWND hwnd) {
-    return *static_cast<FakePlayer*>(platform::GetWindowUserData(hwnd));
-  }
-
-  // As the player does: at the end without repeat, playback stops and the
-  // position stays.
-  void Next() {
-    if (position + 1 < static_cast<int>(files.size())) {
-      ++position;
-    } else if (repeat) {
-      position = 0;
-    } else {
-      status = 0;
-    }
-  }
-
-  LRESULT Operation(WPARAM arg, LPARAM op) {
-    switch (op) {
-      case IPC_DELETE: files.clear(); position = 0; actions.push_back("clear"); return 0;
-      case IPC_ISPLAYING: return status;
-      case IPC_GETOUTPUTTIME: return 0;
-      case IPC_SETPLAYLISTPOS:
-        position = static_cast<int>(arg);
-        actions.push_back("pos " + std::to_string(position));
-        return 0;
-      case IPC_SETVOLUME: {
-        int v = static_cast<int>(static_cast<LPARAM>(arg));
-        if (v == IPC_SETVOLUME_QUERY) return volume;
-        volume = v < 0 ? 0 : (v > 255 ? 255 : v);
-        actions.push_back("volume " + std::to_string(v));
-        return 0;
-      }
-      case IPC_GETLISTLENGTH: return static_cast<LRESULT>(files.size());
-      case IPC_GETLISTPOS: return position;
-      case IPC_GETPLAYLISTFILE: {
-        auto i = static_cast<std::size_t>(arg);
-        return i < files.size() ? reinterpret_cast<LRESULT>(files[i].c_str()) : 0;
-      }
-      case IPC_GET_SHUFFLE: return shuffle;
-      case IPC_GET_REPEAT: return repeat;
-      case IPC_GETWND: return arg == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_) : 0;
-      case IPC_GET_EXTENDED_FILE_INFO: {
-        // Songs without tags: every field is empty.
-        auto* info = reinterpret_cast<extendedFileInfoStruct*>(arg);
-        if (info->retlen > 0) info->ret[0] = '\0';
-        return 1;
-      }
-      case IPC_GET_BASIC_FILE_INFO:
-        reinterpret_cast<basicFileInfoStruct*>(arg)->length = 185;
-        return 1;
-      default: return 0;
-    }
-  }
-
-  LRESULT Button(WPARAM command) {
-    switch (command) {
-      case WINAMP_BUTTON1: if (position > 0) --position; actions.push_back("prev"); break;
-      case WINAMP_BUTTON2: status = 1; actions.push_back("play"); break;
-      case WINAMP_BUTTON3: status = status == 1 ? 3 : 1; actions.push_back("pause"); break;
-      case WINAMP_BUTTON4: status = 0; actions.push_back("stop"); break;
-      case WINAMP_BUTTON5: Next(); actions.push_back("next"); break;
-      case WINAMP_FILE_REPEAT: repeat = !repeat; actions.push_back("repeat"); break;
-      case WINAMP_FILE_SHUFFLE: shuffle = !shuffle; actions.push_back("shuffle"); break;
-      default: actions.push_back("command " + std::to_string(command)); break;
-    }
-    return 0;
-  }
-
-  static LRESULT MainProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    FakePlayer& p = Of(hwnd);
-    switch (msg) {
-      case WM_USER: return p.Operation(w, l);
-      case WM_COMMAND: return p.Button(LowWord(w));
-      case WM_WA_MPEG_EOF:
-        // The player's own advance at the end of a track.
-        p.actions.push_back("eof");
-        p.Next();
-        p.status = 1;
-        return 0;
-      case WM_COPYDATA: {
-        auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(l);
-        if (copy->dwData == IPC_PLAYFILE) {
-          std::string name(static_cast<const char*>(copy->lpData));
-          p.actions.push_back("add " + name + " (" + std::to_string(copy->cbData) + ")");
-          p.files.push_back(name);
-        }
-        return 1;
-      }
-      default: return 0;
-    }
-  }
-
-  static LRESULT EditorProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    FakePlayer& p = Of(hwnd);
-    if (msg == WM_USER && w == IPC_PE_DELETEINDEX && l >= 0 &&
-        static_cast<std::size_t>(l) < p.files.size()) {
-      p.files.erase(p.files.begin() + l);
-      p.actions.push_back("delete " + std::to_string(l));
-    }
-    return 0;
-  }
-
-  HWND main_;
-  HWND editor_;
-};
+// The one fake player of the tests (testing/fake_player.h): it records
+// every change it is asked for as a short word in actions().
+using testing_support::FakePlayer;
 
 // Keeps every answer delivered to it.
 class CaptureSink : public ResponseSink {
@@ -248,10 +112,15 @@ class CommandTest : public ::testing::Test {
     state.hwndWinamp = player.main();
     RememberedVolume() = VolumeCommand::kNoRememberedVolume;  // no mute of an earlier test
   }
+  ~CommandTest() override {
+    EXPECT_TRUE(player.violations.empty()) << "the player was handed " << player.violations.front();
+  }
 
   void SetPlaylist(int count) {
-    player.files.clear();
-    for (int i = 0; i < count; ++i) player.files.push_back("/music/song" + std::to_string(i) + ".mp3");
+    player.playlist.clear();
+    for (int i = 0; i < count; ++i) {
+      player.playlist.push_back(FakePlayer::Named("/music/song" + std::to_string(i) + ".mp3"));
+    }
   }
 
   // query: what follows "?action=" in the request line; headers: extra header

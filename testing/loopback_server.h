@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/socket.h"
 #include "platform/window.h"
-#include "plugin/server/connection_table.h"
 #include "plugin/commands/command_handlers.h"
+#include "plugin/server/connection_table.h"
 #include "plugin/server/server_control.h"
-#include "plugin/shell/track_advance.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/shell/track_advance.h"
+#include "sdk/player_operations.h"
 #include "testing/loopback_client.h"
 #include "testing/temp_folder.h"
 

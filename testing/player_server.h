@@ -20,14 +20,14 @@
 #include "host/player/player.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
-#include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
 #include "platform/window.h"
-#include "plugin/commands/command_test_support.h"
-#include "plugin/server/server_test_support.h"
+#include "testing/command_fixture.h"
+#include "testing/loopback_server.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
+#include "sdk/player_operations.h"
 #include "testing/sound_check.h"
 
 namespace e2e {

@@ -1,8 +1,8 @@
-// Test support for the library's tests: a library folder of a few hundred
+// Test support: the music library's fixture, a library folder of a few hundred
 // real tagged files (several formats, accents, an album of two discs by
 // various artists, untagged files, one non-ASCII name, one file with no
 // audio), and a fixture that runs the player's loop while the library works.
-// Included by the library's *_test.cc only.
+// The library's tests in host/library share it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "host/library/library.h"
-#include "host/library/music_maker_test_support.h"
 #include "platform/message_loop.h"
+#include "testing/music_maker.h"
 #include "testing/temp_folder.h"
 
 namespace host::testing {
@@ -47,8 +47,8 @@ constexpr int kCompilationTracks = 5;  // per disc
 constexpr int kUntagged = 20;
 // Every audio file the library folder holds: the albums, the compilation,
 // the untagged ones, one with a non-ASCII name and one with no audio in it.
-constexpr int kAllFiles = 6 * 3 * kTracksPerAlbum + kCompilationDiscs * kCompilationTracks +
-                          kUntagged + 1 + 1;
+constexpr int kAllFiles =
+    6 * 3 * kTracksPerAlbum + kCompilationDiscs * kCompilationTracks + kUntagged + 1 + 1;
 const char* const kFormats[] = {"wav", "flac", "ogg"};
 
 inline std::string TitleOf(int artist, int album, int track) {
@@ -73,12 +73,18 @@ class LibraryTest : public ::testing::Test {
     for (int a = 0; a < 6; ++a) {
       for (int b = 0; b < 3; ++b) {
         for (int t = 1; t <= kTracksPerAlbum; ++t) {
-          const SongTags tags{kArtists[a].name, "", kArtists[a].albums[b], TitleOf(a, b, t),
-                              "Genre", static_cast<unsigned>(t), 0,
+          const SongTags tags{kArtists[a].name,
+                              "",
+                              kArtists[a].albums[b],
+                              TitleOf(a, b, t),
+                              "Genre",
+                              static_cast<unsigned>(t),
+                              0,
                               static_cast<unsigned>(1990 + b)};
           const std::string name = (t < 10 ? "0" : "") + std::to_string(t) + " " +
                                    TitleOf(a, b, t) + "." + kFormats[t % 3];
-          ASSERT_TRUE(maker_.Make(music_ / kArtists[a].folder / kArtists[a].albums[b] / name, &tags))
+          ASSERT_TRUE(
+              maker_.Make(music_ / kArtists[a].folder / kArtists[a].albums[b] / name, &tags))
               << name;
         }
       }
@@ -86,19 +92,32 @@ class LibraryTest : public ::testing::Test {
     // Tracks of two discs, listed on purpose in the opposite order on disk.
     for (int disc = kCompilationDiscs; disc >= 1; --disc) {
       for (int t = kCompilationTracks; t >= 1; --t) {
-        const SongTags tags{"Artist " + std::to_string(t), "Various Artists", "Compilation",
-                            "Piece " + std::to_string(disc) + "." + std::to_string(t), "",
-                            static_cast<unsigned>(t), static_cast<unsigned>(disc), 2001};
+        const SongTags tags{"Artist " + std::to_string(t),
+                            "Various Artists",
+                            "Compilation",
+                            "Piece " + std::to_string(disc) + "." + std::to_string(t),
+                            "",
+                            static_cast<unsigned>(t),
+                            static_cast<unsigned>(disc),
+                            2001};
         const std::string name = "z" + std::to_string(t) + "-" + std::to_string(disc) + ".flac";
         ASSERT_TRUE(maker_.Make(music_ / "Various" / name, &tags));
       }
     }
     for (int i = 0; i < kUntagged; ++i) {
-      ASSERT_TRUE(maker_.Make(music_ / "untagged" / ("plain " + std::to_string(i) + ".wav"), nullptr));
+      ASSERT_TRUE(
+          maker_.Make(music_ / "untagged" / ("plain " + std::to_string(i) + ".wav"), nullptr));
     }
-    const SongTags unicode{"\xC3\x9Cn\xC3\xAF Artist", "", "\xE6\x97\xA5\xE6\x9C\xAC",
-                           "\xE3\x83\x88\xE3\x83\xA9\xE3\x83\x83\xE3\x82\xAF", "", 1, 0, 0};
-    ASSERT_TRUE(maker_.Make(music_ / "\xC3\x9Cn\xC3\xAF" / "\xE6\x97\xA5\xE6\x9C\xAC.ogg", &unicode));
+    const SongTags unicode{"\xC3\x9Cn\xC3\xAF Artist",
+                           "",
+                           "\xE6\x97\xA5\xE6\x9C\xAC",
+                           "\xE3\x83\x88\xE3\x83\xA9\xE3\x83\x83\xE3\x82\xAF",
+                           "",
+                           1,
+                           0,
+                           0};
+    ASSERT_TRUE(
+        maker_.Make(music_ / "\xC3\x9Cn\xC3\xAF" / "\xE6\x97\xA5\xE6\x9C\xAC.ogg", &unicode));
     std::ofstream(music_ / "broken.mp3") << "this is no audio at all";
     std::ofstream(music_ / "notes.txt") << "not a song";
   }

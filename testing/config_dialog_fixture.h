@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,9 +25,10 @@
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
 #include "platform/messages.h"
-#include "platform/plugin_abi.h"
 #include "platform/window.h"
 #include "plugin/dialog/dialog_ids.h"
+#include "sdk/plugin_abi.h"
+#include "testing/fake_player.h"
 #include "testing/file_contents.h"
 #include "testing/loop_exchange.h"
 #include "testing/loopback_client.h"
@@ -100,14 +102,6 @@ struct Dialog {
   void Cancel() const { input::Click(Item(ids::kCancel)); }
 };
 
-inline int g_player_calls = 0;
-
-// The player's main window: answers nothing but counts what it is sent.
-inline LRESULT TestPlayerProc(HWND, UINT, WPARAM, LPARAM) {
-  ++g_player_calls;
-  return 0;
-}
-
 using testing_support::Accepts;
 using testing_support::OpenSockets;
 
@@ -123,7 +117,8 @@ class ConfigDialogTest : public ::testing::Test {
           boxes_.push_back(std::string(caption) + ": " + text);
           return platform::IDOK;
         });
-    player_ = platform::CreateWindow(TestPlayerProc);
+    // The player: an empty playlist.
+    player_ = std::make_unique<testing_support::FakePlayer>();
     handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     auto get = reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle_, kGeneralPurposePluginExport));
@@ -137,7 +132,7 @@ class ConfigDialogTest : public ::testing::Test {
     if (running_) record_->quit();
     if (handle_ != nullptr) dlclose(handle_);
     platform::SetMessageBoxHandler(previous_handler_);
-    platform::DestroyWindow(player_);
+    player_.reset();
   }
 
   // Writes the settings file and starts the plug-in.
@@ -147,7 +142,7 @@ class ConfigDialogTest : public ::testing::Test {
   }
   // Starts the plug-in with the settings file as it is.
   void Init() {
-    record_->hwndParent = player_;
+    record_->hwndParent = player_->main();
     record_->hDllInstance = handle_;
     ASSERT_EQ(record_->init(), 0) << "boxes: " << (boxes_.empty() ? "" : boxes_[0]);
     running_ = true;
@@ -213,7 +208,7 @@ class ConfigDialogTest : public ::testing::Test {
   void* handle_ = nullptr;
   winampGeneralPurposePlugin* record_ = nullptr;
   bool running_ = false;
-  HWND player_ = nullptr;
+  std::unique_ptr<testing_support::FakePlayer> player_;
   std::vector<std::string> boxes_;
   platform::MessageBoxHandler previous_handler_;
   int bitmaps_before_ = 0;

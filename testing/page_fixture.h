@@ -1,4 +1,4 @@
-// Test-only: a plug-in state wired to a FakePlayer and a private folder, a
+// Test-only: a plug-in state wired to the fake player and a private folder, a
 // sink that keeps what a writer delivers, and the expected page pieces that
 // many page tests share, spelled out as the bytes on the wire.
 #pragma once
@@ -12,13 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/render/fake_player_test_support.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
+#include "testing/fake_player.h"
 #include "testing/file_contents.h"
 #include "testing/http_answer.h"
 #include "testing/temp_folder.h"
+
+using FakePlayer = testing_support::FakePlayer;
 
 class CapturingSink : public ResponseSink {
  public:
@@ -41,12 +43,16 @@ class PageTest : public ::testing::Test {
     EXPECT_TRUE(folder_.ok()) << "no temporary folder for the pages";
     state_ = std::make_unique<PluginState>();
     state_->file.SetDirectory(folder_.path());
-    state_->hwndWinamp = player_.hwnd();
+    state_->hwndWinamp = player_.main();
     EXPECT_TRUE(testing_support::WriteFile(folder_ / "style.css", kTestCss));
     state_->SetStylesheet(folder_ / "style.css");
     state_->SetLogFile(folder_ / "log.txt");
     state_->response.SetExtendedFormat("");
     request_.sink = &sink_;
+  }
+  ~PageTest() override {
+    EXPECT_TRUE(player_.violations.empty())
+        << "the player was handed " << player_.violations.front();
   }
 
   PluginState& state() { return *state_; }

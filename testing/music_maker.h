@@ -69,7 +69,9 @@ class MusicMaker {
   }
 
  private:
-  static TagLib::String Utf8(const std::string& s) { return TagLib::String(s, TagLib::String::UTF8); }
+  static TagLib::String Utf8(const std::string& s) {
+    return TagLib::String(s, TagLib::String::UTF8);
+  }
 
   static void PutLe(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -1,0 +1,167 @@
+// The typed client's questions and commands, against the real player with
+// the null output: each reaches the operation it means, with its arguments
+// where the player reads them.
+#include "sdk/player_client.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/player/player.h"
+#include "platform/clock.h"
+#include "platform/message_loop.h"
+
+namespace sdk {
+namespace {
+
+class PlayerClientTest : public ::testing::Test {
+ protected:
+  PlayerClientTest() : loop_(&clock_) {
+    host::PlayerOptions options;
+    options.tag_reader = [this](const std::string& path) {
+      auto it = tags_.find(path);
+      return it != tags_.end() ? it->second : host::TrackInfo{};
+    };
+    player_ = std::make_unique<host::Player>(loop_, std::move(options));
+    host::TrackInfo first;
+    first.artist = "First Artist";
+    first.title = "First Title";
+    first.album = "First Album";
+    first.length_ms = 61000;
+    tags_["/music/first.flac"] = first;
+    host::TrackInfo second;
+    second.length_ms = 30000;
+    tags_["/music/02 Untagged.ogg"] = second;
+  }
+
+  platform::ManualClock clock_{1000};
+  platform::MessageLoop loop_;
+  std::map<std::string, host::TrackInfo> tags_;
+  std::unique_ptr<host::Player> player_;
+};
+
+TEST_F(PlayerClientTest, RowsAndStateReadBackWhatTheCommandsDid) {
+  PlayerClient client(player_->main_window());
+  EXPECT_EQ(client.State(), PlayerState{.volume = host::Player::kDefaultVolume})
+      << "a fresh player";
+  EXPECT_EQ(client.Entry(0).title, "") << "outside the playlist";
+
+  client.Add("/music/first.flac");
+  client.Add("/music/02 Untagged.ogg");
+  const EntryText first = client.Entry(0);
+  EXPECT_EQ(first.artist, "First Artist");
+  EXPECT_EQ(first.title, "First Title");
+  EXPECT_EQ(first.album, "First Album");
+  EXPECT_EQ(first.length_ms, 61000);
+  const EntryText second = client.Entry(1);
+  EXPECT_EQ(second.title, "02 Untagged") << "the file's name stands in for a missing title";
+  EXPECT_EQ(second.artist, "");
+  EXPECT_EQ(second.length_ms, 30000);
+
+  client.PlayEntry(1);
+  client.SetVolume(100);
+  client.Press(kButtonShuffle);
+  client.Press(kButtonRepeat);
+  clock_.Advance(2000);
+  PlayerState state = client.State();
+  EXPECT_EQ(state.status, kStatusPlaying);
+  EXPECT_EQ(state.length, 2u);
+  EXPECT_EQ(state.position, 1u);
+  EXPECT_EQ(state.elapsed_ms, 2000);
+  EXPECT_EQ(state.track_ms, 30000);
+  EXPECT_EQ(state.volume, 100);
+  EXPECT_TRUE(state.shuffle);
+  EXPECT_TRUE(state.repeat);
+
+  client.Seek(12000);
+  EXPECT_EQ(client.State().elapsed_ms, 12000);
+  client.Seek(-50);
+  EXPECT_EQ(client.State().elapsed_ms, 0);
+  client.Press(kButtonPause);
+  EXPECT_EQ(client.State().status, kStatusPaused);
+  client.Press(kButtonStop);
+  EXPECT_EQ(client.State().status, kStatusStopped);
+
+  client.Delete(0);
+  state = client.State();
+  EXPECT_EQ(state.length, 1u);
+  EXPECT_EQ(client.Entry(0).title, "02 Untagged");
+}
+
+TEST_F(PlayerClientTest, EachCallReachesItsOperation) {
+  const PlayerClient client(player_->main_window());
+  EXPECT_EQ(client.window(), player_->main_window());
+  EXPECT_EQ(client.EditorWindow(), player_->editor_window());
+  EXPECT_EQ(client.FileName(0), nullptr) << "outside the playlist";
+  for (const char* path : {"/music/a.flac", "/music/b.flac", "/music/c.flac"}) client.Add(path);
+  EXPECT_EQ(client.ListLength(), 3);
+  EXPECT_STREQ(client.FileName(2), "/music/c.flac");
+  EXPECT_EQ(client.FileName(3), nullptr);
+  EXPECT_EQ(client.FileName(-1), nullptr);
+
+  client.SetPosition(2);
+  EXPECT_EQ(client.ListPosition(), 2);
+  client.SetPosition(7);
+  EXPECT_EQ(client.ListPosition(), 2) << "outside the playlist: ignored";
+  EXPECT_EQ(client.PlayStatus(), kStatusStopped) << "a new position does not start playback";
+
+  const struct {
+    Button button;
+    int status;
+    int position;
+  } presses[] = {
+      {kButtonPlay, kStatusPlaying, 2}, {kButtonPrevious, kStatusPlaying, 1},
+      {kButtonPause, kStatusPaused, 1}, {kButtonNext, kStatusPlaying, 2},
+      {kButtonStop, kStatusStopped, 2},
+  };
+  for (const auto& press : presses) {
+    client.Press(press.button);
+    EXPECT_EQ(client.PlayStatus(), press.status) << press.button;
+    EXPECT_EQ(client.ListPosition(), press.position) << press.button;
+  }
+  client.Press(kButtonShuffle);
+  EXPECT_TRUE(client.Shuffle());
+  EXPECT_FALSE(client.Repeat());
+
+  const struct {
+    int set;
+    int read;
+  } volumes[] = {{0, 0}, {255, 255}, {300, 255}, {-5, 0}, {128, 128}};
+  for (const auto& volume : volumes) {
+    client.SetVolume(volume.set);
+    EXPECT_EQ(client.Volume(), volume.read) << volume.set;
+  }
+  EXPECT_EQ(client.Volume(), 128) << "asking leaves the volume as it is";
+
+  client.Press(kButtonPlay);
+  EXPECT_EQ(client.TrackMs(), -1) << "untagged: length unknown";
+  clock_.Advance(1500);
+  EXPECT_EQ(client.ElapsedMs(), 1500);
+  client.Delete(9);
+  EXPECT_EQ(client.ListLength(), 3) << "outside the playlist: nothing deleted";
+  client.Clear();
+  EXPECT_EQ(client.ListLength(), 0);
+  EXPECT_EQ(client.PlayStatus(), kStatusStopped);
+  EXPECT_EQ(client.ElapsedMs(), 0);
+}
+
+TEST(ShownTitleTest, TheTagOrTheFileNameWithoutFolderAndExtension) {
+  const struct {
+    const char* tag;
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"Tagged", "/music/file.flac", "Tagged"},
+      {"", "/music/01 Untagged Song.flac", "01 Untagged Song"},
+      {"", "/music/no-extension", "no-extension"},
+      {"", "/music/.hidden", ".hidden"},
+      {"", "/music.d/name", "name"},
+      {"", "plain.mp3", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownTitle(c.tag, c.path), c.shown) << c.path;
+}
+
+}  // namespace
+}  // namespace sdk
