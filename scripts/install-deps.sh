@@ -33,10 +33,11 @@ packages=(cmake ninja-build g++ pkg-config
 if [[ "$mode" != run ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
-             xvfb xauth xdotool imagemagick curl)
+             xvfb xauth xdotool imagemagick curl
+             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio)
 fi
 if [[ "$mode" == bench ]]; then
-  packages+=(nginx-light wrk curl valgrind)
+  packages+=(nginx-light wrk curl valgrind gstreamer1.0-tools gstreamer1.0-plugins-base-apps)
 fi
 
 missing=()
