@@ -56,7 +56,8 @@ namespace testing_support {
 // place of the variable it names, its output and errors into log (none:
 // /dev/null). The process id, or -1.
 inline pid_t SpawnWithEnvironment(const std::vector<std::string>& args,
-                                  const std::vector<std::string>& changes, const std::string& log = "") {
+                                  const std::vector<std::string>& changes,
+                                  const std::string& log = "") {
   std::vector<std::string> variables = changes;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
@@ -76,7 +77,8 @@ inline pid_t SpawnWithEnvironment(const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string target = log.empty() ? "/dev/null" : log;
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -108,7 +110,8 @@ inline bool RunWithEnvironment(const std::vector<std::string>& args,
                                const std::vector<std::string>& changes) {
   const pid_t pid = SpawnWithEnvironment(args, changes);
   int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 class PulseServer {
@@ -135,12 +138,12 @@ class PulseServer {
     pid_ = SpawnWithEnvironment(
         {"pulseaudio", "--daemonize=no", "--system=no", "--use-pid-file=no", "--realtime=no",
          "--high-priority=no", "--exit-idle-time=-1", "--log-target=stderr", "-n",
-         "--load=module-null-sink sink_name=" + std::string(kSink) + " rate=" + std::to_string(kRate) +
-             " channels=2 norewinds=1",
+         "--load=module-null-sink sink_name=" + std::string(kSink) +
+             " rate=" + std::to_string(kRate) + " channels=2 norewinds=1",
          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
-        {"XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime, "HOME=" + folder_.path_without_slash(),
-         "XDG_CONFIG_HOME=" + (folder_ / "config"), "PULSE_STATE_PATH=" + (folder_ / "state"),
-         "PULSE_CLIENTCONFIG=" + client_config_},
+        {"XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime,
+         "HOME=" + folder_.path_without_slash(), "XDG_CONFIG_HOME=" + (folder_ / "config"),
+         "PULSE_STATE_PATH=" + (folder_ / "state"), "PULSE_CLIENTCONFIG=" + client_config_},
         log_);
     if (pid_ <= 0) {
       why_ = "pulseaudio could not be started (is the Debian package pulseaudio installed?)";
@@ -154,13 +157,15 @@ class PulseServer {
         why_ = "pulseaudio exited at once:\n" + ReadFile(log_);
         return;
       }
-      if (access(socket_.c_str(), F_OK) == 0 && RunWithEnvironment({"pactl", "info"}, ClientEnvironment())) {
+      if (access(socket_.c_str(), F_OK) == 0 &&
+          RunWithEnvironment({"pactl", "info"}, ClientEnvironment())) {
         ok_ = true;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    why_ = "pulseaudio did not answer within 10 s (pactl from pulseaudio-utils):\n" + ReadFile(log_);
+    why_ =
+        "pulseaudio did not answer within 10 s (pactl from pulseaudio-utils):\n" + ReadFile(log_);
   }
   ~PulseServer() { StopChild(pid_, SIGTERM, kStopTimeout); }
   PulseServer(const PulseServer&) = delete;
@@ -201,11 +206,11 @@ class PulseRecording {
   static constexpr int kLatencyMs = 20;
 
   PulseRecording(const PulseServer& server, std::string wav) : wav_(std::move(wav)) {
-    pid_ = SpawnWithEnvironment({"parec", "--device=" + server.monitor(), "--file-format=wav",
-                                 "--format=s16le", "--channels=2",
-                                 "--rate=" + std::to_string(PulseServer::kRate),
-                                 "--latency-msec=" + std::to_string(kLatencyMs), wav_},
-                                server.ClientEnvironment(), wav_ + ".log");
+    pid_ = SpawnWithEnvironment(
+        {"parec", "--device=" + server.monitor(), "--file-format=wav", "--format=s16le",
+         "--channels=2", "--rate=" + std::to_string(PulseServer::kRate),
+         "--latency-msec=" + std::to_string(kLatencyMs), wav_},
+        server.ClientEnvironment(), wav_ + ".log");
   }
   ~PulseRecording() { Stop(); }
   PulseRecording(const PulseRecording&) = delete;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,10 @@ namespace {
 constexpr int kPlayFlagAudio = 1 << 1;
 constexpr int kPlayFlagSoftVolume = 1 << 4;
 constexpr double kFullVolume = 255.0;
+// How far a track can be in when its stream start is read on the loop, and
+// how long the pipeline may go on telling the last track's time after it.
+constexpr std::int64_t kFreshStartMs = 100;
+constexpr std::int64_t kStaleForMs = 1000;
 
 std::string UriOf(const std::string& path) {
   if (path.find("://") != std::string::npos) return path;
@@ -26,30 +31,39 @@ std::string UriOf(const std::string& path) {
   return text;
 }
 
-// The URI of the track whose decoding posted message: the one its uridecodebin
-// (or urisourcebin) reads. Empty when the message came from elsewhere, the
-// sinks for one, which both tracks share.
-std::string UriOfTrackBehind(GstMessage* message, GstElement* playbin) {
+// The uridecodebin (or urisourcebin) whose decoding posted message, named,
+// with the URI it reads; both empty when the message came from elsewhere
+// (the sinks, which every track shares). found_in_bin is false when the
+// chain of parents ended before the playbin: the playbin has already taken
+// the element's group out.
+struct Decoder {
+  std::string name;
   std::string uri;
-  GstObject* object = GST_MESSAGE_SRC(message) != nullptr ? GST_OBJECT(gst_object_ref(GST_MESSAGE_SRC(message)))
-                                                          : nullptr;
-  while (object != nullptr && object != GST_OBJECT(playbin) && uri.empty()) {
-    if (GST_IS_ELEMENT(object)) {
+  bool found_in_bin = true;
+};
+Decoder DecoderBehind(GstMessage* message, GstElement* playbin) {
+  Decoder decoder;
+  GstObject* source = GST_MESSAGE_SRC(message);
+  GstObject* object = source != nullptr ? GST_OBJECT(gst_object_ref(source)) : nullptr;
+  while (object != nullptr && object != GST_OBJECT(playbin)) {
+    if (decoder.name.empty() && GST_IS_ELEMENT(object)) {
       GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(object));
-      const std::string_view name = factory != nullptr ? GST_OBJECT_NAME(factory) : "";
-      if (name == "uridecodebin" || name == "urisourcebin") {
-        gchar* text = nullptr;
-        g_object_get(object, "uri", &text, nullptr);
-        if (text != nullptr) uri = text;
-        g_free(text);
+      const std::string_view kind = factory != nullptr ? GST_OBJECT_NAME(factory) : "";
+      if (kind == "uridecodebin" || kind == "urisourcebin") {
+        gchar* uri = nullptr;
+        g_object_get(object, "uri", &uri, nullptr);
+        decoder.uri = uri != nullptr ? uri : "";
+        g_free(uri);
+        decoder.name = GST_OBJECT_NAME(object);
       }
     }
     GstObject* parent = gst_object_get_parent(object);
     gst_object_unref(object);
     object = parent;
   }
+  decoder.found_in_bin = object != nullptr;
   if (object != nullptr) gst_object_unref(object);
-  return uri;
+  return decoder;
 }
 
 }  // namespace
@@ -108,6 +122,7 @@ void GstOutput::Reset(int state) {
   ++generation_;
   started_ = false;
   stale_position_ms_ = -1;
+  dropped_decoder_.clear();
   next_.reset();
   length_at_drop_ms_ = -1;
   std::lock_guard<std::mutex> lock(handover_mutex_);
@@ -132,8 +147,9 @@ void GstOutput::PrepareNext(const std::string& path, std::int64_t length_ms, End
   // is not what was asked. Both are dropped and the track ends as ever.
   if (DropNext()) return;
   next_ = Prepared{path, length_ms, std::move(on_end), std::move(on_started)};
+  std::string uri = UriOf(path);
   std::lock_guard<std::mutex> lock(handover_mutex_);
-  handover_uri_ = UriOf(path);
+  handover_uri_ = std::move(uri);
 }
 
 void GstOutput::CancelNext() { DropNext(); }
@@ -160,11 +176,12 @@ GstOutput::Outcome GstOutput::TakeNext() {
   outcome.on_started = std::move(next_->on_started);
   next_.reset();
   // At its stream start the pipeline may still tell the last track's time
-  // for a moment, until the new track's first segment reaches the sink.
+  // for a moment, until the new track's first segment reaches the sink; a
+  // time the new track cannot have reached yet is that, for a second at most.
   gint64 position = 0;
-  stale_position_ms_ = gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position > 0
-                           ? position / GST_MSECOND
-                           : -1;
+  const bool told = gst_element_query_position(playbin_, GST_FORMAT_TIME, &position);
+  stale_position_ms_ = told && position / GST_MSECOND > kFreshStartMs ? position / GST_MSECOND : -1;
+  stale_until_ms_ = loop_.NowMs() + kStaleForMs;
   last_position_ms_ = 0;
   pending_seek_ms_ = -1;
   return outcome;
@@ -247,7 +264,10 @@ std::int64_t GstOutput::PositionMs() const {
   gint64 position = 0;
   if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0) {
     const std::int64_t position_ms = position / GST_MSECOND;
-    if (stale_position_ms_ >= 0 && position_ms >= stale_position_ms_) return 0;
+    if (stale_position_ms_ >= 0 && position_ms >= stale_position_ms_ &&
+        loop_.NowMs() < stale_until_ms_) {
+      return 0;
+    }
     stale_position_ms_ = -1;
     last_position_ms_ = position_ms;
   }
@@ -304,20 +324,31 @@ GstOutput::Outcome GstOutput::OnStreamStart(GstMessage* message) {
 }
 
 GstOutput::Outcome GstOutput::OnError(GstMessage* message) {
+  const Decoder decoder = DecoderBehind(message, playbin_);
+  // The decoder of a handed-over track that failed may say so again until
+  // the next track starts.
+  if (!decoder.name.empty() && decoder.name == dropped_decoder_) return {};
   bool next_failed = false;
   {
     std::lock_guard<std::mutex> lock(handover_mutex_);
-    next_failed = !handed_over_uri_.empty() && UriOfTrackBehind(message, playbin_) == handed_over_uri_;
+    // Only the group handed over is taken out while the playing one goes on.
+    next_failed = !handed_over_uri_.empty() &&
+                  (decoder.uri == handed_over_uri_ || !decoder.found_in_bin);
   }
   if (next_failed) {
-    // The track handed over cannot be played, and the playbin stops with it
-    // while what is left of the playing track waits in its queues, up to
-    // seconds of it. The playing track goes on from where it was instead,
-    // with nothing prepared: it ends as ever, and the player's Play of the
-    // other one then fails and says so.
+    // The track handed over cannot be played, and the playbin stops with
+    // it. The playing track ends here, as ever, without what the playbin had
+    // read ahead of it; the player's Play of the other one then fails and
+    // says so.
+    dropped_decoder_ = decoder.name;
     DropNext();
-    Reopen(GST_STATE_NULL, PositionMs());
-    return {};
+    Outcome outcome;
+    outcome.on_end = EndTrack(TrackEnd::kPlayed);
+    if (length_at_drop_ms_ >= 0) last_position_ms_ = length_at_drop_ms_;
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    std::lock_guard<std::mutex> lock(handover_mutex_);
+    handed_over_uri_.clear();
+    return outcome;
   }
   GError* error = nullptr;
   gst_message_parse_error(message, &error, nullptr);

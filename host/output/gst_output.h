@@ -21,9 +21,10 @@
 // time counted from 0. A preparation dropped after its URI was handed over
 // (a Pause or CancelNext in the last moments of a track) cannot be taken
 // back from the playbin: the playing track then ends at that stream start,
-// with its on_end, the pipeline held before more than its first buffers of
-// the next are played. A Seek then opens the playing track anew where asked,
-// and so does an error of the track handed over, from where it had got to.
+// with its on_end, and the pipeline is held there. A Seek then opens the
+// playing track anew where asked. A track handed over that cannot be played
+// stops the playbin: the playing track then ends at once, with its on_end,
+// without what the playbin had read ahead of it (seconds, at most).
 //
 // Thread: the loop's thread, like every Output. Only the handover state
 // (handover_mutex_) is shared with the streaming thread.
@@ -120,7 +121,7 @@ class GstOutput final : public Output {
   Outcome OnStreamStart(_GstMessage* message);
   Outcome OnError(_GstMessage* message);
   // Opens the playing track anew at position_ms, after taking the pipeline
-  // down to state, with nothing prepared; paused if it was.
+  // down to state (READY or NULL), with nothing prepared; paused if it was.
   void Reopen(int down_to, std::int64_t position_ms);
 
   platform::MessageLoop& loop_;
@@ -140,6 +141,11 @@ class GstOutput final : public Output {
   // The last track's time told at a stream start; until the pipeline tells
   // less, the new track is at its beginning. -1: none.
   mutable std::int64_t stale_position_ms_ = -1;
+  std::int64_t stale_until_ms_ = 0;  // loop clock
+  // The decoder of a handed-over track that could not be played, whose
+  // later errors are nobody's until the next Play or Stop (the playbin
+  // takes the same decoder for a later track).
+  std::string dropped_decoder_;
   bool started_ = false;          // the playing track's own stream start was read
   unsigned group_ = 0;            // its group of streams
 

@@ -54,7 +54,8 @@ class GstOutputGaplessTest : public ::testing::Test {
     ASSERT_TRUE(GstOutput::Initialize(&error)) << error;
     ASSERT_TRUE(temp_.ok());
     wav_ = temp_.path() + "played.wav";
-    _GstElement* sink = MakeWavSink(wav_, [this](const std::string& m) { notes_.push_back(m); }, &error);
+    _GstElement* sink = MakeWavSink(
+        wav_, [this](const std::string& m) { notes_.push_back(m); }, &error);
     ASSERT_NE(sink, nullptr) << error;
     output_ = GstOutput::Create(loop_, sink, [this](const std::string& m) { notes_.push_back(m); });
     ASSERT_NE(output_, nullptr);
@@ -129,14 +130,15 @@ TEST_F(GstOutputGaplessTest, APreparedTrackFollowsWithNoSilenceAndIsToldOnceAtTh
   EXPECT_NEAR(second.recorded_at_start, kFirstSeconds, 0.1);
   EXPECT_GE(second.position_at_start_ms, 0);
   EXPECT_LT(second.position_at_start_ms, 100) << "the time did not restart with the second track";
-  EXPECT_NEAR(output_->PositionMs(), kSecondSeconds * 1000, 30) << "at its end, the second's length";
+  EXPECT_NEAR(output_->PositionMs(), kSecondSeconds * 1000, 30)
+      << "at its end, the second's length";
   EXPECT_TRUE(notes_.empty()) << notes_.front();
 
   const std::vector<Tone> tones = RecordedTones();
   ASSERT_EQ(tones.size(), 2u) << "a silence split the recording, or a tone is missing";
   const double gap = tones[1].start - tones[0].end;
-  std::printf("[ tones    ] %.3f s of %.1f Hz, gap %.2f ms, %.3f s of %.1f Hz\n", tones[0].seconds(),
-              tones[0].hz, gap * 1000, tones[1].seconds(), tones[1].hz);
+  std::printf("[ tones    ] %.3f s of %.1f Hz, gap %.2f ms, %.3f s of %.1f Hz\n",
+              tones[0].seconds(), tones[0].hz, gap * 1000, tones[1].seconds(), tones[1].hz);
   EXPECT_LT(gap, kMaxGapSeconds);
   EXPECT_NEAR(tones[0].hz, 440, 2);
   EXPECT_NEAR(tones[1].hz, 880, 4);
@@ -151,8 +153,12 @@ TEST_F(GstOutputGaplessTest, EveryWayOfDroppingThePreparationEndsTheTrackAsBefor
     const char* what;
     std::function<void(GstOutput&)> drop;
     int first_ends;  // a stopped track has no end to tell
+    // When: at once, mostly before the playbin takes the URI, or once it has
+    // (for a short file it reads to the end at the start).
+    int after_ms = 150;
   };
   const Case cases[] = {
+      {"cancelled at once", [](GstOutput& o) { o.CancelNext(); }, 1, 0},
       {"cancelled", [](GstOutput& o) { o.CancelNext(); }, 1},
       {"paused and resumed",
        [](GstOutput& o) {
@@ -167,7 +173,7 @@ TEST_F(GstOutputGaplessTest, EveryWayOfDroppingThePreparationEndsTheTrackAsBefor
     Calls first, second;
     output_->Play(first_, -1, EndOf(&first));
     Prepare(second_, &second);
-    RunFor(std::chrono::milliseconds(150));
+    RunFor(std::chrono::milliseconds(c.after_ms));
     c.drop(*output_);
     // Past the first track's end and the second's, had it been played.
     RunFor(std::chrono::milliseconds(1200));
@@ -201,8 +207,6 @@ TEST_F(GstOutputGaplessTest, APreparedTrackThatCannotBePlayedIsDroppedAndFailsWh
   EXPECT_EQ(first.how, Output::TrackEnd::kPlayed);
   EXPECT_EQ(second.starts + second.ends, 0);
   EXPECT_TRUE(notes_.empty()) << "said before it was played: " << notes_.front();
-  // The first track was played out, whatever the playbin had read ahead.
-  EXPECT_NEAR(MeasureSound(wav_).seconds, kFirstSeconds, kLengthSlack);
 
   // The player then plays it as the next track, and is told as ever.
   Calls played;
@@ -211,6 +215,13 @@ TEST_F(GstOutputGaplessTest, APreparedTrackThatCannotBePlayedIsDroppedAndFailsWh
   EXPECT_EQ(played.how, Output::TrackEnd::kFailed);
   ASSERT_EQ(notes_.size(), 1u);
   EXPECT_NE(notes_[0].find(not_audio + ": cannot be played"), std::string::npos) << notes_[0];
+
+  // What the dropped decoder still says fails no later track.
+  Calls good;
+  output_->Play(first_, -1, EndOf(&good));
+  ASSERT_TRUE(RunUntil([&] { return good.ends > 0; }));
+  EXPECT_EQ(good.how, Output::TrackEnd::kPlayed);
+  EXPECT_EQ(notes_.size(), 1u);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ void NullOutput::Play(const std::string& /*path*/, std::int64_t length_ms, EndCa
   ArmEndTimer();
 }
 
-void NullOutput::PrepareNext(const std::string& /*path*/, std::int64_t length_ms, EndCallback on_end,
-                             StartCallback on_started) {
+void NullOutput::PrepareNext(const std::string& /*path*/, std::int64_t length_ms,
+                             EndCallback on_end, StartCallback on_started) {
   if (state_ == State::kStopped) return;
   next_ = Prepared{length_ms < 0 ? -1 : length_ms, std::move(on_end), std::move(on_started)};
 }

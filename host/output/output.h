@@ -60,12 +60,12 @@ class Output {
   // or paused track without a gap, in place of anything prepared before.
   // When the playing track reaches its end the output starts path at once
   // and calls on_started, once, from the loop; on_end then belongs to path,
-  // with Play's meaning. A path that cannot be played is dropped the same
-  // way: the playing track ends with its on_end, and a Play of the path then
-  // fails as ever. Pause, Seek, Stop, Play
-  // and CancelNext drop the preparation; a preparation that comes too late
-  // to be handed over (the end is already under way) is dropped too, and the
-  // playing track ends with its on_end. Nothing when stopped.
+  // with Play's meaning. A path that cannot be played is dropped: the
+  // playing track ends with its on_end (an output that reads ahead may end
+  // it early), and a Play of the path then fails as ever. Pause, Seek, Stop,
+  // Play and CancelNext drop the preparation; a preparation that comes too
+  // late to be handed over (the end is already under way) is dropped too,
+  // and the playing track ends with its on_end. Nothing when stopped.
   //
   // By default an output cannot hand over: it keeps nothing, and every
   // track ends with its on_end.

@@ -31,7 +31,8 @@ TEST_F(GstOutputPulseTest, APreparedTrackFollowsOnTheSoundServerWithNoGap) {
                testing_support::PulseServer::kSink, nullptr);
   platform::MessageLoop loop;
   std::vector<std::string> notes;
-  auto output = host::GstOutput::Create(loop, sink, [&notes](const std::string& m) { notes.push_back(m); });
+  auto output =
+      host::GstOutput::Create(loop, sink, [&notes](const std::string& m) { notes.push_back(m); });
   ASSERT_NE(output, nullptr);
   const std::string first = Tone("first.wav", 1.0, 440);
   const std::string second = Tone("second.wav", 1.0, 660);
@@ -39,8 +40,8 @@ TEST_F(GstOutputPulseTest, APreparedTrackFollowsOnTheSoundServerWithNoGap) {
   StartRecording();
   int first_ends = 0, second_starts = 0, second_ends = 0;
   output->Play(first, -1, [&](host::Output::TrackEnd) { ++first_ends; });
-  output->PrepareNext(second, -1, [&](host::Output::TrackEnd) { ++second_ends; },
-                      [&] { ++second_starts; });
+  output->PrepareNext(
+      second, -1, [&](host::Output::TrackEnd) { ++second_ends; }, [&] { ++second_starts; });
   const auto deadline = std::chrono::steady_clock::now() + kStall;
   while (second_ends == 0 && first_ends == 0 && std::chrono::steady_clock::now() < deadline) {
     loop.RunOnce(10);

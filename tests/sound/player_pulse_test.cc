@@ -44,7 +44,8 @@ class PlayerPulseTest : public PulseTest {
   }
 
   std::string Ask(const std::string& command) {
-    return testing_support::Exchange(port_, "GET /?action=" + command + "&output=xml HTTP/1.0\r\n\r\n",
+    return testing_support::Exchange(port_,
+                                     "GET /?action=" + command + "&output=xml HTTP/1.0\r\n\r\n",
                                      {.timeout_ms = kAnswerTimeoutMs})
         .bytes;
   }
@@ -57,13 +58,15 @@ TEST_F(PlayerPulseTest, TwoTonesPlayOneAfterTheOtherAtTheirPitchAndLength) {
   const std::string first = Tone("first.wav", kToneSeconds, 440);
   const std::string second = Tone("second.wav", kToneSeconds, 660);
   StartRecording();
-  ASSERT_TRUE(player_.Start({"--headless", "--output", "auto", "--plugins", temp_ / "plugins", "--", first, second},
-                            temp_ / "cwd", server_->ClientEnvironment()));
+  ASSERT_TRUE(player_.Start(
+      {"--headless", "--output", "auto", "--plugins", temp_ / "plugins", "--", first, second},
+      temp_ / "cwd", server_->ClientEnvironment()));
   const int fd = player_.ConnectWhenListening(port_, kAnswerTimeoutMs);
   ASSERT_GE(fd, 0) << "the player did not listen:\n" << player_.Log();
   close(fd);
   ASSERT_NE(player_.Log().find("output: system audio"), std::string::npos)
-      << "the automatic sink did not find the sound server:\n" << player_.Log();
+      << "the automatic sink did not find the sound server:\n"
+      << player_.Log();
 
   ASSERT_NE(Ask("play").find("<status>play</status>"), std::string::npos);
   const auto deadline = std::chrono::steady_clock::now() + kStall;

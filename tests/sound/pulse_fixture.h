@@ -37,7 +37,8 @@ class PulseTest : public ::testing::Test {
   }
 
   void StartRecording() {
-    recording_ = std::make_unique<testing_support::PulseRecording>(*server_, temp_ / "recorded.wav");
+    recording_ =
+        std::make_unique<testing_support::PulseRecording>(*server_, temp_ / "recorded.wav");
     ASSERT_TRUE(recording_->started()) << "parec did not start (pulseaudio-utils)";
     std::this_thread::sleep_for(kRecordingSettles);
   }
@@ -53,8 +54,8 @@ class PulseTest : public ::testing::Test {
     for (std::size_t i = 0; i < tones.size(); ++i) {
       const double gap = i == 0 ? tones[i].start : tones[i].start - tones[i - 1].end;
       std::printf("[ tone %zu   ] %s %.1f ms, then %.3f s of %.1f Hz\n", i + 1,
-                  i == 0 ? "from the start of the recording" : "gap", gap * 1000, tones[i].seconds(),
-                  tones[i].hz);
+                  i == 0 ? "from the start of the recording" : "gap", gap * 1000,
+                  tones[i].seconds(), tones[i].hz);
     }
     return tones;
   }
