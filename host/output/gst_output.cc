@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <mutex>
-#include <optional>
-#include <string_view>
 #include <utility>
+
+#include "host/output/gst_decoder_behind.h"
 
 namespace host {
 namespace {
@@ -29,41 +29,6 @@ std::string UriOf(const std::string& path) {
   std::string text = uri;
   g_free(uri);
   return text;
-}
-
-// The uridecodebin (or urisourcebin) whose decoding posted message, named,
-// with the URI it reads; both empty when the message came from elsewhere
-// (the sinks, which every track shares). found_in_bin is false when the
-// chain of parents ended before the playbin: the playbin has already taken
-// the element's group out.
-struct Decoder {
-  std::string name;
-  std::string uri;
-  bool found_in_bin = true;
-};
-Decoder DecoderBehind(GstMessage* message, GstElement* playbin) {
-  Decoder decoder;
-  GstObject* source = GST_MESSAGE_SRC(message);
-  GstObject* object = source != nullptr ? GST_OBJECT(gst_object_ref(source)) : nullptr;
-  while (object != nullptr && object != GST_OBJECT(playbin)) {
-    if (decoder.name.empty() && GST_IS_ELEMENT(object)) {
-      GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(object));
-      const std::string_view kind = factory != nullptr ? GST_OBJECT_NAME(factory) : "";
-      if (kind == "uridecodebin" || kind == "urisourcebin") {
-        gchar* uri = nullptr;
-        g_object_get(object, "uri", &uri, nullptr);
-        decoder.uri = uri != nullptr ? uri : "";
-        g_free(uri);
-        decoder.name = GST_OBJECT_NAME(object);
-      }
-    }
-    GstObject* parent = gst_object_get_parent(object);
-    gst_object_unref(object);
-    object = parent;
-  }
-  decoder.found_in_bin = object != nullptr;
-  if (object != nullptr) gst_object_unref(object);
-  return decoder;
 }
 
 }  // namespace
