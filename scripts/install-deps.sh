@@ -41,11 +41,13 @@ if [[ "$mode" != run && "$mode" != fuzz ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
              xvfb xauth xdotool imagemagick curl
-             desktop-file-utils lintian)
+             desktop-file-utils lintian
+             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio)
 fi
 if [[ "$mode" == bench ]]; then
   # mpd and mpc: the library bench's reference scanner (bench/library.sh).
-  packages+=(nginx-light wrk curl valgrind mpd mpc)
+  packages+=(nginx-light wrk curl valgrind gstreamer1.0-tools gstreamer1.0-plugins-base-apps
+             mpd mpc)
 fi
 # The fuzz targets build with clang; libFuzzer and clang's sanitizer runtimes
 # are in libclang-rt-dev, which clang only recommends.
