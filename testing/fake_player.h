@@ -4,10 +4,11 @@
 // sdk/player_operations.h from plain fields a test sets and reads, and keeps
 // three records: every operation asked of the main window (calls), every
 // change as a short word (actions: "play", "next", "pos 3", "volume 250",
-// "add NAME (BYTES)", "delete 2", ...), and the number of messages the main
-// window was sent. It checks what it is handed, as the player's interface
-// says it must be: a record or argument that breaks it is a violation,
-// recorded, or handed to on_violation (the fuzzer stops the run there).
+// "add NAME (BYTES)", "delete 2", "seek 12500", "move 1 4", ...), and the
+// number of messages the main window was sent. It checks what it is
+// handed, as the player's interface says it must be: a record or argument
+// that breaks it is a violation, recorded, or handed to on_violation (the
+// fuzzer stops the run there).
 //
 // Its rules are the few the plug-in relies on, not the real player's: next
 // at the end without repeat stops and keeps the position; the end of a track

@@ -33,7 +33,6 @@ struct NowPlaying {
   // The current song's picture address; empty when it has none (and then no
   // element is written).
   std::string art;
-  bool operator==(const NowPlaying&) const = default;
 };
 
 // The web volume (0..100) of a player volume (0..255): the smallest web
