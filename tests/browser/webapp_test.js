@@ -50,7 +50,7 @@ const tests = [{
     const policy = response.headers()['content-security-policy'];
     assert.match(policy, new RegExp("^default-src 'self'; script-src 'sha256-[A-Za-z0-9+/]{43}='; "
                                     + "style-src 'sha256-[A-Za-z0-9+/]{43}='; img-src 'self' data:; "
-                                    + "frame-ancestors 'none'$"));
+                                    + "manifest-src data:; frame-ancestors 'none'$"));
     assert.equal(response.headers()['x-content-type-options'], 'nosniff');
     const body = await response.body();
     assert.equal(Number(response.headers()['content-length']), body.length, 'Content-Length');

@@ -4,7 +4,10 @@
 // change of the playlist's length (from any answer) or an edit made here
 // drops every page, so nothing stale is shown.
 
-const kPageSize = 300;
+// A page of 100 rows is about 20 kB of XML: on a slow link (400 kbit/s) it
+// comes in under half a second, where one of 300 took well over a second
+// and held back the rows on screen.
+const kPageSize = 100;
 const kPagesInFlight = 2;
 // How long a playlist the player refused to list waits before it is asked
 // for again (its command may be turned back on).
@@ -41,6 +44,12 @@ function makeEntry(fields, position) {
   entry.search = [entry.title, entry.artist, entry.album, fields.song_filename || '', ...entry.extras]
     .join('\n').toLowerCase();
   return entry;
+}
+
+// What tells a song from another where its file name is not known: its
+// title, artist and album.
+function songKey(entry) {
+  return [entry.title, entry.artist, entry.album].join('\n');
 }
 
 // Whether two entries may be one song: every field that both answers
