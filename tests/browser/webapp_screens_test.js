@@ -68,7 +68,7 @@ const tests = [{
         await until(async () => (await measure(page)).currentTitle === expected
                       && !(await page.locator('#list .row.loading:not([hidden])').count()),
                     `${device.name}: the current row drawn`);
-        await until(async () => (await page.locator('#time-elapsed').textContent()) !== '0:00', 'the clock');
+        await until(async () => (await page.locator('#elapsed-text').textContent()) !== '0:00', 'the clock');
         await shoot(ctx, page, `${device.name}-${state}`);
         const look = await measure(page);
         const what = `${device.name}, ${state}`;

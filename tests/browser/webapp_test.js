@@ -82,10 +82,10 @@ const tests = [{
     assert.equal(await page.locator('#now-title').textContent(), kAppSongs[2].title);
 
     // The clock moves by itself, with no reload.
-    const first = await page.locator('#time-elapsed').textContent();
-    await until(async () => (await page.locator('#time-elapsed').textContent()) > first,
+    const first = await page.locator('#elapsed-text').textContent();
+    await until(async () => (await page.locator('#elapsed-text').textContent()) > first,
                 `elapsed time past ${first}`);
-    assert.equal(await page.locator('#time-total').textContent(), '5:00');
+    assert.equal(await page.locator('#total-text').textContent(), '5:00');
     await songButton(page, kAppSongs[0].title).click();
     await until(async () => (await page.locator('#now-extra').textContent()) === '1939 · Test Signal',
                 'the first song\'s year and genre under its name');

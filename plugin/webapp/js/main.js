@@ -399,8 +399,9 @@ class App {
     return Boolean(entry) && this.blockedKeys.has(songKey(entry));
   }
 
-  // Whether the player has the art command: asked once, when a first
-  // picture did not come. Without it no row asks for one.
+  // Whether the player has the art command, asked once (for its XML, so a
+  // player without it costs one small answer). Without it no picture is
+  // asked for.
   async probeArt(position) {
     if (this.artProbing || position == null || position < 0) return;
     this.artProbing = true;
@@ -413,7 +414,10 @@ class App {
     } finally {
       this.artProbing = false;
     }
-    if (this.artCommand) this.list.schedule();
+    if (this.artCommand) {
+      this.list.schedule();
+      this.transport.showArt(undefined, this.current);
+    }
   }
 
   // --- the disconnected state ------------------------------------------------

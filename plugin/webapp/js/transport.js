@@ -243,10 +243,11 @@ class Transport {
 
   // The art of the song at position: address as the status command gave
   // it, null when it said there is none, undefined from a player without
-  // status (the art command is then tried, once).
+  // status (whether it has the art command is then asked once).
   showArt(address, position) {
     const image = $('now-art-image');
-    if (position < 0 || address === null || this.app.artCommand === false) {
+    if (address === undefined && this.app.artCommand === undefined) this.app.probeArt(position);
+    if (position < 0 || address === null || (address === undefined && this.app.artCommand !== true)) {
       this.artPosition = position;
       image.removeAttribute('src');
       this.showArtImage(false);
@@ -262,13 +263,7 @@ class Transport {
     const image = $('now-art-image');
     image.hidden = !shown;
     $('now-art').setAttribute('aria-label', shown ? `Cover art of ${$('now-title').textContent}` : 'No cover art');
-    if (shown) {
-      this.app.artCommand = true;
-    } else if (this.app.artCommand === undefined && image.getAttribute('src')) {
-      // The first picture failed: ask the player whether it has the command
-      // at all, or only no picture for this song.
-      this.app.probeArt(this.artPosition);
-    }
+    if (shown) this.app.artCommand = true;
   }
 
   // A row's small picture, loaded only where the player has art at all.
