@@ -424,7 +424,7 @@ class App {
 
   setOffline(offline) {
     $('offline').hidden = !offline;
-    $('app').classList.toggle('offline', offline);
+    $('app').classList.toggle('disconnected', offline);
     for (const control of document.querySelectorAll('.transport button, .transport input, #seek, #clear-playlist')) {
       control.disabled = offline;
     }
