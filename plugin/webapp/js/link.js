@@ -85,7 +85,16 @@ class Link {
   }
 
   async readState() {
-    if (this.statusCommand !== false) {
+    if (this.statusCommand === undefined) {
+      // The first time both at once: the current song's answer shows the
+      // title without waiting for a page of the playlist, and a player
+      // without status costs no round trip more.
+      const [answer] = await Promise.all([this.app.api.send('status'), this.app.pollCurrent()]);
+      this.statusCommand = Boolean(answer.now);
+      if (answer.now && answer.fresh) this.app.showNow(answer.now);
+      return;
+    }
+    if (this.statusCommand) {
       const answer = await this.app.api.send('status');
       if (answer.now) {
         this.statusCommand = true;

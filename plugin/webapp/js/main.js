@@ -167,7 +167,10 @@ class App {
       this.revealCurrent(false);
       if (this.panelsShown) this.panels.refreshQueue();
     }
-    this.transport.showSong(this.model.entry(position) || null, position);
+    // The song as the list knows it; until its page comes, what the
+    // current song's answer showed for this position stays.
+    const entry = this.model.entry(position);
+    if (entry || position !== this.transport.position) this.transport.showSong(entry || null, position);
     this.transport.showArt(now.art, position);
   }
 
@@ -190,7 +193,7 @@ class App {
       if (this.panelsShown) this.panels.refreshQueue();
     }
     this.transport.showSong(this.model.entry(position) || entry, position);
-    if (this.link.statusCommand === false) this.transport.showArt(undefined, position);
+    if (this.link.statusCommand !== true) this.transport.showArt(undefined, position);
   }
 
   revealCurrent(force) {
