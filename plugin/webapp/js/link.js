@@ -74,6 +74,7 @@ class Link {
       if (error instanceof UnreachableError) this.markOffline(); else this.app.onFailure(error);
     } finally {
       this.polling = false;
+      if (this.app.model.held) this.app.model.release();
     }
     if (failed && this.offline) {
       this.schedule(this.retryAt - Date.now());

@@ -75,6 +75,9 @@ class PlaylistModel {
     // Set from the first page: true when the extended format names none of
     // the fields a row is known by, so the basic fields are fetched too.
     this.withBasic = undefined;
+    // Nothing is fetched until the first state is known: the list would
+    // ask for its top while the current song is elsewhere.
+    this.held = true;
     this.onPage = () => {};
     this.onReset = () => {};
   }
@@ -138,7 +141,14 @@ class PlaylistModel {
     return -1;
   }
 
+  // The first state is known (or could not be had): fetching may start.
+  release() {
+    this.held = false;
+    this.pump();
+  }
+
   pump() {
+    if (this.held) return;
     while (this.inFlight.size < kPagesInFlight) {
       const page = this.nextPageToFetch();
       if (page < 0) return;
