@@ -78,7 +78,46 @@ const tests = [{
     await phone.page.keyboard.press('ArrowLeft');
     assert.equal(await phone.page.locator('#app').getAttribute('data-tab'), 'load');
     assert.equal((await playerState(player)).position, 1, 'the arrows on the tabs changed the song');
+    // A manifest the browser reads without a complaint, with the icons.
+    const cdp = await phone.context.newCDPSession(phone.page);
+    const manifest = await until(async () => {
+      const answer = await cdp.send('Page.getAppManifest');
+      return answer.data ? answer : null;
+    }, 'the manifest');
+    assert.deepEqual(manifest.errors, [], 'manifest errors');
+    const parsed = JSON.parse(manifest.data);
+    assert.equal(parsed.display, 'standalone');
+    assert.deepEqual(parsed.icons.map((icon) => icon.type), ['image/svg+xml', 'image/png']);
+    assert.equal(parsed.start_url, player.url(''));
     assert.deepEqual([...errors, ...phone.errors], []);
+  },
+}, {
+  name: 'web app long titles: the now-playing area wraps them, a row gives its whole title on hover and on a long press',
+  async run(ctx) {
+    const title = 'An Exceedingly Long Title of a Song That No Phone Could Show on One Line at All, Part Two';
+    const songs = [{ ...kAppSongs[0], title, file: '01 Long.flac' }, kAppSongs[1]];
+    const player = await ctx.startPlayer({ songs, settings: { EXTENDED_FORMAT: kExtendedFormat } });
+    await ask(player, '?action=play&pos=0');
+    const browser = await ctx.browser();
+    const { page, errors } = await openApp(browser, player, kPhone);
+    await until(async () => (await page.locator('#now-title').textContent()) === title, 'the long title shown');
+    const now = await page.locator('#now-title').evaluate((e) => ({ lines: e.clientHeight / parseFloat(getComputedStyle(e).lineHeight),
+                                                                   cut: e.scrollWidth > e.clientWidth }));
+    assert.ok(now.lines >= 2 && !now.cut, `now playing: ${JSON.stringify(now)}`);
+    const song = page.locator('#list .row .song').first();
+    assert.equal(await song.getAttribute('title'), `${title} \u2014 ${kAppSongs[0].artist} \u2014 ${kAppSongs[0].album}`);
+    // A long press shows it whole and plays nothing.
+    const box = await song.boundingBox();
+    const cdp = await page.context().newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await ask(player, '?action=pause');
+    await touch('touchStart', [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }]);
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await touch('touchEnd', []);
+    await until(async () => (await page.locator('#toast').textContent()).startsWith(title), 'the toast with the title');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal((await playerState(player)).status, 'pause', 'the long press played the song');
+    assert.deepEqual(errors, []);
   },
 }, {
   name: 'web app accessibility: axe-core finds no violation in the main states, desktop and phone',
@@ -127,6 +166,39 @@ const tests = [{
     const { page, errors } = await openApp(browser, player, kPhone);
     await until(async () => (await shownTitles(page)).length === 3, 'rows listed');
     const titles = async () => xmlFields(await ask(player, '?action=playlist&info=basic'), 'song_title');
+    const row = (title) => page.locator('#list .row').filter({ has: page.locator('.title', { hasText: title }) });
+    const menuItems = async (title) => {
+      await page.getByRole('button', { name: `More for ${title}`, exact: true }).click();
+      const items = await page.locator('#menu [role="menuitem"]:not([hidden])').allTextContents();
+      await page.keyboard.press('Escape');
+      return items;
+    };
+
+    // Queued and blocked songs are marked in their rows (by another remote
+    // too), and the menu offers Block or Unblock as fits.
+    await ask(player, '?action=queue&pos=2');
+    await ask(player, '?action=block&pos=1');
+    await page.getByRole('tab', { name: /^Queue/ }).click();
+    await page.getByRole('tab', { name: 'Playlist' }).click();
+    await until(async () => (await row(kAppSongs[2].title).locator('.marks').textContent()) === 'Queued 1',
+                'the third song marked queued');
+    await until(async () => (await row(kAppSongs[1].title).locator('.marks').textContent()) === 'Blocked',
+                'the second song marked blocked');
+    assert.equal(await row(kAppSongs[0].title).locator('.marks').textContent(), '');
+    assert.deepEqual(await menuItems(kAppSongs[1].title), ['Play now', 'Queue next', 'Unblock', 'Remove from the playlist']);
+    assert.deepEqual(await menuItems(kAppSongs[0].title), ['Play now', 'Queue next', 'Block', 'Remove from the playlist']);
+    await ask(player, '?action=remove_block&id=1');
+    await ask(player, '?action=remove_queue&id=2');
+
+    // The player's phrase for a loaded song, in plain words.
+    await page.getByRole('tab', { name: 'Load' }).click();
+    await page.getByLabel(/Path of a song or playlist/).fill(`${player.root}/music/${kAppSongs[0].file}`);
+    await page.getByRole('button', { name: 'Add song' }).click();
+    await until(async () => (await page.locator('#load-result').textContent()) === 'Added', 'the load said Added');
+    await untilPlayer(player, { length: 4 }, 'the song added');
+    await ask(player, '?action=remove&pos=3');
+    await page.getByRole('tab', { name: 'Playlist' }).click();
+    await until(async () => (await shownTitles(page)).length === 3, 'three rows again');
 
     await page.getByRole('button', { name: `More for ${kAppSongs[1].title}`, exact: true }).click();
     await page.getByRole('menuitem', { name: 'Remove from the playlist' }).click();
@@ -159,7 +231,7 @@ const tests = [{
     const player = await ctx.startPlayer({ songs: kAppSongs, settings: { EXTENDED_FORMAT: kExtendedFormat } });
     await ask(player, '?action=play&pos=0');
     const browser = await ctx.browser();
-    const { page } = await openApp(browser, player, kPhone);
+    const { page } = await openApp(browser, player, { ...kPhone, bypassCSP: true });
     await until(async () => (await shownTitles(page)).length === 3, 'rows listed');
     await until(async () => (await page.locator('#elapsed-text').textContent()) !== '0:00', 'the clock runs');
 
@@ -172,6 +244,7 @@ const tests = [{
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.equal(await page.locator('#elapsed-text').textContent(), stopped, 'the clock stopped');
     assert.match(await banner.textContent(), /Trying again/);
+    assert.deepEqual(await axeViolations(page), [], 'axe-core while disconnected');
 
     // Back on the same port: the Reconnect button (or the next try) finds it.
     await player.restart();
