@@ -115,6 +115,8 @@ class App {
 
   // The diagnostics block of every answer.
   applyState(answer) {
+    // The status command's own elements say it all, to the millisecond.
+    if (answer.now) return;
     this.transport.showState(answer);
     this.model.setLength(answer.length);
     const words = { play: 'Playing', pause: 'Paused', stop: 'Stopped' };

@@ -55,7 +55,6 @@ class Transport {
       this.drawClock(Number(seek.value) * 1000);
     });
     seek.addEventListener('change', () => this.seekTo(Number(seek.value)));
-    seek.addEventListener('pointerup', () => { if (this.seeking) this.seekTo(Number(seek.value)); });
     $('now-art-image').addEventListener('error', () => this.showArtImage(false));
     $('now-art-image').addEventListener('load', () => this.showArtImage(true));
     setInterval(() => this.tick(), kClockTickMs);
