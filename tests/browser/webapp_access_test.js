@@ -245,6 +245,9 @@ const tests = [{
     assert.equal(await page.locator('#elapsed-text').textContent(), stopped, 'the clock stopped');
     assert.match(await banner.textContent(), /Trying again/);
     assert.deepEqual(await axeViolations(page), [], 'axe-core while disconnected');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    assert.deepEqual(await axeViolations(page), [], 'axe-core while disconnected, dark');
+    await page.emulateMedia({ colorScheme: 'light' });
 
     // Back on the same port: the Reconnect button (or the next try) finds it.
     await player.restart();
