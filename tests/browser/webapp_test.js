@@ -19,7 +19,10 @@ function logRecords(player, action) {
 async function pollRequests(requests, ms) {
   const before = requests.length;
   await sleep(ms);
-  return requests.slice(before).filter((r) => r.url.includes('action=current'));
+  // A player with the status command is polled with it; one without, with
+  // current.
+  return requests.slice(before)
+    .filter((r) => r.url.includes('action=status') || r.url.includes('action=current'));
 }
 
 // Makes the page believe it is hidden or shown again, as a switch of tabs
@@ -333,13 +336,15 @@ const tests = [{
 }, {
   name: 'web app: a read command the player refuses says so where its answer would show',
   async run(ctx) {
-    // Every command on but the one a case turns off (a missing flag reads as off).
-    const flags = (off) => Object.fromEntries([['COMMAND_NUM', 22], ...Array.from({ length: 22 },
-      (_, id) => [`COMMAND${id}_ACTIVE`, off.includes(id) ? 0 : 1])]);
+    // Every command on but those a case turns off (a missing flag reads as off).
+    const kCommands = 25;
+    const flags = (off) => Object.fromEntries([['COMMAND_NUM', kCommands],
+      ...Array.from({ length: kCommands }, (_, id) => [`COMMAND${id}_ACTIVE`, off.includes(id) ? 0 : 1])]);
     const kDisabled = 'Request Command Is Disabled';
     const cases = [
       { name: 'playlist', off: [7], where: '#list-note' },
-      { name: 'current', off: [5], where: '#now-artist' },
+      // With status (23) the app reads the now-playing state there: both off.
+      { name: 'current', off: [5, 23], where: '#now-artist' },
       { name: 'show_queue', off: [6], where: '#queue-list' },
       { name: 'show_block', off: [9], where: '#block-list' },
     ];
