@@ -78,6 +78,10 @@ bool PlayerApp::Start(const Arguments& args) {
     if (!why.empty()) Note(why + ": running headless");
   }
 
+  mpris::MprisOptions mpris;
+  mpris.note = [](const std::string& text) { Note(text); };
+  mpris_ = mpris::MprisService::Start(loop_, player_->main_window(), std::move(mpris));
+
   StartPlugins(args.plugins);
   signals_->Watch(loop_, [this] { Stop(); });
   return true;
@@ -132,6 +136,7 @@ bool PlayerApp::Finish() {
   }
   signals_.reset();
   plugins_.QuitAll();
+  mpris_.reset();
   desktop_.reset();
   plugins_.UnloadAll();
   // A file can hold a tag worker for minutes (a huge file of no audio): the
