@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "host/mpris/mpris_service.h"
+#include "testing/player_process.h"
 #include "testing/player_server.h"
+#include "testing/temp_folder.h"
+#include "tests/built_programs.h"
 
 namespace {
 
@@ -267,6 +270,56 @@ TEST_F(MprisE2eTest, RaiseAndQuit) {
   // playerctl has no raise; gdbus calls it as a desktop would.
   Call("org.mpris.MediaPlayer2.Raise");
   EXPECT_EQ(raised, 1);
+}
+
+// The player program itself: on the bus while it runs, and ended by Quit as
+// by any other way of closing it; without a bus it says so once and goes on.
+class MprisProgramTest : public ::testing::Test {
+ protected:
+  // Runs command until it exits or the time is up; true when it succeeded.
+  static bool RunQuietly(const std::vector<std::string>& command) {
+    Child child(command);
+    const auto deadline = std::chrono::steady_clock::now() + kChildLimit;
+    while (!child.Poll() && std::chrono::steady_clock::now() < deadline) usleep(20000);
+    return child.succeeded();
+  }
+  bool StartPlayer(const std::vector<std::string>& environment = {}) {
+    return player.Start({"--headless", "--output", "null", "--plugins", folder.path()},
+                        folder.path(), environment);
+  }
+
+  testing_support::TempFolder folder{"quelvar-mpris"};
+  testing_support::PlayerProcess player{QUELVAR_PLAYER_BINARY, folder.path() + "player.log"};
+};
+
+TEST_F(MprisProgramTest, ThePlayerIsOnTheBusUntilQuitEndsIt) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ok());
+  ASSERT_TRUE(StartPlayer());
+  const auto deadline = std::chrono::steady_clock::now() + kChildLimit;
+  bool listed = false;
+  while (!listed && std::chrono::steady_clock::now() < deadline) {
+    listed = RunQuietly({"playerctl", "--player=quelvar", "status"});
+    if (!listed) usleep(50000);
+  }
+  ASSERT_TRUE(listed) << player.Log();
+  EXPECT_TRUE(RunQuietly({"gdbus", "call", "--session", "--dest", host::mpris::kBusName,
+                          "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                          "org.mpris.MediaPlayer2.Quit"}));
+  const int status = player.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.Log();
+}
+
+TEST_F(MprisProgramTest, WithoutABusThePlayerSaysSoOnceAndGoesOn) {
+  ASSERT_TRUE(StartPlayer({"DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=" + folder.path()}));
+  // Still running a moment later, and stopping cleanly.
+  usleep(300000);
+  const int status = player.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.Log();
+  const std::string log = player.Log();
+  const std::size_t first = log.find("no session bus");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("no session bus", first + 1), std::string::npos) << log;
 }
 
 }  // namespace
