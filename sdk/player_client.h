@@ -83,6 +83,10 @@ class PlayerClient {
   bool Repeat() const;
   // The playlist editor's window (IPC_GETWND); null when the player has none.
   HWND EditorWindow() const;
+  // What comes next (IPC_GET_NEXT_ENTRY, wParam 0): the entry that would
+  // play when the playing track ends, as whatever hooks the main window
+  // would choose it, or -1 when nothing would. Changes nothing.
+  int NextEntry() const;
   // All of the above that a window shows, at once.
   PlayerState State() const;
   // Entry index's row; empty fields outside the playlist.

@@ -16,9 +16,12 @@
 //      position and length, file names, tags and lengths, volume with the
 //      -666 question, shuffle and repeat, clear, add by copy-data, the
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
-//   2  (this one) The change notice, WM_PLAYER_CHANGED
-//      (sdk/change_notice.h): the player announces what changed, once a
-//      loop round, whoever changed it.
+//   2  The change notice, WM_PLAYER_CHANGED (sdk/change_notice.h): the
+//      player announces what changed, once a loop round, whoever changed it.
+//   5  (this one) What comes next, IPC_GET_NEXT_ENTRY: the entry that would
+//      play after the playing track, asked ahead of its end and answered
+//      without side effects, by a plug-in's hook where it takes over the
+//      track advance, else by the player.
 //
 // Later issues will add seek and status as one question, batch questions
 // for rows of the playlist, and the library's operations.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdk/player_client.h"
 #include "testing/player_server.h"
 
 namespace {
@@ -52,6 +53,32 @@ TEST_F(TrackAdvanceE2eTest, EndOfTrackPlaysTheQueuedPositionInstead) {
   server.AdvanceClock(kPastTheEnd);
   EXPECT_THAT(server.tap.seen, ElementsAre("eof"));
   EXPECT_EQ(server.Position(), 6);
+}
+
+// Asked ahead of the end, the real hook answers what comes next as its
+// advance will choose it, and changes nothing; a queue changed afterwards
+// wins at the end all the same.
+TEST_F(TrackAdvanceE2eTest, WhatComesNextIsTheHooksChoiceUntilTheQueueChanges) {
+  const sdk::PlayerClient client(server.main());
+  PlayAt(1);
+  EXPECT_EQ(client.NextEntry(), 2) << "empty lists: the player's own next";
+  server.GetPage("queue&pos=5");
+  server.GetPage("block&pos=3");
+  EXPECT_EQ(client.NextEntry(), 5);
+  EXPECT_THAT(Queue(), ElementsAre(5));
+  EXPECT_EQ(server.Position(), 1);
+  server.GetPage("remove_queue&id=5");
+  server.GetPage("queue&pos=8");
+  EXPECT_THAT(Queue(), ElementsAre(8));
+  server.tap.Clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 8);
+  // With only the block list: the player's next skips blocked entry 3.
+  PlayAt(2);
+  EXPECT_EQ(client.NextEntry(), 4);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 1u);
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 4);
 }
 
 TEST_F(TrackAdvanceE2eTest, WebNextPlaysTheQueueBeforeTheBlockList) {

@@ -117,6 +117,10 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     case IPC_GETLISTPOS: return static_cast<LRESULT>(core_.position());
     case IPC_GET_SHUFFLE: return core_.shuffle() ? 1 : 0;
     case IPC_GET_REPEAT: return core_.repeat() ? 1 : 0;
+    case IPC_GET_NEXT_ENTRY: {
+      const std::optional<std::size_t> next = core_.EntryAfter(argument);
+      return next ? static_cast<LRESULT>(*next) : -1;
+    }
     case IPC_GETWND:
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
     case IPC_GET_BASIC_FILE_INFO:

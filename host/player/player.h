@@ -79,6 +79,11 @@
 // of known length it ends the track as if it had played there and answers 1;
 // stopped, it answers -1 and changes nothing.
 //
+// IPC_GET_NEXT_ENTRY: the entry the player's own next would reach wParam + 1
+// advances ahead, by the playlist's order with the repeat in effect; -1 past
+// the end without repeat, on an empty playlist, and with shuffle past the
+// end of the round. Changes nothing.
+//
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,

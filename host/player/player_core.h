@@ -70,6 +70,11 @@ class PlayerCore {
   State state() const { return state_; }
   bool shuffle() const { return playlist_.shuffle(); }
   bool repeat() const { return repeat_; }
+  // The entry the player's own next would reach steps + 1 advances ahead
+  // (Playlist::PeekNext with the repeat in effect); changes nothing.
+  std::optional<std::size_t> EntryAfter(std::size_t steps) const {
+    return playlist_.PeekNext(repeat_, steps);
+  }
 
   // The playlist.
   std::size_t length() const { return playlist_.size(); }

@@ -507,6 +507,31 @@ TEST_F(PlayerTest, ShufflePlaysEveryEntryOnceThenStopsOrDealsAgain) {
   }
 }
 
+// What comes next, asked of the player itself, follows the shuffled order:
+// each answer is the entry next then reaches. Past the end of the round it
+// cannot be told (the next round is dealt at random when it comes), and
+// without repeat nothing comes.
+TEST_F(PlayerTest, WhatComesNextFollowsTheShuffledRound) {
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeat on" : "repeat off");
+    Op(hwnd(), IPC_DELETE);
+    Fill(6, 60000);
+    if (Op(hwnd(), IPC_GET_SHUFFLE) == 0) Button(hwnd(), WINAMP_FILE_SHUFFLE);
+    if ((Op(hwnd(), IPC_GET_REPEAT) != 0) != repeat) Button(hwnd(), WINAMP_FILE_REPEAT);
+    Button(hwnd(), WINAMP_BUTTON2);
+    for (int i = 0; i < 5; ++i) {
+      const LRESULT two_ahead = Op(hwnd(), IPC_GET_NEXT_ENTRY, 1);
+      const LRESULT next = Op(hwnd(), IPC_GET_NEXT_ENTRY);
+      Button(hwnd(), WINAMP_BUTTON5);
+      EXPECT_EQ(next, Position(hwnd())) << "step " << i;
+      if (i < 4) {
+        EXPECT_EQ(two_ahead, Op(hwnd(), IPC_GET_NEXT_ENTRY)) << "step " << i;
+      }
+    }
+    EXPECT_EQ(Op(hwnd(), IPC_GET_NEXT_ENTRY), -1);
+  }
+}
+
 TEST_F(PlayerTest, ShuffleJumpKeepsHistoryAndLeavesTheRestUnplayed) {
   Fill(8, 60000);
   Button(hwnd(), WINAMP_FILE_SHUFFLE);
