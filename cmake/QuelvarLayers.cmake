@@ -44,3 +44,29 @@ function(quelvar_check_layer_includes root name folder target)
   add_custom_target(${target}_includes DEPENDS ${stamp})
   add_dependencies(${target} ${target}_includes)
 endfunction()
+
+# quelvar_layer_library(<root> <target> <name> [DEPENDS <folder>...]
+#                       [LIBRARIES <target>...] [EXCLUDE <regex>])
+# The static library <target> of every non-test source of <root>/<name>
+# (less the sources EXCLUDE matches), linked to the window system, the
+# player's API, the libraries of the folders it DEPENDS on (named as
+# <target> is, with their folder names in place of <name>) and LIBRARIES,
+# and checked to include only what those allow.
+function(quelvar_layer_library root target name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;LIBRARIES" ${ARGN})
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  quelvar_layer_allowed(${root} ${name} ${ARG_DEPENDS})
+  string(REGEX REPLACE "${name}$" "" prefix ${target})
+  set(linked "")
+  foreach(dep ${ARG_DEPENDS})
+    list(APPEND linked ${prefix}${dep})
+  endforeach()
+  quelvar_sources(sources ${folder})
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC quelvar_platform quelvar_sdk ${linked} ${ARG_LIBRARIES})
+  quelvar_check_layer_includes(${root} ${name} ${folder} ${target}
+    ALLOWED ${QUELVAR_LAYER_ALLOWED})
+endfunction()
