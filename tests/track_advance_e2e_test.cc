@@ -81,6 +81,35 @@ TEST_F(TrackAdvanceE2eTest, WhatComesNextIsTheHooksChoiceUntilTheQueueChanges) {
   EXPECT_EQ(server.Position(), 4);
 }
 
+// Gapless with the real plug-in: a song queued before the player asks what
+// comes next is prepared and plays on at the end without a new start; one
+// queued after the preparation still wins, with a new start.
+TEST(TrackAdvanceGaplessE2eTest, AQueuedSongPlaysNextGaplessWhenQueuedBeforeThePreparation) {
+  std::vector<std::string> output;
+  PlayerServer server(e2e::TenSongs(), &output);
+  ASSERT_TRUE(server.started);
+  const auto song = [&](int i) { return server.Entry(i); };
+
+  server.GetPage("queue&pos=6");
+  server.GetPage("play&pos=1");
+  EXPECT_THAT(output, ElementsAre("play " + song(1), "prepare " + song(6)));
+  EXPECT_EQ(*server.state.lists.songQueue.begin(), 6) << "asking took nothing";
+  EXPECT_EQ(server.state.lists.songQueue.Size(), 1u);
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 6);
+  EXPECT_EQ(server.Status(), 1);
+  EXPECT_THAT(output, ElementsAre("started " + song(6), "prepare " + song(7)));
+  EXPECT_TRUE(server.state.lists.songQueue.Empty());
+
+  // Prepared: the player's own next (7). Queued now: 3, which wins at the end.
+  server.GetPage("queue&pos=3");
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 3);
+  EXPECT_THAT(output, ElementsAre("started " + song(7), "play " + song(3), "prepare " + song(4)));
+}
+
 TEST_F(TrackAdvanceE2eTest, WebNextPlaysTheQueueBeforeTheBlockList) {
   server.GetPage("queue&pos=7");
   server.GetPage("block&pos=7");

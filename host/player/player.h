@@ -182,6 +182,8 @@ class Player {
   static constexpr UINT kEntriesFoundMessage = WM_APP + 3;
   // Posted at the first change of a round, turned into WM_PLAYER_CHANGED:
   static constexpr UINT kChangesMessage = WM_APP + 4;
+  // The output handed over to the prepared track: wParam its serial.
+  static constexpr UINT kTrackStartedMessage = WM_APP + 5;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
 

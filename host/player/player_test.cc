@@ -658,6 +658,10 @@ TEST_F(PlayerEndTest, WithRepeatThePlaylistStartsOver) {
   EXPECT_EQ(Status(hwnd()), 1);
 }
 
+// A hook that takes the notice and chooses nothing: the player stays at the
+// entry it was on. The entry prepared ahead (the player's own next, as the
+// hook passed that question on) was handed over, but nothing chose it, so it
+// does not play: the player stops there.
 TEST_F(PlayerEndTest, ATakenNoticeLeavesThePlayerWhereItWas) {
   Fill(3, 3000);
   hook_.swallow = true;
@@ -665,9 +669,9 @@ TEST_F(PlayerEndTest, ATakenNoticeLeavesThePlayerWhereItWas) {
   Advance(3000);
   ASSERT_EQ(hook_.notices.size(), 1u);
   EXPECT_EQ(Position(hwnd()), 0);
-  EXPECT_EQ(Status(hwnd()), 1);
+  EXPECT_EQ(Status(hwnd()), 0);
   Advance(5000);
-  EXPECT_EQ(Elapsed(hwnd()), 3000) << "held at the track's end";
+  EXPECT_EQ(Elapsed(hwnd()), 0);
   EXPECT_EQ(hook_.notices.size(), 1u) << "one notice per track end";
 }
 
