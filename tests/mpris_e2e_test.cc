@@ -136,9 +136,15 @@ class MprisE2eTest : public ::testing::Test {
   // A call as a desktop makes it, with gdbus: method (interface.name) with
   // its arguments, at the player's object.
   std::string Call(const std::string& method, const std::vector<std::string>& args = {}) {
-    std::vector<std::string> command = {"gdbus", "call", "--session", "--dest",
-                                        host::mpris::kBusName, "--object-path",
-                                        "/org/mpris/MediaPlayer2", "--method", method};
+    std::vector<std::string> command = {"gdbus",
+                                        "call",
+                                        "--session",
+                                        "--dest",
+                                        host::mpris::kBusName,
+                                        "--object-path",
+                                        "/org/mpris/MediaPlayer2",
+                                        "--method",
+                                        method};
     command.insert(command.end(), args.begin(), args.end());
     return Run(command);
   }
@@ -303,9 +309,9 @@ TEST_F(MprisProgramTest, ThePlayerIsOnTheBusUntilQuitEndsIt) {
     if (!listed) usleep(50000);
   }
   ASSERT_TRUE(listed) << player.Log();
-  EXPECT_TRUE(RunQuietly({"gdbus", "call", "--session", "--dest", host::mpris::kBusName,
-                          "--object-path", "/org/mpris/MediaPlayer2", "--method",
-                          "org.mpris.MediaPlayer2.Quit"}));
+  EXPECT_TRUE(
+      RunQuietly({"gdbus", "call", "--session", "--dest", host::mpris::kBusName, "--object-path",
+                  "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Quit"}));
   const int status = player.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.Log();
 }

@@ -45,8 +45,8 @@ class GlibPump {
 
   platform::MessageLoop& loop_;
   GMainContext* context_;
-  std::vector<GPollFD> fds_;    // what the context waits on, from the last query
-  std::vector<int> watched_;    // descriptors watched with the loop
+  std::vector<GPollFD> fds_;  // what the context waits on, from the last query
+  std::vector<int> watched_;  // descriptors watched with the loop
   gint max_priority_ = 0;
   platform::MessageLoop::TimerId timer_ = 0;
   bool dispatching_ = false;

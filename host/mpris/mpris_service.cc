@@ -73,7 +73,7 @@ constexpr const char* kIntrospection = R"(<node>
 </node>)";
 
 // The player's properties that change, in the order they are announced.
-constexpr const char* kAnnounced[] = {"PlaybackStatus", "LoopStatus", "Shuffle",   "Metadata",
+constexpr const char* kAnnounced[] = {"PlaybackStatus", "LoopStatus", "Shuffle",       "Metadata",
                                       "Volume",         "CanGoNext",  "CanGoPrevious", "CanPlay",
                                       "CanPause",       "CanSeek"};
 
@@ -85,7 +85,7 @@ std::string SessionBusAddress() {
   }
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
     const std::string socket = std::string(runtime) + "/bus";
-    struct stat info{};
+    struct stat info {};
     if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + socket;
   }
   return "";
@@ -122,7 +122,8 @@ struct MprisService::Impl {
     watch.reset();
     if (owner_id != 0) g_bus_unown_name(owner_id);
     if (connection != nullptr) {
-      if (registration_root != 0) g_dbus_connection_unregister_object(connection, registration_root);
+      if (registration_root != 0)
+        g_dbus_connection_unregister_object(connection, registration_root);
       if (registration_player != 0) {
         g_dbus_connection_unregister_object(connection, registration_player);
       }
@@ -246,8 +247,8 @@ void MprisService::Impl::OwnName(const std::string& name) {
   g_main_context_push_thread_default(pump.context());
   if (owner_id != 0) g_bus_unown_name(owner_id);
   owner_id = g_bus_own_name_on_connection(connection, name.c_str(),
-                                          G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
-                                          &OnNameLost, this, nullptr);
+                                          G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, &OnNameLost,
+                                          this, nullptr);
   g_main_context_pop_thread_default(pump.context());
 }
 
@@ -272,7 +273,8 @@ GVariant* MprisService::Impl::Metadata(const sdk::PlayerState& state) const {
     g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
   }
   if (!entry.album.empty()) {
-    g_variant_builder_add(&builder, "{sv}", "xesam:album", g_variant_new_string(entry.album.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "xesam:album",
+                          g_variant_new_string(entry.album.c_str()));
   }
   if (const char* file = client.FileName(static_cast<int>(state.position)); file != nullptr) {
     const std::string name = file;
@@ -295,7 +297,7 @@ GVariant* MprisService::Impl::Metadata(const sdk::PlayerState& state) const {
 
 GVariant* MprisService::Impl::Property(const std::string& name) const {
   static const gchar* const kSchemes[] = {"file", "http", "https", nullptr};
-  static const gchar* const kMimeTypes[] = {"audio/mpeg", "audio/flac", "audio/ogg",
+  static const gchar* const kMimeTypes[] = {"audio/mpeg",  "audio/flac",      "audio/ogg",
                                             "audio/x-wav", "audio/x-mpegurl", nullptr};
   if (name == "CanQuit") return g_variant_new_boolean(TRUE);
   if (name == "CanRaise") return g_variant_new_boolean(static_cast<bool>(options.raise));
@@ -354,7 +356,8 @@ bool MprisService::Impl::SetProperty(const std::string& name, GVariant* value, G
     return true;
   }
   if (name == "Rate") return true;  // only 1.0 is offered (MinimumRate = MaximumRate)
-  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only", name.c_str());
+  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only",
+              name.c_str());
   return false;
 }
 
@@ -475,7 +478,8 @@ std::unique_ptr<MprisService> MprisService::Start(platform::MessageLoop& loop, H
   auto impl = std::make_unique<Impl>(loop, player, std::move(options));
   if (!impl->Connect()) return nullptr;
   Impl* self = impl.get();
-  for (const char* name : kAnnounced) self->announced.emplace(name, OwnedVariant(self->Property(name)));
+  for (const char* name : kAnnounced)
+    self->announced.emplace(name, OwnedVariant(self->Property(name)));
   self->last_status = sdk::PlayerClient(player).PlayStatus();
   self->watch = std::make_unique<ChangeWatch>(player, [self](WPARAM changes) {
     const sdk::PlayerClient client = self->Client();

@@ -23,14 +23,14 @@
 namespace host {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using host::testing::Button;
 using host::testing::Elapsed;
 using host::testing::Op;
 using host::testing::Position;
 using host::testing::RunPending;
 using host::testing::Status;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 constexpr std::int64_t kSongMs = 3000;
 
@@ -111,14 +111,26 @@ struct EndCase {
 
 TEST_F(GaplessTest, TheChoiceAtTheEndDecidesWhetherThePreparedEntryPlaysOn) {
   const EndCase cases[] = {
-      {"the player's own next", std::nullopt, std::nullopt,
-       {"started " + Song(2), "prepare " + Song(3)}, 2, 1},
-      {"the hook's choice, the same at the end", 4, 4,
-       {"started " + Song(4), "prepare " + Song(4)}, 4, 1},
+      {"the player's own next",
+       std::nullopt,
+       std::nullopt,
+       {"started " + Song(2), "prepare " + Song(3)},
+       2,
+       1},
+      {"the hook's choice, the same at the end",
+       4,
+       4,
+       {"started " + Song(4), "prepare " + Song(4)},
+       4,
+       1},
       // The queue changed after the preparation: its new front wins, with a
       // new start.
-      {"another choice at the end", 4, 0,
-       {"started " + Song(4), "play " + Song(0), "prepare " + Song(4)}, 0, 1},
+      {"another choice at the end",
+       4,
+       0,
+       {"started " + Song(4), "play " + Song(0), "prepare " + Song(4)},
+       0,
+       1},
       // Nothing prepared: the track ends as ever and the player starts the next.
       {"nothing would come next", -1, std::nullopt, {"play " + Song(2)}, 2, 1},
   };
