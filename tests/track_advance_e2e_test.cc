@@ -108,6 +108,18 @@ TEST(TrackAdvanceGaplessE2eTest, AQueuedSongPlaysNextGaplessWhenQueuedBeforeTheP
   server.AdvanceClock(kPastTheEnd);
   EXPECT_EQ(server.Position(), 3);
   EXPECT_THAT(output, ElementsAre("started " + song(7), "play " + song(3), "prepare " + song(4)));
+
+  // With a block list: the entry after the blocked one is prepared, and the
+  // advance's next and plays take it as it plays on.
+  server.GetPage("block&pos=5");
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 4);
+  EXPECT_THAT(output, ElementsAre("started " + song(4), "prepare " + song(6)));
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 6);
+  EXPECT_THAT(output, ElementsAre("started " + song(6), "prepare " + song(7)));
 }
 
 TEST_F(TrackAdvanceE2eTest, WebNextPlaysTheQueueBeforeTheBlockList) {

@@ -168,11 +168,22 @@ void PlayerCore::TrackStarted(WPARAM serial) {
   failed_in_a_row_ = 0;
   // The track that ended is announced as ever; the advance's choice (a Play
   // or a Next, through the hooks) takes the handed-over play or replaces it.
+  announcing_handover_ = true;
+  chosen_in_announcement_.reset();
   hooks_.announce_end(serial_);
-  if (handed_over_) {
-    // Nothing was chosen: nothing is to play.
+  announcing_handover_ = false;
+  const std::optional<std::size_t> chosen = chosen_in_announcement_;
+  chosen_in_announcement_.reset();
+  if (!chosen) {
+    // Nothing was chosen (or the advance stopped): nothing is to play.
     handed_over_.reset();
     Stop();
+  } else if (handed_over_ && *chosen < playlist_.size() && handed_over_->entry == *chosen &&
+             playlist_.at(*chosen) == handed_over_->path) {
+    AdoptHandedOver(*chosen);
+  } else {
+    handed_over_.reset();
+    StartEntry(*chosen);
   }
 }
 
@@ -206,6 +217,7 @@ void PlayerCore::Pause() {
 void PlayerCore::Stop() {
   DropPreparation();
   handed_over_.reset();
+  chosen_in_announcement_.reset();
   failed_in_a_row_ = 0;
   output_->Stop();
   if (state_ != State::kStopped) Changed(sdk::kChangedTransport);
@@ -298,12 +310,13 @@ void PlayerCore::AdoptHandedOver(std::size_t index) {
 }
 
 void PlayerCore::StartEntry(std::size_t index) {
-  // The advance chose the entry the output already plays: it plays on.
-  if (handed_over_ && handed_over_->entry == index && playlist_.at(index) == handed_over_->path) {
-    AdoptHandedOver(index);
+  if (announcing_handover_) {
+    // Noted; TrackStarted starts it, or plays on when it is the one handed over.
+    chosen_in_announcement_ = index;
+    state_ = State::kPlaying;
+    playing_entry_ = index;
     return;
   }
-  handed_over_.reset();
   DropPreparation();
   // A track that got to play breaks a run of failures as much as one that
   // played to its end.

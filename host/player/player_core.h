@@ -219,6 +219,12 @@ class PlayerCore {
   };
   std::optional<Prepared> prepared_;
   std::optional<Prepared> handed_over_;
+  // While the end of a handed-over track is announced, a start only notes
+  // the entry chosen: the advance may pass through other entries first (a
+  // plug-in that skips blocked entries sends next, next, then play), and
+  // only its last choice decides, once the announcement is over.
+  bool announcing_handover_ = false;
+  std::optional<std::size_t> chosen_in_announcement_;
   platform::MessageLoop::TimerId prepare_timer_ = 0;
   // Tracks that could not be played, one after another (TrackEnded).
   std::size_t failed_in_a_row_ = 0;
