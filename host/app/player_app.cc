@@ -82,6 +82,7 @@ bool PlayerApp::Start(const Arguments& args) {
 
   mpris::MprisOptions mpris;
   mpris.note = [](const std::string& text) { Note(text); };
+  if (desktop_) mpris.raise = [this] { desktop_->Raise(); };
   mpris_ = mpris::MprisService::Start(loop_, player_->main_window(), std::move(mpris));
 
   StartPlugins(args.plugins);
