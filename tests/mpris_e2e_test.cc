@@ -120,6 +120,10 @@ class MprisE2eTest : public ::testing::Test {
     ASSERT_TRUE(server.started);
     host::mpris::MprisOptions options;
     options.raise = [this] { ++raised; };
+    // The cover of entry 3 only, as the art hook would find it.
+    options.art_url = [](std::size_t entry) {
+      return entry == 3 ? std::string("http://127.0.0.1:8000/art/3") : std::string();
+    };
     options.note = [this](const std::string& text) { notes.push_back(text); };
     service = host::mpris::MprisService::Start(server.loop, server.main(), std::move(options));
     ASSERT_NE(service, nullptr) << (notes.empty() ? "" : notes.front());
@@ -234,12 +238,20 @@ TEST_F(MprisE2eTest, WebChangesShowInStatusAndMetadata) {
   server.GetPage("play&pos=3");
   EXPECT_EQ(Status(), "Playing");
   EXPECT_EQ(Metadata(), "Title 3|Artist 3|Album 3|2000000|'/org/quelvar/track/3'");
+  EXPECT_EQ(Playerctl({"metadata", "--format", "{{mpris:artUrl}}"}), "http://127.0.0.1:8000/art/3");
   server.GetPage("pause");
   EXPECT_EQ(Status(), "Paused");
   server.GetPage("next");
   EXPECT_EQ(Metadata(), "Title 4|Artist 4|Album 4|2000000|'/org/quelvar/track/4'");
+  EXPECT_EQ(Playerctl({"metadata", "--format", "{{mpris:artUrl}}"}), "") << "no cover: no key";
   server.GetPage("stop");
   EXPECT_EQ(Status(), "Stopped");
+  server.GetPage("volume&pos=100");
+  EXPECT_EQ(Playerctl({"volume"}), "0.980392");  // 250 of 255
+  server.GetPage("shuffle");
+  EXPECT_EQ(Playerctl({"shuffle"}), "On");
+  server.GetPage("repeat");
+  EXPECT_EQ(Playerctl({"loop"}), "Playlist");
   // playerctl shows no metadata for no track; the property says so.
   server.GetPage("clear_playlist");
   EXPECT_EQ(Call("org.freedesktop.DBus.Properties.Get", {kPlayerInterface, "Metadata"}),
