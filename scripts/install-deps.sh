@@ -96,15 +96,18 @@ fi
 [[ "$mode" == run || "$mode" == fuzz || "$mode" == lint ]] && exit 0
 
 # The browser tests drive Debian's chromium through playwright-core; no
-# browser is downloaded. npm ci installs exactly the locked version, again
-# whenever the one in node_modules is not the one package.json pins.
+# browser is downloaded. npm ci installs exactly the locked versions, again
+# whenever one in node_modules (playwright-core, axe-core) is not the one
+# package.json pins.
 browser_version() {
   node -e 'try { process.stdout.write(require(process.argv[1]).version) } catch {}' "$1" 2>/dev/null || true
 }
 if [[ -f tests/browser/package.json ]]; then
-  wanted=$(node -e 'process.stdout.write(require(process.argv[1]).dependencies["playwright-core"] || "")' \
+  wanted=$(node -e 'const d = require(process.argv[1]).dependencies;
+                    process.stdout.write((d["playwright-core"] || "") + " " + (d["axe-core"] || ""))' \
              "$PWD/tests/browser/package.json")
-  installed=$(browser_version "$PWD/tests/browser/node_modules/playwright-core/package.json")
+  installed="$(browser_version "$PWD/tests/browser/node_modules/playwright-core/package.json") $(
+               browser_version "$PWD/tests/browser/node_modules/axe-core/package.json")"
   if [[ "$installed" != "$wanted" ]]; then
     if [[ -f tests/browser/package-lock.json ]]; then
       (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
