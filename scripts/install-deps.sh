@@ -31,18 +31,20 @@ esac
 # and sox for the demo library.
 packages=(cmake ninja-build g++ pkg-config
           libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev
-          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           sox librsvg2-bin dpkg-dev)
 # Testing adds GoogleTest, the browser for the page tests, and for the
 # desktop's GUI test a virtual X server, xdotool to click, ImageMagick for
-# screenshots and curl to ask the web remote.
+# screenshots and curl to ask the web remote; for the session bus test a
+# private dbus-daemon, playerctl and gdbus.
 if [[ "$mode" != run && "$mode" != fuzz ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
              xvfb xauth xdotool imagemagick curl
              desktop-file-utils lintian
-             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio)
+             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
+             dbus playerctl libglib2.0-bin)
 fi
 if [[ "$mode" == bench ]]; then
   # mpd and mpc: the library bench's reference scanner (bench/library.sh).

@@ -44,6 +44,7 @@ int PlayerClient::Volume() const {
 }
 bool PlayerClient::Shuffle() const { return Op(IPC_GET_SHUFFLE) != 0; }
 bool PlayerClient::Repeat() const { return Op(IPC_GET_REPEAT) != 0; }
+int PlayerClient::NextEntry() const { return static_cast<int>(Op(IPC_GET_NEXT_ENTRY, 0)); }
 HWND PlayerClient::EditorWindow() const {
   return reinterpret_cast<HWND>(Op(IPC_GETWND, IPC_GETWND_PE));
 }

@@ -95,6 +95,10 @@ class PlayerClient {
   // removed, cleared, moved): a view that saw this number has the entries
   // the player has now.
   std::uint64_t PlaylistGeneration() const;
+  // What comes next (IPC_GET_NEXT_ENTRY, wParam 0): the entry that would
+  // play when the playing track ends, as whatever hooks the main window
+  // would choose it, or -1 when nothing would. Changes nothing.
+  int NextEntry() const;
   // All of the above that a window shows, at once.
   PlayerState State() const;
   // Entry index's row; empty fields outside the playlist.

@@ -266,6 +266,36 @@ TEST_F(PlayerClientTest, MoveKeepsTheCurrentSongAndTheGenerationFollowsEveryChan
   EXPECT_TRUE(changed()) << "cleared";
 }
 
+// Without a plug-in's hook the player answers what comes next with its own
+// order, and asking moves nothing. Steps past the first (what a hook asks
+// below itself when it skips entries) count the player's nexts ahead.
+TEST_F(PlayerClientTest, WhatComesNextIsThePlayersOwnNextWithoutAHook) {
+  const PlayerClient client(player_->main_window());
+  EXPECT_EQ(client.NextEntry(), -1) << "empty playlist";
+  for (const char* path : {"/music/a.flac", "/music/b.flac", "/music/c.flac"}) client.Add(path);
+  const struct {
+    int position;
+    bool repeat;
+    WPARAM steps;
+    LRESULT next;
+  } cases[] = {
+      {0, false, 0, 1}, {1, false, 0, 2}, {2, false, 0, -1}, {2, true, 0, 0},
+      {0, false, 1, 2}, {0, false, 2, -1}, {1, true, 3, 2},
+  };
+  for (const auto& c : cases) {
+    client.SetPosition(c.position);
+    if (client.Repeat() != c.repeat) client.Press(kButtonRepeat);
+    EXPECT_EQ(client.Op(IPC_GET_NEXT_ENTRY, c.steps), c.next)
+        << "position " << c.position << " steps " << c.steps << " repeat " << c.repeat;
+    EXPECT_EQ(client.ListPosition(), c.position);
+  }
+  client.SetPosition(0);
+  client.Press(kButtonPlay);
+  EXPECT_EQ(client.NextEntry(), 1);
+  EXPECT_EQ(client.PlayStatus(), kStatusPlaying);
+  EXPECT_EQ(client.ListPosition(), 0);
+}
+
 TEST(ShownTitleTest, TheTagOrTheFileNameWithoutFolderAndExtension) {
   const struct {
     const char* tag;

@@ -42,6 +42,16 @@ constexpr LPARAM IPC_GET_REPEAT = 251;
 constexpr LPARAM IPC_GETWND = 260;                  // wParam IPC_GETWND_PE
 constexpr LPARAM IPC_GET_EXTENDED_FILE_INFO = 290;  // wParam extendedFileInfoStruct*
 constexpr LPARAM IPC_GET_BASIC_FILE_INFO = 291;     // wParam basicFileInfoStruct*
+// What comes next: the entry that would play after the playing track ends,
+// asked ahead of the end so it can be made ready. wParam 0 asks for the next
+// advance as a whole: sent through the main window, a plug-in that takes
+// over the track advance answers it with what it would choose, and changes
+// nothing (a queue stays as it is). The player's own answer is the entry its
+// own next would reach wParam + 1 steps ahead (a plug-in asks it below its
+// hook for steps past a skipped entry). -1: nothing would play (the playlist
+// ends there), or it cannot be told yet (a new shuffled round, dealt when it
+// comes).
+constexpr LPARAM IPC_GET_NEXT_ENTRY = 500;
 
 // The now-playing operations (version 3). Unlike IPC_JUMPTOTIME, the seek
 // changes nothing unless it can be made where it was asked: a remote or a

@@ -18,14 +18,16 @@
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
 //   2  The change notice, WM_PLAYER_CHANGED (sdk/change_notice.h): the
 //      player announces what changed, once a loop round, whoever changed it.
-//   3  (this one) The now-playing operations, numbers from 3000:
+//   3  The now-playing operations, numbers from 3000:
 //      IPC_SEEKWITHINTRACK, a seek that refuses a time outside the song or a
 //      stream that cannot seek and says which; IPC_GETPLAYLISTGENERATION,
 //      a number that changes with the playlist's entries;
 //      IPC_MOVEPLAYLISTENTRY, an entry moved to another position.
+//   5  (this one) What comes next, IPC_GET_NEXT_ENTRY: the entry that would
+//      play after the playing track, asked ahead of its end and answered
+//      without side effects, by a plug-in's hook where it takes over the
+//      track advance, else by the player.
 //
-// Later issues will add batch questions for rows of the playlist and the
-// library's operations.
 #pragma once
 
 #include "platform/types.h"

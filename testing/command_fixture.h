@@ -163,8 +163,8 @@ class CommandTest : public ::testing::Test {
 };
 
 // The hook that the server puts over the player's main window, reduced to
-// the track advance: advance messages go to RunTrackAdvance, the rest to the
-// player.
+// the track advance: advance messages go to RunTrackAdvance, the question of
+// what comes next to its answer, the rest to the player.
 inline PluginState*& HookedState() {
   static PluginState* state = nullptr;
   return state;
@@ -177,6 +177,10 @@ inline WNDPROC& HookedPlayerProc() {
 inline LRESULT AdvanceHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   PluginState& state = *HookedState();
   if (TakeTrackAdvance(state, HookedPlayerProc(), msg, wparam, lparam)) return 0;
+  LRESULT answer = 0;
+  if (msg == WM_USER && AnswerWhatComesNext(state, HookedPlayerProc(), wparam, lparam, &answer)) {
+    return answer;
+  }
   return platform::CallWindowProc(HookedPlayerProc(), hwnd, msg, wparam, lparam);
 }
 

@@ -143,6 +143,14 @@ class FakePlayer {
     return nullptr;
   }
 
+  // What Next would reach steps + 1 times from now; -1 where it would stop.
+  LRESULT EntryAfter(std::size_t steps) const {
+    const std::size_t n = playlist.size();
+    const std::size_t ahead = static_cast<std::size_t>(position) + steps + 1;
+    if (n == 0 || (ahead >= n && !repeat)) return -1;
+    return static_cast<LRESULT>(ahead % n);
+  }
+
   void Next() {
     if (position + 1 < static_cast<int>(playlist.size())) {
       ++position;
@@ -243,6 +251,7 @@ class FakePlayer {
       case IPC_SEEKWITHINTRACK: return SeekWithin(static_cast<LPARAM>(arg));
       case IPC_GETPLAYLISTGENERATION: return static_cast<LRESULT>(generation);
       case IPC_MOVEPLAYLISTENTRY: return Move(reinterpret_cast<const playlistMoveStruct*>(arg));
+      case IPC_GET_NEXT_ENTRY: return EntryAfter(static_cast<std::size_t>(arg));
       case IPC_GETWND: return arg == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_) : 0;
       default: return 0;
     }

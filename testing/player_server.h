@@ -24,6 +24,7 @@
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "testing/command_fixture.h"
+#include "testing/logged_output.h"
 #include "testing/loopback_server.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
@@ -101,7 +102,10 @@ class PlayerServer {
   static constexpr int kSongMs = 2000;
   static constexpr std::int64_t kExchangeLimitMs = 20000;
 
-  explicit PlayerServer(const std::vector<Song>& songs = TenSongs()) {
+  // output_log: when given, the null output writes every call it gets there
+  // (testing/logged_output.h).
+  explicit PlayerServer(const std::vector<Song>& songs = TenSongs(),
+                        std::vector<std::string>* output_log = nullptr) {
     music = folder.path() + "music/";
     std::filesystem::create_directory(music);
     for (const Song& song : songs) {
@@ -111,6 +115,9 @@ class PlayerServer {
     }
     host::PlayerOptions options;
     options.shuffle_seed = 1;
+    if (output_log != nullptr) {
+      options.output = std::make_unique<testing_support::LoggedOutput>(loop, output_log);
+    }
     player = std::make_unique<host::Player>(loop, std::move(options));
     for (const Song& song : songs) player->AddPath(music + song.file);
     tap.Install(player->main_window());

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdk/player_client.h"
 #include "testing/player_server.h"
 
 namespace {
@@ -52,6 +53,73 @@ TEST_F(TrackAdvanceE2eTest, EndOfTrackPlaysTheQueuedPositionInstead) {
   server.AdvanceClock(kPastTheEnd);
   EXPECT_THAT(server.tap.seen, ElementsAre("eof"));
   EXPECT_EQ(server.Position(), 6);
+}
+
+// Asked ahead of the end, the real hook answers what comes next as its
+// advance will choose it, and changes nothing; a queue changed afterwards
+// wins at the end all the same.
+TEST_F(TrackAdvanceE2eTest, WhatComesNextIsTheHooksChoiceUntilTheQueueChanges) {
+  const sdk::PlayerClient client(server.main());
+  PlayAt(1);
+  EXPECT_EQ(client.NextEntry(), 2) << "empty lists: the player's own next";
+  server.GetPage("queue&pos=5");
+  server.GetPage("block&pos=3");
+  EXPECT_EQ(client.NextEntry(), 5);
+  EXPECT_THAT(Queue(), ElementsAre(5));
+  EXPECT_EQ(server.Position(), 1);
+  server.GetPage("remove_queue&id=5");
+  server.GetPage("queue&pos=8");
+  EXPECT_THAT(Queue(), ElementsAre(8));
+  server.tap.Clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 8);
+  // With only the block list: the player's next skips blocked entry 3.
+  PlayAt(2);
+  EXPECT_EQ(client.NextEntry(), 4);
+  EXPECT_EQ(server.state.lists.blockList.Size(), 1u);
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 4);
+}
+
+// Gapless with the real plug-in: a song queued before the player asks what
+// comes next is prepared and plays on at the end without a new start; one
+// queued after the preparation still wins, with a new start.
+TEST(TrackAdvanceGaplessE2eTest, AQueuedSongPlaysNextGaplessWhenQueuedBeforeThePreparation) {
+  std::vector<std::string> output;
+  PlayerServer server(e2e::TenSongs(), &output);
+  ASSERT_TRUE(server.started);
+  const auto song = [&](int i) { return server.Entry(i); };
+
+  server.GetPage("queue&pos=6");
+  server.GetPage("play&pos=1");
+  EXPECT_THAT(output, ElementsAre("play " + song(1), "prepare " + song(6)));
+  EXPECT_EQ(*server.state.lists.songQueue.begin(), 6) << "asking took nothing";
+  EXPECT_EQ(server.state.lists.songQueue.Size(), 1u);
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 6);
+  EXPECT_EQ(server.Status(), 1);
+  EXPECT_THAT(output, ElementsAre("started " + song(6), "prepare " + song(7)));
+  EXPECT_TRUE(server.state.lists.songQueue.Empty());
+
+  // Prepared: the player's own next (7). Queued now: 3, which wins at the end.
+  server.GetPage("queue&pos=3");
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 3);
+  EXPECT_THAT(output, ElementsAre("started " + song(7), "play " + song(3), "prepare " + song(4)));
+
+  // With a block list: the entry after the blocked one is prepared, and the
+  // advance's next and plays take it as it plays on.
+  server.GetPage("block&pos=5");
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 4);
+  EXPECT_THAT(output, ElementsAre("started " + song(4), "prepare " + song(6)));
+  output.clear();
+  server.AdvanceClock(kPastTheEnd);
+  EXPECT_EQ(server.Position(), 6);
+  EXPECT_THAT(output, ElementsAre("started " + song(6), "prepare " + song(7)));
 }
 
 TEST_F(TrackAdvanceE2eTest, WebNextPlaysTheQueueBeforeTheBlockList) {

@@ -80,6 +80,11 @@ bool PlayerApp::Start(const Arguments& args) {
     if (!why.empty()) Note(why + ": running headless");
   }
 
+  mpris::MprisOptions mpris;
+  mpris.note = [](const std::string& text) { Note(text); };
+  if (desktop_) mpris.raise = [this] { desktop_->Raise(); };
+  mpris_ = mpris::MprisService::Start(loop_, player_->main_window(), std::move(mpris));
+
   StartPlugins(args.plugins);
   signals_->Watch(loop_, [this] { Stop(); });
   return true;
@@ -157,6 +162,7 @@ bool PlayerApp::Finish() {
   }
   signals_.reset();
   plugins_.QuitAll();
+  mpris_.reset();
   desktop_.reset();
   plugins_.UnloadAll();
   if (library_) library_->Stop();

@@ -9,7 +9,9 @@
 //           4. the window, when a display is there and --headless is not given:
 //              before the plug-ins, so their message boxes show on the
 //              desktop and their hooks sit above the window's watch
-//           5. the plug-ins of the plug-in places (plugin_places.h):
+//           5. the player on the session bus (MPRIS), when there is one:
+//              its watch too sits below the plug-ins' hooks
+//           6. the plug-ins of the plug-in places (plugin_places.h):
 //              loaded, started (init), and listed in the window's Plug-ins
 //              menu
 //   Run     the message loop, until a stop signal, the window's close or a
@@ -17,8 +19,8 @@
 //           dialog, a menu, a box) cancels it first, so no plug-in quits
 //           under its own dialog
 //   Finish  the plug-ins' quit (they save their settings), in reverse
-//           order; the window; the plug-ins' libraries; the music library's
-//           workers; then the player
+//           order; the session bus; the window; the plug-ins' libraries;
+//           the music library's workers; then the player
 //
 // Thread: the one that calls main; it becomes the player's thread.
 #pragma once
@@ -30,6 +32,7 @@
 #include "host/app/stop_signals.h"
 #include "host/desktop/front_end.h"
 #include "host/library/library.h"
+#include "host/mpris/mpris_service.h"
 #include "host/player/player.h"
 #include "host/plugins/plugin_loader.h"
 #include "platform/message_loop.h"
@@ -43,7 +46,7 @@ class PlayerApp {
   PlayerApp(const PlayerApp&) = delete;
   PlayerApp& operator=(const PlayerApp&) = delete;
 
-  // Steps 1 to 5 above. False when the player cannot start (the reason has
+  // Steps 1 to 6 above. False when the player cannot start (the reason has
   // been noted on standard error); the program then exits with kExitFailure.
   bool Start(const Arguments& args);
   // Runs until something stops the player. REQUIRES: Start succeeded.
@@ -65,6 +68,7 @@ class PlayerApp {
   std::unique_ptr<Player> player_;
   std::unique_ptr<Library> library_;
   std::unique_ptr<desktop::FrontEnd> desktop_;
+  std::unique_ptr<mpris::MprisService> mpris_;  // null without a session bus
   PluginLoader plugins_;
   bool stopping_ = false;
 };

@@ -91,6 +91,11 @@ void FrontEnd::Stop() {
   parts_->bridge.Stop();
 }
 
+void FrontEnd::Raise() {
+  // FLTK's show of a window already shown deiconifies and raises it.
+  if (parts_->window) parts_->window->show();
+}
+
 void FrontEnd::Show(std::vector<PluginMenuEntry> plugins) {
   Parts& parts = *parts_;
   parts.window = std::make_unique<MainWindow>(sdk::PlayerClient(parts.player_window), std::move(plugins));

@@ -41,6 +41,10 @@ class FrontEnd {
   // Builds and shows the main window, with plugins in its Plug-ins menu.
   void Show(std::vector<PluginMenuEntry> plugins);
 
+  // Brings the main window to the front, out of the task bar when it was
+  // minimised (the desktop's Raise); nothing before Show.
+  void Raise();
+
   // The program is stopping: closes an open menu, box or chooser and stops
   // serving the loop from FLTK (FltkLoop::Stop), so that the run that was
   // told to quit gets control back. Call it with the loop's Quit.

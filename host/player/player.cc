@@ -34,6 +34,13 @@ PlayerCoreHooks Player::Hooks() {
   hooks.announce_end = [window](WPARAM serial) {
     platform::SendMessage(window, WM_WA_MPEG_EOF, serial, 0);
   };
+  // Through the window, so that a plug-in's hook answers with its choice.
+  hooks.ask_next = [window] {
+    return platform::SendMessage(window, WM_USER, 0, IPC_GET_NEXT_ENTRY);
+  };
+  hooks.track_started = [window](WPARAM serial) {
+    platform::PostMessage(window, kTrackStartedMessage, serial, 0);
+  };
   return hooks;
 }
 
@@ -81,6 +88,7 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND: HandleButton(LowWord(wparam)); return 0;
     case WM_COPYDATA: return HandleCopyData(lparam);
     case kTrackEndedMessage: core_.TrackEnded(wparam, lparam == kTrackFailed); return 0;
+    case kTrackStartedMessage: core_.TrackStarted(wparam); return 0;
     case kTagsReadMessage: core_.TakeTagsRead(); return 0;
     case kEntriesFoundMessage: core_.TakeEntriesFound(); return 0;
     case kChangesMessage: AnnounceChanges(); return 0;
@@ -124,6 +132,10 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     case IPC_GETLISTPOS: return static_cast<LRESULT>(core_.position());
     case IPC_GET_SHUFFLE: return core_.shuffle() ? 1 : 0;
     case IPC_GET_REPEAT: return core_.repeat() ? 1 : 0;
+    case IPC_GET_NEXT_ENTRY: {
+      const std::optional<std::size_t> next = core_.EntryAfter(argument);
+      return next ? static_cast<LRESULT>(*next) : -1;
+    }
     case IPC_GETWND:
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
     case IPC_GET_BASIC_FILE_INFO:

@@ -96,6 +96,11 @@
 // plays on; the shuffle order keeps its songs. It answers 1, or 0 and moves
 // nothing when from or to is outside the playlist (or there is no record).
 //
+// IPC_GET_NEXT_ENTRY: the entry the player's own next would reach wParam + 1
+// advances ahead, by the playlist's order with the repeat in effect; -1 past
+// the end without repeat, on an empty playlist, and with shuffle past the
+// end of the round. Changes nothing.
+//
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,
@@ -195,6 +200,8 @@ class Player {
   static constexpr UINT kEntriesFoundMessage = WM_APP + 3;
   // Posted at the first change of a round, turned into WM_PLAYER_CHANGED:
   static constexpr UINT kChangesMessage = WM_APP + 4;
+  // The output handed over to the prepared track: wParam its serial.
+  static constexpr UINT kTrackStartedMessage = WM_APP + 5;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
 

@@ -27,6 +27,7 @@ std::unique_ptr<Output> OutputOrNull(std::unique_ptr<Output> output, platform::M
 
 PlayerCore::PlayerCore(platform::MessageLoop& loop, PlayerOptions& options, PlayerCoreHooks hooks)
     : hooks_(std::move(hooks)),
+      loop_(loop),
       output_(OutputOrNull(std::move(options.output), loop)),
       tags_(options.tag_reader ? std::move(options.tag_reader) : TagCache::Reader(ReadTrackInfo)),
       playlist_(SeedOrRandom(options.shuffle_seed)) {
@@ -35,7 +36,10 @@ PlayerCore::PlayerCore(platform::MessageLoop& loop, PlayerOptions& options, Play
   if (options.add_in_background) add_queue_ = std::make_unique<AddQueue>(hooks_.entries_waiting);
 }
 
-PlayerCore::~PlayerCore() { output_->Stop(); }
+PlayerCore::~PlayerCore() {
+  loop_.CancelTimer(prepare_timer_);
+  output_->Stop();
+}
 
 std::size_t PlayerCore::AddPath(const std::string& path) {
   return AppendEntries(ExpandAddedPath(path, Playlist::kMaxEntries - playlist_.size()));
@@ -102,15 +106,21 @@ void PlayerCore::TakeTagsRead() {
 void PlayerCore::ToggleRepeat() {
   repeat_ = !repeat_;
   Changed(sdk::kChangedToggles);
+  Reprepare();
 }
 
 void PlayerCore::ToggleShuffle() {
   playlist_.SetShuffle(!playlist_.shuffle());
   Changed(sdk::kChangedToggles);
+  Reprepare();
 }
 
 void PlayerCore::SetPosition(std::size_t index) {
-  if (index != playlist_.position() && playlist_.SetPosition(index)) Changed(sdk::kChangedPosition);
+  if (index != playlist_.position() && playlist_.SetPosition(index)) {
+    Changed(sdk::kChangedPosition);
+    // Within a handover the advance is choosing: its choice decides then.
+    if (!handed_over_) Reprepare();
+  }
 }
 
 void PlayerCore::Changed(WPARAM changes) {
@@ -130,6 +140,8 @@ void PlayerCore::TrackEnded(WPARAM serial, bool failed) {
   // make whatever watches for it act on a track that is gone (play the next
   // queued song over the one just chosen, or start playing after a stop).
   if (state_ == State::kStopped || serial != serial_) return;
+  // Ended with its own on_end: what was prepared was not handed over.
+  DropPreparation();
   if (!failed) {
     failed_in_a_row_ = 0;
   } else if (++failed_in_a_row_ >= playlist_.size()) {
@@ -147,12 +159,41 @@ void PlayerCore::EndOfTrack(WPARAM serial) {
   Next();
 }
 
+void PlayerCore::TrackStarted(WPARAM serial) {
+  if (state_ == State::kStopped || !prepared_ || prepared_->serial != serial) return;
+  loop_.CancelTimer(prepare_timer_);
+  prepare_timer_ = 0;
+  handed_over_ = std::move(prepared_);
+  prepared_.reset();
+  failed_in_a_row_ = 0;
+  // The track that ended is announced as ever; the advance's choice (a Play
+  // or a Next, through the hooks) takes the handed-over play or replaces it.
+  announcing_handover_ = true;
+  chosen_in_announcement_.reset();
+  hooks_.announce_end(serial_);
+  announcing_handover_ = false;
+  const std::optional<std::size_t> chosen = chosen_in_announcement_;
+  chosen_in_announcement_.reset();
+  if (!chosen) {
+    // Nothing was chosen (or the advance stopped): nothing is to play.
+    handed_over_.reset();
+    Stop();
+  } else if (handed_over_ && *chosen < playlist_.size() && handed_over_->entry == *chosen &&
+             playlist_.at(*chosen) == handed_over_->path) {
+    AdoptHandedOver(*chosen);
+  } else {
+    handed_over_.reset();
+    StartEntry(*chosen);
+  }
+}
+
 void PlayerCore::Play() {
   if (playlist_.empty()) return;
   if (state_ == State::kPaused && playing_entry_ == playlist_.position()) {
     output_->Resume();
     state_ = State::kPlaying;
     Changed(sdk::kChangedTransport);
+    SchedulePreparation();
     return;
   }
   StartEntry(playlist_.position());
@@ -160,6 +201,8 @@ void PlayerCore::Play() {
 
 void PlayerCore::Pause() {
   if (state_ == State::kPlaying) {
+    // The output drops what was prepared; it is asked for again on resuming.
+    DropPreparation();
     output_->Pause();
     state_ = State::kPaused;
     Changed(sdk::kChangedTransport);
@@ -167,10 +210,14 @@ void PlayerCore::Pause() {
     output_->Resume();
     state_ = State::kPlaying;
     Changed(sdk::kChangedTransport);
+    SchedulePreparation();
   }
 }
 
 void PlayerCore::Stop() {
+  DropPreparation();
+  handed_over_.reset();
+  chosen_in_announcement_.reset();
   failed_in_a_row_ = 0;
   output_->Stop();
   if (state_ != State::kStopped) Changed(sdk::kChangedTransport);
@@ -197,7 +244,80 @@ void PlayerCore::Previous() {
   if (state_ != State::kStopped) StartEntry(playlist_.position());
 }
 
+WPARAM PlayerCore::NewSerial() {
+  ++last_serial_;
+  if (last_serial_ == 0) last_serial_ = 1;  // 0 is the serial of notices from elsewhere
+  return last_serial_;
+}
+
+void PlayerCore::DropPreparation() {
+  loop_.CancelTimer(prepare_timer_);
+  prepare_timer_ = 0;
+  if (prepared_) {
+    output_->CancelNext();
+    prepared_.reset();
+  }
+}
+
+void PlayerCore::Reprepare() {
+  DropPreparation();
+  SchedulePreparation();
+}
+
+void PlayerCore::SchedulePreparation() {
+  if (state_ != State::kPlaying || handed_over_ || playing_entry_ >= playlist_.size()) return;
+  loop_.CancelTimer(prepare_timer_);
+  const std::int64_t length_ms = EntryTrack(playing_entry_).length_ms;
+  // Late enough that a queue changed meanwhile is still seen, early enough
+  // for the output to have the next track at hand before the end.
+  const std::int64_t delay_ms =
+      length_ms < 0 ? 0 : std::max<std::int64_t>(0, length_ms - output_->PositionMs() - kPrepareAheadMs);
+  prepare_timer_ = loop_.AddTimer(delay_ms, [this] {
+    prepare_timer_ = 0;
+    PrepareNext();
+  });
+}
+
+void PlayerCore::PrepareNext() {
+  if (state_ != State::kPlaying || handed_over_) return;
+  const LRESULT next = hooks_.ask_next();
+  // The answer came through the hooks, which may have changed anything.
+  if (state_ != State::kPlaying || handed_over_ || prepared_) return;
+  if (next < 0 || static_cast<std::size_t>(next) >= playlist_.size()) return;
+  const auto entry = static_cast<std::size_t>(next);
+  Prepared prepared{entry, playlist_.at(entry), NewSerial()};
+  const TrackInfo& info = EntryTrack(entry);
+  const WPARAM serial = prepared.serial;
+  prepared_ = std::move(prepared);
+  output_->PrepareNext(
+      prepared_->path, info.length_ms,
+      [ended = hooks_.track_ended, serial](Output::TrackEnd how) {
+        ended(serial, how == Output::TrackEnd::kFailed);
+      },
+      [started = hooks_.track_started, serial] { started(serial); });
+}
+
+void PlayerCore::AdoptHandedOver(std::size_t index) {
+  const Prepared heard = std::move(*handed_over_);
+  handed_over_.reset();
+  const TrackInfo& info = EntryTrack(index);
+  playing_length_unknown_ = &info == &TagCache::unknown();
+  serial_ = heard.serial;
+  state_ = State::kPlaying;
+  playing_entry_ = index;
+  Changed(sdk::kChangedTransport);
+  SchedulePreparation();
+}
+
 void PlayerCore::StartEntry(std::size_t index) {
+  if (announcing_handover_) {
+    // Noted; TrackStarted starts it, or plays on when it is the one handed over.
+    chosen_in_announcement_ = index;
+    state_ = State::kPlaying;
+    playing_entry_ = index;
+    return;
+  }
+  DropPreparation();
   // A track that got to play breaks a run of failures as much as one that
   // played to its end.
   if (state_ != State::kStopped && output_->PositionMs() > 0) failed_in_a_row_ = 0;
@@ -205,8 +325,7 @@ void PlayerCore::StartEntry(std::size_t index) {
   const TrackInfo& info = EntryTrack(index);
   playing_length_unknown_ = &info == &TagCache::unknown();
   const std::int64_t length_ms = info.length_ms;
-  ++serial_;
-  if (serial_ == 0) serial_ = 1;  // 0 is the serial of notices from elsewhere
+  serial_ = NewSerial();
   const WPARAM serial = serial_;
   output_->Play(path, length_ms, [ended = hooks_.track_ended, serial](Output::TrackEnd how) {
     ended(serial, how == Output::TrackEnd::kFailed);
@@ -214,6 +333,7 @@ void PlayerCore::StartEntry(std::size_t index) {
   state_ = State::kPlaying;
   playing_entry_ = index;
   Changed(sdk::kChangedTransport);
+  SchedulePreparation();
 }
 
 bool PlayerCore::DeleteEntry(LPARAM index) {
@@ -227,9 +347,11 @@ bool PlayerCore::DeleteEntry(LPARAM index) {
   Changed(current_moves ? sdk::kChangedPlaylist | sdk::kChangedPosition : sdk::kChangedPlaylist);
   if (playing_gone) {
     Stop();
-  } else if (state_ != State::kStopped && entry < playing_entry_) {
-    --playing_entry_;
+    return true;
   }
+  if (state_ != State::kStopped && entry < playing_entry_) --playing_entry_;
+  // The entry prepared may have moved or gone.
+  if (prepared_) Reprepare();
   return true;
 }
 
@@ -265,8 +387,11 @@ int PlayerCore::JumpToTime(LPARAM ms) {
   // A negative time means the beginning.
   const auto wanted = std::max<LPARAM>(0, ms);
   const std::int64_t length_ms = EntryTrack(playing_entry_).length_ms;
+  // The output drops what was prepared; asked for again from the new time.
+  DropPreparation();
   output_->Seek(wanted);
   Changed(sdk::kChangedTransport);
+  if (state_ == State::kPlaying) SchedulePreparation();
   return length_ms >= 0 && wanted >= length_ms ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ struct PlayerCoreHooks {
   // TrackEnded found that the play with this serial really ended: announce
   // it; EndOfTrack is what the announcement should come to.
   std::function<void(WPARAM serial)> announce_end;
+  // What comes next, asked as the plug-ins answer it (IPC_GET_NEXT_ENTRY
+  // through the main window): an entry, or -1 for nothing. From the loop.
+  std::function<LRESULT()> ask_next;
+  // The output started the prepared play with this serial (the handover):
+  // hand it to TrackStarted from the loop, like track_ended.
+  std::function<void(WPARAM serial)> track_started;
 };
 
 class PlayerCore {
@@ -70,6 +77,11 @@ class PlayerCore {
   State state() const { return state_; }
   bool shuffle() const { return playlist_.shuffle(); }
   bool repeat() const { return repeat_; }
+  // The entry the player's own next would reach steps + 1 advances ahead
+  // (Playlist::PeekNext with the repeat in effect); changes nothing.
+  std::optional<std::size_t> EntryAfter(std::size_t steps) const {
+    return playlist_.PeekNext(repeat_, steps);
+  }
 
   // The playlist.
   std::size_t length() const { return playlist_.size(); }
@@ -128,6 +140,20 @@ class PlayerCore {
     return tags_.Lookup(filename);
   }
 
+  // Gapless playback. While a track plays, the core asks ahead of its end
+  // what comes next (ask_next, kPrepareAheadMs before the end, at once for a
+  // shorter track or one of unknown length) and prepares that entry in the
+  // output. When the output has handed over to it (TrackStarted), the end of
+  // the track is announced as ever (announce_end), and whatever the advance
+  // then chooses decides: the prepared entry plays on without a break (it
+  // becomes the playing and current entry, the time counting from its
+  // start); another one starts as ever, with Play's short gap; nothing
+  // chosen stops. Pause, Seek, Stop, a jump to another entry, a toggle and a
+  // delete drop the preparation, and the core asks again when the track
+  // plays on.
+  static constexpr std::int64_t kPrepareAheadMs = 10000;
+  void TrackStarted(WPARAM serial);
+
   // The end of a track, as the output reported it (track_ended): announced
   // (announce_end) if that play still goes on, or a stop after a run of
   // failures as long as the playlist.
@@ -172,10 +198,20 @@ class PlayerCore {
   // Marks a change of the current entry if it is no longer was_position.
   void PositionMayHaveChanged(std::size_t was_position);
   void StartEntry(std::size_t index);
+  WPARAM NewSerial();
+  // Gapless (TrackStarted): the timer that asks ahead, the preparation, and
+  // taking the handed-over play as the playing one.
+  void SchedulePreparation();
+  void PrepareNext();
+  void DropPreparation();
+  // DropPreparation, then SchedulePreparation while a track plays.
+  void Reprepare();
+  void AdoptHandedOver(std::size_t index);
   // The information of entry index's file. REQUIRES: index < playlist size.
   const TrackInfo& EntryTrack(std::size_t index);
 
   PlayerCoreHooks hooks_;
+  platform::MessageLoop& loop_;
   std::unique_ptr<Output> output_;
   TagCache tags_;
   Playlist playlist_;
@@ -185,6 +221,23 @@ class PlayerCore {
   // told the length once the file has been read.
   bool playing_length_unknown_ = false;
   WPARAM serial_ = 0;  // of the play going on; 0 before the first
+  WPARAM last_serial_ = 0;  // the last one given (NewSerial)
+  // An entry prepared in the output to follow the playing track, and after
+  // the handover, until the advance has chosen, the one it is playing.
+  struct Prepared {
+    std::size_t entry = 0;
+    std::string path;
+    WPARAM serial = 0;
+  };
+  std::optional<Prepared> prepared_;
+  std::optional<Prepared> handed_over_;
+  // While the end of a handed-over track is announced, a start only notes
+  // the entry chosen: the advance may pass through other entries first (a
+  // plug-in that skips blocked entries sends next, next, then play), and
+  // only its last choice decides, once the announcement is over.
+  bool announcing_handover_ = false;
+  std::optional<std::size_t> chosen_in_announcement_;
+  platform::MessageLoop::TimerId prepare_timer_ = 0;
   // Tracks that could not be played, one after another (TrackEnded).
   std::size_t failed_in_a_row_ = 0;
   // The entry whose name FileName gave last, as it was then: the tag

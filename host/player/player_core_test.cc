@@ -39,6 +39,8 @@ class PlayerCoreTest : public ::testing::Test {
     hooks.entries_waiting = [] {};
     hooks.changes_pending = [this] { ++pending_reports_; };
     hooks.announce_end = [this](WPARAM serial) { announced_.push_back(serial); };
+    hooks.ask_next = [] { return LRESULT{-1}; };  // nothing prepared: these tests end tracks
+    hooks.track_started = [](WPARAM) {};
     return hooks;
   }
 

@@ -507,6 +507,31 @@ TEST_F(PlayerTest, ShufflePlaysEveryEntryOnceThenStopsOrDealsAgain) {
   }
 }
 
+// What comes next, asked of the player itself, follows the shuffled order:
+// each answer is the entry next then reaches. Past the end of the round it
+// cannot be told (the next round is dealt at random when it comes), and
+// without repeat nothing comes.
+TEST_F(PlayerTest, WhatComesNextFollowsTheShuffledRound) {
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeat on" : "repeat off");
+    Op(hwnd(), IPC_DELETE);
+    Fill(6, 60000);
+    if (Op(hwnd(), IPC_GET_SHUFFLE) == 0) Button(hwnd(), WINAMP_FILE_SHUFFLE);
+    if ((Op(hwnd(), IPC_GET_REPEAT) != 0) != repeat) Button(hwnd(), WINAMP_FILE_REPEAT);
+    Button(hwnd(), WINAMP_BUTTON2);
+    for (int i = 0; i < 5; ++i) {
+      const LRESULT two_ahead = Op(hwnd(), IPC_GET_NEXT_ENTRY, 1);
+      const LRESULT next = Op(hwnd(), IPC_GET_NEXT_ENTRY);
+      Button(hwnd(), WINAMP_BUTTON5);
+      EXPECT_EQ(next, Position(hwnd())) << "step " << i;
+      if (i < 4) {
+        EXPECT_EQ(two_ahead, Op(hwnd(), IPC_GET_NEXT_ENTRY)) << "step " << i;
+      }
+    }
+    EXPECT_EQ(Op(hwnd(), IPC_GET_NEXT_ENTRY), -1);
+  }
+}
+
 TEST_F(PlayerTest, ShuffleJumpKeepsHistoryAndLeavesTheRestUnplayed) {
   Fill(8, 60000);
   Button(hwnd(), WINAMP_FILE_SHUFFLE);
@@ -633,6 +658,10 @@ TEST_F(PlayerEndTest, WithRepeatThePlaylistStartsOver) {
   EXPECT_EQ(Status(hwnd()), 1);
 }
 
+// A hook that takes the notice and chooses nothing: the player stays at the
+// entry it was on. The entry prepared ahead (the player's own next, as the
+// hook passed that question on) was handed over, but nothing chose it, so it
+// does not play: the player stops there.
 TEST_F(PlayerEndTest, ATakenNoticeLeavesThePlayerWhereItWas) {
   Fill(3, 3000);
   hook_.swallow = true;
@@ -640,9 +669,9 @@ TEST_F(PlayerEndTest, ATakenNoticeLeavesThePlayerWhereItWas) {
   Advance(3000);
   ASSERT_EQ(hook_.notices.size(), 1u);
   EXPECT_EQ(Position(hwnd()), 0);
-  EXPECT_EQ(Status(hwnd()), 1);
+  EXPECT_EQ(Status(hwnd()), 0);
   Advance(5000);
-  EXPECT_EQ(Elapsed(hwnd()), 3000) << "held at the track's end";
+  EXPECT_EQ(Elapsed(hwnd()), 0);
   EXPECT_EQ(hook_.notices.size(), 1u) << "one notice per track end";
 }
 

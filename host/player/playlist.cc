@@ -126,6 +126,20 @@ bool Playlist::MoveNext(bool repeat) {
   return true;
 }
 
+std::optional<std::size_t> Playlist::PeekNext(bool repeat, std::size_t steps) const {
+  const std::size_t n = entries_.size();
+  if (n == 0) return std::nullopt;
+  if (!shuffle_) {
+    const std::size_t ahead = position_ + steps + 1;
+    if (ahead < n) return ahead;
+    if (repeat) return ahead % n;
+    return std::nullopt;
+  }
+  const std::size_t ahead = order_pos_ + steps + 1;
+  if (ahead < n) return order_[ahead];
+  return std::nullopt;
+}
+
 bool Playlist::MovePrevious(bool repeat) {
   const std::size_t n = entries_.size();
   if (n == 0) return false;

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,11 @@ class Playlist {
   // Moves to the next entry by the order rules above; false (no move) at the
   // end without repeat, or when the playlist is empty.
   bool MoveNext(bool repeat);
+  // The entry that MoveNext would reach steps + 1 moves from now, without
+  // moving; nothing where MoveNext would stop before, and with shuffle
+  // nothing past the end of the round (its next order is dealt at random
+  // when the round ends).
+  std::optional<std::size_t> PeekNext(bool repeat, std::size_t steps = 0) const;
   // Moves to the previous entry; false (no move) at the start without
   // repeat, or when the playlist is empty.
   bool MovePrevious(bool repeat);

@@ -112,6 +112,10 @@ LRESULT ServerControl::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (routes_.track_advance != nullptr && routes_.track_advance(state_, server_.pfnOldWndProc, msg, wparam, lparam)) {
     return 0;
   }
+  if (msg == WM_USER && routes_.what_comes_next != nullptr) {
+    LRESULT answer = 0;
+    if (routes_.what_comes_next(state_, server_.pfnOldWndProc, wparam, lparam, &answer)) return answer;
+  }
   if (server_.pfnOldWndProc == nullptr) return 0;
   return platform::CallWindowProc(server_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
 }

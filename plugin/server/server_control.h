@@ -24,6 +24,10 @@ struct ServerRoutes {
   // player does not see it then).
   bool (*track_advance)(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
                         LPARAM lparam) = nullptr;
+  // Answers a player operation (WM_USER) that asks what the track advance
+  // would choose; true with *answer set when it did, false to pass it on.
+  bool (*what_comes_next)(PluginState& state, WNDPROC player_proc, WPARAM wparam, LPARAM lparam,
+                          LRESULT* answer) = nullptr;
 };
 
 // The plug-in's own message to the player's main window, in the range the

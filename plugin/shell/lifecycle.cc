@@ -25,7 +25,8 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
   // The server runs the commands and the track advance without knowing
   // either: they are handed to it here.
   auto* control = new ServerControl(state, {.commands = &MakeCommandHandler,
-                                            .track_advance = &TakeTrackAdvance});
+                                            .track_advance = &TakeTrackAdvance,
+                                            .what_comes_next = &AnswerWhatComesNext});
   ServerControl::SetGlobal(control);
   return control->Start() ? 0 : 1;
 }

@@ -79,7 +79,48 @@ void AdvanceSkippingBlocked(PluginState& state, WNDPROC player_proc, bool end_of
   for (int i = 0; i < passes; ++i) player.Press(sdk::kButtonPlay);
 }
 
+// The player's own next, steps + 1 advances ahead; -1 where it would stop.
+LRESULT PlayerEntryAfter(const PluginState& state, WNDPROC player_proc, long steps) {
+  return platform::CallWindowProc(player_proc, state.hwndWinamp, WM_USER,
+                                  static_cast<WPARAM>(steps), IPC_GET_NEXT_ENTRY);
+}
+
+// The entry the skipping of blocked entries would end at, on a copy of the
+// block list, so that a one-time block is lifted in the copy only.
+LRESULT FirstUnblockedAhead(const PluginState& state, WNDPROC player_proc) {
+  const sdk::PlayerClient player(state.hwndWinamp);
+  BlockList blocks = state.lists.blockList;
+  // As many nested skips as the advance makes at most (AdvanceSkippingBlocked).
+  const long max_nested = 2L * player.ListLength();
+  LRESULT entry = -1;
+  for (long steps = 0; steps <= max_nested; ++steps) {
+    entry = PlayerEntryAfter(state, player_proc, steps);
+    if (entry < 0) return -1;
+    const char* name = player.FileName(static_cast<int>(entry));
+    if (name == nullptr || !blocks.Contains(name)) return entry;
+    if (!state.lists.bPermBlock) blocks.Remove(name);
+  }
+  return entry;
+}
+
 }  // namespace
+
+bool AnswerWhatComesNext(PluginState& state, WNDPROC player_proc, WPARAM wparam, LPARAM lparam,
+                         LRESULT* answer) {
+  if (lparam != IPC_GET_NEXT_ENTRY || wparam != 0 || !state.access.bIsPluginEnabled) return false;
+  const sdk::PlayerClient player(state.hwndWinamp);
+  if (!state.lists.songQueue.Empty()) {
+    const int front = *state.lists.songQueue.begin();
+    // Outside the playlist nothing is selected, and play starts the current entry.
+    *answer = front >= 0 && front < player.ListLength() ? front : player.ListPosition();
+    return true;
+  }
+  if (!state.lists.blockList.Empty()) {
+    *answer = FirstUnblockedAhead(state, player_proc);
+    return true;
+  }
+  return false;
+}
 
 bool IsTrackAdvanceMessage(UINT msg, WPARAM wparam) {
   return msg == WM_WA_MPEG_EOF || (msg == WM_COMMAND && LowWord(wparam) == WINAMP_BUTTON5);

@@ -51,3 +51,18 @@ bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM w
 // other. The route the server's hook takes (ServerRoutes::track_advance).
 bool TakeTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
                       LPARAM lparam);
+
+// What comes next (IPC_GET_NEXT_ENTRY with wParam 0, asked ahead of the end
+// of a track): the entry the track advance above would play when the playing
+// track ends, found without changing anything (the queue keeps its front, no
+// block is lifted, the player does not move). While the plug-in is enabled:
+// the queue's front when it lies inside the playlist, else the current entry
+// (play starts it again); with an empty queue and a non-empty block list,
+// the first entry the player's own next reaches, step by step (its answer to
+// the same question with wParam the steps, asked below the hook), that is
+// not blocked, a one-time block counting once; -1 when the player's next
+// would end the playlist first. Otherwise, and for any other message, false:
+// the player answers. The route the server's hook takes
+// (ServerRoutes::what_comes_next).
+bool AnswerWhatComesNext(PluginState& state, WNDPROC player_proc, WPARAM wparam, LPARAM lparam,
+                         LRESULT* answer);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/player_client.h"
 #include "testing/command_fixture.h"
 
 namespace {
@@ -30,21 +31,8 @@ struct AdvanceCase {
   std::size_t blocked_after;
 };
 
-class TrackAdvanceTest : public command_test::CommandTest {
- protected:
-  TrackAdvanceTest() { command_test::InstallAdvanceHook(state); }
-
-  void Send(Advance message) {
-    if (message == Advance::kEndOfTrack) {
-      platform::SendMessage(player.main(), WM_WA_MPEG_EOF, 0, 0);
-    } else {
-      platform::SendMessage(player.main(), WM_COMMAND, WINAMP_BUTTON5, 0);
-    }
-  }
-};
-
-TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
-  const AdvanceCase cases[] = {
+std::vector<AdvanceCase> AdvanceCases() {
+  return {
       {"queued position is played", 10, 1, true, false, false, {5}, {}, Advance::kEndOfTrack,
        {"pos 5", "play"}, 5, {}, 0},
       {"queue front only", 10, 1, true, false, false, {5, 2}, {}, Advance::kNext,
@@ -99,8 +87,14 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
       {"empty playlist with a block list", 0, 0, true, true, false, {}, {}, Advance::kNext,
        {"next", "play"}, 0, {}, 1},
   };
-  for (const AdvanceCase& c : cases) {
-    SCOPED_TRACE(c.name);
+}
+
+class TrackAdvanceTest : public command_test::CommandTest {
+ protected:
+  TrackAdvanceTest() { command_test::InstallAdvanceHook(state); }
+
+  // The playlist, the player and the lists as the case has them before its message.
+  void Arrange(const AdvanceCase& c) {
     SetPlaylist(c.entries);
     player.position = c.position;
     player.repeat = c.repeat;
@@ -113,13 +107,54 @@ TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
     state.lists.blockList.Clear();
     for (int p : c.blocked) state.lists.blockList.Add(player.playlist[p].file);
     if (c.entries == 0) state.lists.blockList.Add("/music/elsewhere.mp3");
+  }
+  std::vector<int> Queue() const {
+    return std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end());
+  }
+
+  void Send(Advance message) {
+    if (message == Advance::kEndOfTrack) {
+      platform::SendMessage(player.main(), WM_WA_MPEG_EOF, 0, 0);
+    } else {
+      platform::SendMessage(player.main(), WM_COMMAND, WINAMP_BUTTON5, 0);
+    }
+  }
+};
+
+TEST_F(TrackAdvanceTest, QueueFirstThenBlockListElseThePlayer) {
+  for (const AdvanceCase& c : AdvanceCases()) {
+    SCOPED_TRACE(c.name);
+    Arrange(c);
     Send(c.message);
     EXPECT_THAT(player.actions, ElementsAreArray(c.actions));
     EXPECT_EQ(player.position, c.position_after);
-    EXPECT_THAT(std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()),
-                ElementsAreArray(c.queue_after));
+    EXPECT_THAT(Queue(), ElementsAreArray(c.queue_after));
     EXPECT_EQ(state.lists.blockList.Size(), c.blocked_after);
   }
+}
+
+// Asked ahead of the end of a track, what comes next names the entry the
+// advance then plays (-1: the playlist is over), and changes nothing: the
+// player is not moved, the queue keeps its front, no one-time block is used.
+TEST_F(TrackAdvanceTest, WhatComesNextForetellsTheEndOfTrackWithoutChangingAnything) {
+  int foretold = 0;
+  for (const AdvanceCase& c : AdvanceCases()) {
+    if (c.message != Advance::kEndOfTrack) continue;
+    SCOPED_TRACE(c.name);
+    Arrange(c);
+    const std::vector<int> queue = Queue();
+    const std::size_t blocked = state.lists.blockList.Size();
+    const int answer = sdk::PlayerClient(player.main()).NextEntry();
+    EXPECT_THAT(player.actions, ::testing::IsEmpty());
+    EXPECT_EQ(player.position, c.position);
+    EXPECT_EQ(Queue(), queue);
+    EXPECT_EQ(state.lists.blockList.Size(), blocked);
+    Send(c.message);
+    const bool plays = player.Count("play") > 0 || player.Count("eof") > 0;
+    EXPECT_EQ(answer, plays ? player.position : -1);
+    ++foretold;
+  }
+  EXPECT_GE(foretold, 8);
 }
 
 TEST_F(TrackAdvanceTest, OneTimeBlockPlaysTheNextTimeItComesUp) {

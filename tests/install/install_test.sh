@@ -195,7 +195,10 @@ for attempt in 1 2 3; do
   port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
   port_taken "$port" && continue
   printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$port" >"$user_plugins/gen_quelvar.dat"
-  (cd "$work" && exec env -u DISPLAY HOME="$work/home" XDG_DATA_HOME="$data" \
+  # No session bus, whatever the caller's: the player's one note about it is
+  # then known.
+  (cd "$work" && exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work" \
+    HOME="$work/home" XDG_DATA_HOME="$data" \
     "$player" --headless --output null -- "$work/music") >"$work/player.out" 2>"$work/player.err" &
   player_pid=$!
   for ((i = 0; i < wait_seconds * 10; i++)); do
@@ -239,9 +242,9 @@ for ((i = 0; i < wait_seconds * 10; i++)); do
   sleep 0.1
 done
 check "SIGTERM stops the player with status 0 (it gave: $exit_status)" same "$exit_status" "0"
-check "nothing on standard error but the playlist's length and the stop" \
+check "nothing on standard error but the playlist's length, the missing bus and the stop" \
   same "$(cat "$work/player.err")" \
-  "quelvar-player: 1 entries in the playlist"$'\n'"quelvar-player: stopping on Terminated"
+  "quelvar-player: 1 entries in the playlist"$'\n'"quelvar-player: no session bus: no MPRIS"$'\n'"quelvar-player: stopping on Terminated"
 
 check "the user's folder holds a link to the system's plug-in" \
   same "$(readlink "$user_plugins/gen_quelvar.so")" "$system_plugins/gen_quelvar.so"
