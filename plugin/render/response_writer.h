@@ -8,6 +8,10 @@
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
 // nothing and leaves the response file as it was.
 //
+// A client that takes gzip (PageRequest::acceptsGzip) gets a body of at
+// least kGzipMinBodyBytes compressed; the response file still holds the
+// uncompressed answer, as a client that takes no gzip would get it.
+//
 // One ResponseWriter serves one request, on the player's thread. The
 // settings and the player's state are read for every page; the owner's
 // RenderCache keeps the response file open and the stylesheet while its file
@@ -24,8 +28,6 @@
 #include "plugin/settings/response_settings.h"
 
 class PluginState;
-
-
 
 class ResponseWriter {
  public:
@@ -46,7 +48,10 @@ class ResponseWriter {
   void SendSpecialResponsePage(SpecialListKind kind);
   // The remote-control web app: the HTML headers, with two that forbid other
   // sites to frame it, and the page, whatever the output value and the
-  // format setting.
+  // format setting. It carries its entity tag (one for each form: plain and
+  // gzip) and must be checked again at each visit ("no-cache"), so a new
+  // build shows at once; a request that holds the tag of the form it would
+  // get is answered 304 Not Modified, without the page.
   void SendAppPage();
 
   // True once a page has been sent for this request.
@@ -61,9 +66,12 @@ class ResponseWriter {
   // Lets build fill a page of the given format and sends it.
   template <class Build>
   void SendPageAs(OutputFormat format, Build&& build);
-  // Hands bytes to the sink, which copies what it keeps (the bytes are the
-  // page builder's reused buffer), then writes the response file with them.
-  void Send(std::string_view bytes);
+  // Lets the compressed answer's buffer go when a huge page made it huge.
+  void ReleaseGzipBuffer();
+  // Hands wire to the sink, which copies what it keeps (the bytes are the
+  // page builder's reused buffer), then writes the response file with
+  // record: the same bytes, or the answer as it would be uncompressed.
+  void Send(std::string_view wire, std::string_view record);
 
   PluginState& owner_;
   RenderCache& cache_;
