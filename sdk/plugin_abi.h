@@ -16,9 +16,11 @@
 //      position and length, file names, tags and lengths, volume with the
 //      -666 question, shuffle and repeat, clear, add by copy-data, the
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
-//   2  (this one) The change notice, WM_PLAYER_CHANGED
+//   2  The change notice, WM_PLAYER_CHANGED
 //      (sdk/change_notice.h): the player announces what changed, once a
 //      loop round, whoever changed it.
+//   3  (this one) The now-playing operations: IPC_GET_ART, an entry's
+//      picture read on the player's workers, and kChangedArt in the notice.
 //
 // Later issues will add seek and status as one question, batch questions
 // for rows of the playlist, and the library's operations.

@@ -79,6 +79,9 @@
 // of known length it ends the track as if it had played there and answers 1;
 // stopped, it answers -1 and changes nothing.
 //
+// IPC_GET_ART answers from pictures read on a worker: the first question
+//   for an entry is kArtPending, and the notice's kChangedArt says when to
+//   ask again.
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,
@@ -177,6 +180,8 @@ class Player {
   static constexpr UINT kEntriesFoundMessage = WM_APP + 3;
   // Posted at the first change of a round, turned into WM_PLAYER_CHANGED:
   static constexpr UINT kChangesMessage = WM_APP + 4;
+  // Posted by the art worker when pictures wait to be taken in:
+  static constexpr UINT kArtReadMessage = WM_APP + 5;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
 

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "plugin/commands/art_command.h"
+#include "plugin/commands/events_command.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
@@ -54,6 +56,8 @@ constexpr Registration kRegistry[] = {
     {CMD_REMOVE, &MakeHandler<RemoveCommand>},
     {CMD_VOLUME, &MakeHandler<VolumeCommand>},
     {CMD_SETTINGS, &MakeHandler<SettingsCommand>},
+    {CMD_ART, &MakeHandler<ArtCommand>},
+    {CMD_EVENTS, &MakeHandler<EventsCommand>},
 };
 static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
               "every command has a handler, and every handler a command");

@@ -27,6 +27,7 @@ constexpr std::string_view kAuthLines =
 // it waiting for the close to know the end.
 constexpr std::string_view kNotFoundLine = "HTTP/1.1 404 Not Found\n";
 constexpr std::string_view kNotModifiedLine = "HTTP/1.1 304 Not Modified\n";
+constexpr std::string_view kUnavailableLines = "HTTP/1.1 503 Service Unavailable\nRetry-After: 1\n";
 // A compressed body says so, and that another client may get another form
 // of the same address, so that no cache between hands it to one that does
 // not take gzip.
@@ -116,10 +117,12 @@ PageBuilder::Head PageBuilder::HeadFor(std::size_t body_length,
                                        std::string_view encoding_lines) const {
   Head head;
   switch (*status_) {
-    case PageStatus::kOk: head.Add(kOkLine); break;
+    case PageStatus::kOk:
+    case PageStatus::kStream: head.Add(kOkLine); break;
     case PageStatus::kAuthFailure: head.Add(kAuthLines); break;
     case PageStatus::kNotFound: head.Add(kNotFoundLine); break;
     case PageStatus::kNotModified: head.Add(kNotModifiedLine); break;
+    case PageStatus::kUnavailable: head.Add(kUnavailableLines); break;
   }
   head.Add("Date: ");
   head.Add(date_);
@@ -130,7 +133,7 @@ PageBuilder::Head PageBuilder::HeadFor(std::size_t body_length,
   }
   head.Add(extra_lines_);
   head.Add(encoding_lines);
-  if (has_body) {
+  if (has_body && *status_ != PageStatus::kStream) {
     char* const digits_end = head.digits + sizeof head.digits;
     char* first = digits_end;
     do {

@@ -29,8 +29,10 @@ struct PageRequest;
 struct RenderCache;
 
 // kNotModified answers a conditional request whose entity tag still holds:
-// no body, so neither a type nor a length.
-enum class PageStatus { kOk, kAuthFailure, kNotFound, kNotModified };
+// no body, so neither a type nor a length. kStream starts an event stream:
+// 200, and no length, the body going on for as long as the stream does.
+// kUnavailable: the answer is not ready in time (a picture still being read).
+enum class PageStatus { kOk, kAuthFailure, kNotFound, kNotModified, kStream, kUnavailable };
 
 class PageBuilder {
  public:

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "plugin/render/entity_tag.h"
+#include "plugin/render/event_stream.h"
 #include "plugin/render/gzip_body.h"
 #include "plugin/render/message_page.h"
 #include "plugin/render/page_builder.h"
@@ -111,6 +112,25 @@ void ResponseWriter::SendMessagePage(std::string_view text) {
   SendPage([&](PageBuilder& page) { BuildMessagePage(page, PageStatus::kOk, text); });
 }
 
+void ResponseWriter::SendMessagePageWith(PageStatus status, std::string_view text) {
+  SendPage([&](PageBuilder& page) { BuildMessagePage(page, status, text); });
+}
+
+void ResponseWriter::SendPicture(std::string_view content_type, std::string_view entity_tag,
+                                 std::string_view bytes) {
+  std::string type_line = "Content-Type: ";
+  type_line.append(content_type).append("\n");
+  std::string lines = "ETag: ";
+  lines.append(entity_tag).append("\nCache-Control: no-cache\nX-Content-Type-Options: nosniff\n");
+  const bool not_modified = IfNoneMatchHas(request_.ifNoneMatch, entity_tag);
+  PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
+  page.AppendHeaders(not_modified ? PageStatus::kNotModified : PageStatus::kOk, lines);
+  page.SetContentType(type_line);
+  if (!not_modified) page.Append(bytes);
+  const std::string_view answer = page.text();
+  Send(answer, answer.substr(0, answer.size() - page.body_size()));
+}
+
 void ResponseWriter::SendAuthFailurePage() {
   SendPage([](PageBuilder& page) {
     BuildMessagePage(page, PageStatus::kAuthFailure, kAuthFailureText);
@@ -161,4 +181,17 @@ void ResponseWriter::SendAppPage() {
     if (!compressed.empty()) wire = compressed;
   }
   Send(wire, plain);
+}
+
+void ResponseWriter::SendEventStreamStart(std::string_view events) {
+  // Proxies that buffer answers (nginx among them) are asked not to hold
+  // the events back.
+  static constexpr std::string_view kStreamLines = "Cache-Control: no-cache\nX-Accel-Buffering: no\n";
+  PageBuilder page(owner_, cache_, request_, FORMAT_XML);
+  page.AppendHeaders(PageStatus::kStream, kStreamLines);
+  page.SetContentType(kEventStreamType);
+  page.Append(kEventStreamRetry);
+  page.Append(events);
+  const std::string_view bytes = page.text();
+  Send(bytes, bytes);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/render/page_builder.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"
@@ -38,6 +39,18 @@ class ResponseWriter {
   ResponseWriter(PluginState& owner, RenderCache& cache, const PageRequest& request);
 
   void SendMessagePage(std::string_view text);
+  // The message page with another status (404 for a missing picture, 503
+  // for one not read in time), in the request's format.
+  void SendMessagePageWith(PageStatus status, std::string_view text);
+  // A picture: 200 with its type (content_type, e.g. "image/png"), its
+  // entity tag and "no-cache" (the address names a position, whose song
+  // may change), and bytes; 304 without them when the request holds the
+  // tag. Never compressed (pictures are). The response file holds the
+  // answer's head only: the bytes are the player's file's, and writing
+  // megabytes to disk for every view would cost the thread more than the
+  // answer.
+  void SendPicture(std::string_view content_type, std::string_view entity_tag,
+                   std::string_view bytes);
   void SendAuthFailurePage();
   // host: the request's Host value, which the form submits back to.
   void SendSettingsPage(std::string_view host);
@@ -53,6 +66,13 @@ class ResponseWriter {
   // build shows at once; a request that holds the tag of the form it would
   // get is answered 304 Not Modified, without the page.
   void SendAppPage();
+  // The start of an event stream: 200 with the type text/event-stream, no
+  // length and no caching, then the reconnection delay and events (whole
+  // events, event_stream.h), whatever the output value and the format
+  // setting. Never compressed: each event must reach the client as it is
+  // sent. The response file holds this start; the events that follow on the
+  // stream are not written to it.
+  void SendEventStreamStart(std::string_view events);
 
   // True once a page has been sent for this request.
   bool answered() const { return answered_; }

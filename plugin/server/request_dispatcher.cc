@@ -102,7 +102,10 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   // A login attempt that must wait is logged when it is judged, once.
   if (request.holdMs > 0) return;
 
-  // Written for every request that is answered, refused ones too.
+  // Written for every request that is answered, refused ones too, once for
+  // one that waited for a worker's read and is served again.
+  if (request.logged) return;
+  request.logged = true;
   if (state.response.bLogEnabled) {
     // A path set over the web is held to its rule at every append.
     const std::string_view confined_to =

@@ -19,7 +19,7 @@ enum CommandId : int {
   CMD_SHOW_BLOCK = 9, CMD_CONNECT = 10, CMD_LOAD = 11, CMD_PAUSE = 12,
   CMD_SHUFFLE = 13, CMD_REPEAT = 14, CMD_LOGOUT = 15, CMD_REMOVE_QUEUE = 16,
   CMD_REMOVE_BLOCK = 17, CMD_CLEAR_PLAYLIST = 18, CMD_REMOVE = 19,
-  CMD_VOLUME = 20, CMD_SETTINGS = 21,
+  CMD_VOLUME = 20, CMD_SETTINGS = 21, CMD_ART = 22, CMD_EVENTS = 23,
 };
 
 struct CommandNaming {
@@ -41,6 +41,7 @@ inline constexpr CommandNaming kCommandNames[] = {
     {CMD_REMOVE_QUEUE, "remove_queue"}, {CMD_REMOVE_BLOCK, "remove_block"},
     {CMD_CLEAR_PLAYLIST, "clear_playlist"}, {CMD_REMOVE, "remove"},
     {CMD_VOLUME, "volume"},      {CMD_SETTINGS, "settings"},
+    {CMD_ART, "art"},            {CMD_EVENTS, "events"},
 };
 
 // True when every entry of a table keyed by command id stands at its id.
