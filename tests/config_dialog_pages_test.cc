@@ -141,7 +141,8 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
     d.SelectTab(1);
     const std::vector<std::string> disabled = d.Rows(ids::kDisabledCommands);
     EXPECT_EQ(disabled, (std::vector<std::string>{"settings", "stop"})) << "sorted";
-    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 20u);
+    // A file from before art and events: the two are enabled, the list grown.
+    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 22u);
     // Nothing selected: the buttons do nothing.
     EXPECT_TRUE(d.Click(ids::kEnable));
     EXPECT_TRUE(d.Click(ids::kDisable));

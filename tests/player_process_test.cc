@@ -160,7 +160,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
-  EXPECT_EQ(keys["COMMAND_NUM"], "22");
+  EXPECT_EQ(keys["COMMAND_NUM"], "24");
   // The player itself wrote nothing: not in its folder, not in HOME.
   EXPECT_TRUE(IsEmptyFolder(root_ / "cwd"));
   EXPECT_TRUE(IsEmptyFolder(root_ / "home"));

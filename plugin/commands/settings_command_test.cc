@@ -325,7 +325,7 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "ENABLED=1\n"
       "PORT_NUMBER=8080\n"
       "COMMAND3_ACTIVE=0\n"
-      "COMMAND_NUM=22\n"
+      "COMMAND_NUM=24\n"
       "EXTRA=x\n"
       "REQUIRE_LOGIN=1\n"
       "USERNAME=admin\n"
@@ -368,12 +368,17 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "LOGFILE=<DIR>Quelvar_Logfile.txt\n"
       "LOGFILE_FROM_WEB=1\n"
       "EXTENDED_FORMAT=$song_title$\n"
-      "ALLOWED_HOSTS=\n";
+      "ALLOWED_HOSTS=\n"
+      // The commands added since the file was written: after its last key,
+      // disabled as the edit leaves every command it does not name.
+      "COMMAND22_ACTIVE=0\n"
+      "COMMAND23_ACTIVE=0\n";
   // What the edit changes; every other line is as it was.
   const std::pair<const char*, const char*> changed_lines[] = {
       {"ENABLED=1", "ENABLED=0"},
       {"PORT_NUMBER=8080", "PORT_NUMBER=80"},
       {"COMMAND3_ACTIVE=0", "COMMAND3_ACTIVE=1"},
+      {"COMMAND_NUM=24", "COMMAND_NUM=22"},
       {"REQUIRE_LOGIN=1", "REQUIRE_LOGIN=0"},
       {"COMMAND0_ACTIVE=1", "COMMAND0_ACTIVE=0"},
       {"COMMAND2_ACTIVE=1", "COMMAND2_ACTIVE=0"},
@@ -393,7 +398,8 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
     ASSERT_NE(at, std::string::npos) << now;
     before.replace(at, std::strlen(now), was);
   }
-  // A file from before the Host check gains its one new key, at the end.
+  // A file from before the Host check and the new commands gains their
+  // keys, at the end.
   before.erase(before.find("ALLOWED_HOSTS=\n"));
   ASSERT_TRUE(testing_support::WriteFile(state.file.FilePath(), with_folder(before)));
   state.lists.songQueue.Clear();

@@ -37,7 +37,11 @@ TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
                          "current", "show_queue", "playlist",  "block",        "show_block",
                          "connect", "load",    "pause",        "shuffle",      "repeat",
                          "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
-                         "volume",  "settings"};
+                         "volume",  "settings",
+                         // The commands added since: a file written before
+                         // them loads them at their default, enabled.
+                         "art",     "events"};
+  ASSERT_EQ(static_cast<int>(std::size(names)), CommandTable::kCommandCount);
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     EXPECT_EQ(table_.commands[id].id, id);
     EXPECT_STREQ(table_.commands[id].name, names[id]);
@@ -45,7 +49,7 @@ TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
     EXPECT_TRUE(table_.commands[id].enabled) << names[id];
   }
   EXPECT_STREQ(CommandName(-1), "");
-  EXPECT_STREQ(CommandName(22), "");
+  EXPECT_STREQ(CommandName(24), "");
 }
 
 TEST_F(CommandTableTest, FindCommand) {
@@ -56,7 +60,7 @@ TEST_F(CommandTableTest, FindCommand) {
       {"Volume", 20}, {"VOLUME", 20}, {"volume", 20}, {"PLAY", 0}, {"Play", 0},
       {"settings", 21}, {"clear_playlist", 18}, {"remove", 19}, {"remove_queue", 16},
       {"volumes", -1}, {"", -1}, {"volume ", -1}, {"play ", -1}, {"pla", -1}, {" play", -1},
-      {"nosuch", -1},
+      {"nosuch", -1}, {"art", 22}, {"ART", 22}, {"events", 23}, {"event", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(table_.commands.FindCommand(c.name), c.id) << '"' << c.name << '"';
 
@@ -102,7 +106,7 @@ TEST_F(CommandTableTest, SaveWritesAllFlagsThenTheCount) {
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     expected += "COMMAND" + std::to_string(id) + "_ACTIVE=" + (id == CMD_PAUSE ? "0" : "1") + "\n";
   }
-  expected += "COMMAND_NUM=22\n";
+  expected += "COMMAND_NUM=24\n";
   EXPECT_EQ(text, expected);
 }
 
@@ -111,7 +115,8 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
     const char* count_line;  // COMMAND_NUM, or nothing
     int flags_read;
   } cases[] = {{"", 0}, {"COMMAND_NUM=0\n", 0}, {"COMMAND_NUM=-3\n", 0}, {"COMMAND_NUM=5\n", 5},
-               {"COMMAND_NUM=22\n", 22}, {"COMMAND_NUM=40\n", 22}};
+               // A file written before art and events: they stay enabled.
+               {"COMMAND_NUM=22\n", 22}, {"COMMAND_NUM=24\n", 24}, {"COMMAND_NUM=40\n", 24}};
   for (const auto& c : cases) {
     // Every flag off in the file, and flags for ids that do not exist.
     std::string file = "[Winamp Quelvar]\n";
