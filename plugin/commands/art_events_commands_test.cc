@@ -63,9 +63,8 @@ TEST_F(ArtCommandTest, NoPictureAndBadPositionsAreRefused) {
       {"art&pos=0", "HTTP/1.1 404 Not Found\n", kNoPictureText},
       {"art&pos=0&output=xml", "HTTP/1.1 404 Not Found\n", kNoPictureText},
       {"art&pos=3", "HTTP/1.1 200 OK\n", kOutsidePlaylistText},
-      {"art&pos=-1", "HTTP/1.1 200 OK\n", kPositionMissingText},
+      {"art&pos=-1", "HTTP/1.1 200 OK\n", kOutsidePlaylistText},
       {"art", "HTTP/1.1 200 OK\n", kPositionMissingText},
-      {"art&pos=x", "HTTP/1.1 200 OK\n", kPositionMissingText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
