@@ -113,6 +113,13 @@ TEST_F(EventsCommandTest, StartsAStreamWithTheStateUntilTheCap) {
             "<shuffle>0</shuffle><repeat>0</repeat><pl_length>4</pl_length>"
             "<queue_length>1</queue_length><block_length>0</block_length></status>\n\n");
 
+  // With a picture for the current entry, the state gives its address.
+  player.art["/music/song2.mp3"] = {"image/png", kPng, 1};
+  EXPECT_NE(Send("events").find("<block_length>0</block_length>"
+                                "<art>/?action=art&amp;pos=2</art></status>\n\n"),
+            std::string::npos)
+      << last_answer;
+
   ServerLimits limits;
   limits.max_event_streams = 0;
   server_state.connections.SetLimits(limits);

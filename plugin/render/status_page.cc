@@ -1,5 +1,6 @@
 #include "plugin/render/status_page.h"
 
+#include "plugin/render/song_fields.h"
 #include "plugin/settings/plugin_state.h"
 #include "sdk/player_client.h"
 
@@ -29,6 +30,13 @@ NowPlaying ReadNowPlaying(const PluginState& state) {
   now.pl_length = player.length;
   now.queue_length = state.lists.songQueue.Size();
   now.block_length = state.lists.blockList.Size();
+  // Asking starts the current picture's read, so that it is at hand when a
+  // remote shows it.
+  if (player.length > 0 &&
+      sdk::PlayerClient(state.hwndWinamp).Art(static_cast<int>(player.position)).status ==
+          kArtReady) {
+    now.art = "/?action=art&pos=" + std::to_string(player.position);
+  }
   return now;
 }
 
@@ -44,5 +52,10 @@ void AppendStatusXml(std::string& out, const NowPlaying& now) {
   AppendElement(out, "pl_length", static_cast<long long>(now.pl_length));
   AppendElement(out, "queue_length", static_cast<long long>(now.queue_length));
   AppendElement(out, "block_length", static_cast<long long>(now.block_length));
+  if (!now.art.empty()) {
+    out.append("<art>");
+    AppendEscapedXml(out, now.art);
+    out.append("</art>");
+  }
   out.append("</status>");
 }

@@ -23,6 +23,10 @@ struct NowPlaying {
   std::size_t pl_length = 0;
   std::size_t queue_length = 0;
   std::size_t block_length = 0;
+  // The address of the current entry's picture ("/?action=art&pos=N"), when
+  // the player has one for it; empty otherwise (also while it is read: the
+  // player's notice brings the next state with it).
+  std::string art;
   bool operator==(const NowPlaying&) const = default;
 };
 
@@ -37,5 +41,6 @@ constexpr int PlayerToWebVolume(int player_volume) {
 }
 
 // Appends "<status>" with one element per field and "</status>", all on one
-// line (no tab, no line break), as an event's data carries it.
+// line (no tab, no line break), as an event's data carries it; <art> only
+// when there is one, its address escaped for XML.
 void AppendStatusXml(std::string& out, const NowPlaying& now);
