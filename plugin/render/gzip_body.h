@@ -14,9 +14,9 @@
 inline constexpr std::size_t kGzipMinBodyBytes = 1024;
 
 // zlib's level: the fastest. The answers are XML and HTML of the same few
-// tags over and over, which the fastest level already shrinks to about a
-// fifth; the higher levels gain a few percent for several times the
-// thread's time (bench/pages_bench.cc prints both).
+// tags over and over, which the fastest level already shrinks to a few
+// percent; the higher levels gain nothing on them for two or three times the
+// thread's time (bench/pages_bench.cc, BM_GzipPlaylistBody, prints both).
 inline constexpr int kGzipLevel = 1;
 
 // Appends to out the gzip stream (RFC 1952, no name, time 0) of body at the
