@@ -55,7 +55,8 @@ class ArtEventsE2eTest : public ::testing::Test {
   }
   std::string Exchange(const std::string& query, const std::string& headers = "") {
     std::string answer;
-    WithClient([&] { answer = testing_support::Exchange(server.port, Request(query, headers)).bytes; });
+    WithClient(
+        [&] { answer = testing_support::Exchange(server.port, Request(query, headers)).bytes; });
     return answer;
   }
 

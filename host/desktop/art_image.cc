@@ -24,12 +24,13 @@ std::unique_ptr<Fl_Image> DecodeArt(std::string_view mime_type, const std::strin
   if (bytes.empty() || bytes.size() > INT_MAX / 2 || size <= 0) return nullptr;
   std::unique_ptr<Fl_Image> image;
   if (mime_type == "image/png") {
-    image = std::make_unique<Fl_PNG_Image>(
-        "art", reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    image = std::make_unique<Fl_PNG_Image>("art",
+                                           reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size()));
   } else if (mime_type == "image/jpeg") {
     const std::string padded = WithEndMarkers(bytes);
-    image = std::make_unique<Fl_JPEG_Image>(
-        "art", reinterpret_cast<const unsigned char*>(padded.data()));
+    image = std::make_unique<Fl_JPEG_Image>("art",
+                                            reinterpret_cast<const unsigned char*>(padded.data()));
   } else {
     return nullptr;
   }

@@ -13,5 +13,4 @@ class Fl_Image;
 // The picture of bytes (of type mime_type, as the player tells it), scaled
 // to size x size keeping its shape; null for a type the toolkit cannot read
 // from memory (FLTK 1.3 reads PNG and JPEG) or bytes it cannot decode.
-std::unique_ptr<Fl_Image> DecodeArt(std::string_view mime_type, const std::string& bytes,
-                                    int size);
+std::unique_ptr<Fl_Image> DecodeArt(std::string_view mime_type, const std::string& bytes, int size);

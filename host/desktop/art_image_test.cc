@@ -58,7 +58,8 @@ TEST_F(ArtImageTest, OtherTypesAndBrokenBytesGiveNone) {
   EXPECT_EQ(DecodeArt("image/jpeg", std::string("\xFF\xD8\xFF", 3), 24), nullptr);
   // A JPEG cut short decodes to what it holds, or to none; it is not read
   // past its end (the address sanitizer's build would say so).
-  const std::unique_ptr<Fl_Image> cut = DecodeArt("image/jpeg", jpeg.substr(0, jpeg.size() / 2), 24);
+  const std::unique_ptr<Fl_Image> cut =
+      DecodeArt("image/jpeg", jpeg.substr(0, jpeg.size() / 2), 24);
   if (cut != nullptr) {
     EXPECT_LE(cut->w(), 24);
   }

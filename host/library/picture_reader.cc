@@ -21,7 +21,8 @@ namespace host {
 namespace {
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
+  return text.size() >= end.size() &&
+         platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
 // The candidates in order, the front cover first: what the tags call it.

@@ -30,9 +30,9 @@ const std::string kWebp = std::string("RIFF\0\0\0\0WEBPVP8 ", 16);
 
 TEST(SniffImageType, KnowsTheTypesByTheirFirstBytes) {
   const std::pair<std::string, const char*> cases[] = {
-      {kJpeg, "image/jpeg"}, {kPng, "image/png"},   {kGif, "image/gif"}, {"GIF87a", "image/gif"},
-      {kWebp, "image/webp"}, {"RIFF\0\0\0\0WAVE", nullptr}, {"<svg>", nullptr}, {"", nullptr},
-      {"\xFF\xD8", nullptr},
+      {kJpeg, "image/jpeg"},   {kPng, "image/png"},   {kGif, "image/gif"},
+      {"GIF87a", "image/gif"}, {kWebp, "image/webp"}, {"RIFF\0\0\0\0WAVE", nullptr},
+      {"<svg>", nullptr},      {"", nullptr},         {"\xFF\xD8", nullptr},
   };
   for (const auto& [bytes, type] : cases) {
     SCOPED_TRACE(bytes);

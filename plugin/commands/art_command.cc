@@ -36,11 +36,7 @@ void ArtCommand::Execute(PluginState& state) {
       }
       writer_.SendMessagePageWith(PageStatus::kUnavailable, kPictureNotReadText);
       return;
-    case kArtNone:
-      writer_.SendMessagePageWith(PageStatus::kNotFound, kNoPictureText);
-      return;
-    default:
-      writer_.SendMessagePage(kOutsidePlaylistText);
-      return;
+    case kArtNone: writer_.SendMessagePageWith(PageStatus::kNotFound, kNoPictureText); return;
+    default: writer_.SendMessagePage(kOutsidePlaylistText); return;
   }
 }

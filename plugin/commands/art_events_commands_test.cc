@@ -49,8 +49,9 @@ TEST_F(ArtCommandTest, AnswersThePictureWithItsTypeAndTagAndA304ForTheSameTag) {
   EXPECT_EQ(player.art_copies, 1) << "a 304 copies no picture";
   // Another picture at that place now: a new tag, the bytes again.
   player.art["/music/song1.mp3"].stamp = 7;
-  EXPECT_EQ(Send("art&pos=1", "If-None-Match: \"art-0000000000abcdef\"\r\n").rfind("HTTP/1.1 200", 0),
-            0u);
+  EXPECT_EQ(
+      Send("art&pos=1", "If-None-Match: \"art-0000000000abcdef\"\r\n").rfind("HTTP/1.1 200", 0),
+      0u);
 }
 
 TEST_F(ArtCommandTest, NoPictureAndBadPositionsAreRefused) {

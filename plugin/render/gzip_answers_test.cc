@@ -146,8 +146,8 @@ TEST_F(GzipAnswersTest, AppPageIsTaggedCompressedAndRevalidated) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\n", 0), 0u);
     if (c.gzip) {
       EXPECT_EQ(AnswerBody(answer), WebAppPageGzip());
-      EXPECT_NE(head.find(std::string("\n") + kGzipLines + "Content-Length: " +
-                          std::to_string(WebAppPageGzip().size())),
+      EXPECT_NE(head.find(std::string("\n") + kGzipLines +
+                          "Content-Length: " + std::to_string(WebAppPageGzip().size())),
                 std::string::npos);
       EXPECT_EQ(Gunzip(AnswerBody(answer)), page);
     } else {

@@ -51,8 +51,8 @@ bool AcceptsGzip(std::string_view headers) {
     ForEachElement(value, [&](std::string_view element) {
       const std::size_t semicolon = element.find(';');
       const std::string_view coding = header_lines::Trim(element.substr(0, semicolon));
-      const bool zero =
-          semicolon != std::string_view::npos && QualityIsZero(element.substr(semicolon + 1));
+      const bool zero = semicolon != std::string_view::npos &&
+                        QualityIsZero(element.substr(semicolon + 1));
       if (platform::EqualsNoCase(coding, "gzip") || platform::EqualsNoCase(coding, "x-gzip")) {
         gzip = zero ? 0 : 1;
       } else if (coding == "*") {

@@ -53,7 +53,11 @@ const tests = [{
                                     + "frame-ancestors 'none'$"));
     assert.equal(response.headers()['x-content-type-options'], 'nosniff');
     const body = await response.body();
-    assert.equal(Number(response.headers()['content-length']), body.length, 'Content-Length');
+    // A browser takes gzip: the page comes in its compressed form, the length
+    // the compressed one, with its entity tag.
+    assert.equal(response.headers()['content-encoding'], 'gzip');
+    assert.ok(Number(response.headers()['content-length']) < body.length / 2, 'Content-Length');
+    assert.match(response.headers()['etag'], /^"[0-9a-f]{16}-gzip"$/);
     assert.ok(body.length < 100 * 1024, `the page is ${body.length} bytes`);
     assert.equal(await page.title(), 'Quelvar');
     // The root is logged like any request (its action text is empty).
