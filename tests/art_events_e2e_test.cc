@@ -15,6 +15,7 @@
 #include "plugin/commands/art_command.h"
 #include "plugin/server/server_control.h"
 #include "testing/file_contents.h"
+#include "testing/gunzip.h"
 #include "testing/http_answer.h"
 #include "testing/loopback_client.h"
 #include "testing/player_server.h"
@@ -162,6 +163,20 @@ TEST_F(ArtEventsE2eTest, EventsAreLoginGatedAndCrossSiteRefused) {
   const std::string gated = Exchange("events");
   EXPECT_EQ(gated.find("text/event-stream"), std::string::npos) << gated;
   EXPECT_EQ(ServerControl::Global()->server().connections.stream_count(), 0u);
+}
+
+// Through the real server: a client that says it takes gzip gets the same
+// page compressed; one that does not, the bytes it always got.
+TEST_F(ArtEventsE2eTest, APlaylistPageComesCompressedToAClientThatTakesGzip) {
+  ASSERT_TRUE(server.started);
+  const std::string plain = Exchange("playlist&output=xml");
+  const std::string gzip = Exchange("playlist&output=xml", "Accept-Encoding: gzip, br\r\n");
+  EXPECT_EQ(plain.find("Content-Encoding"), std::string::npos);
+  EXPECT_NE(AnswerHeaders(gzip).find("\nContent-Encoding: gzip\nVary: Accept-Encoding\n"),
+            std::string::npos)
+      << AnswerHeaders(gzip);
+  EXPECT_EQ(testing_support::Gunzip(AnswerBody(gzip)), AnswerBody(plain));
+  EXPECT_EQ(testing_support::DeclaredLength(gzip), static_cast<long long>(AnswerBody(gzip).size()));
 }
 
 }  // namespace
