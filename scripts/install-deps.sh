@@ -27,10 +27,10 @@ esac
 # Building and running: the compiler and CMake, the player's and plug-in's
 # libraries, GStreamer with the decoders of the common formats (base: Ogg
 # Vorbis, Opus, WAV and the automatic audio sink; good: FLAC, MP3 and
-# PulseAudio), FLTK for the desktop window, zlib for compressed answers,
-# and sox for the demo library.
+# PulseAudio), FLTK for the desktop window, SQLite for the music library,
+# zlib for compressed answers, and sox for the demo library.
 packages=(cmake ninja-build g++ pkg-config
-          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev zlib1g-dev
+          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev zlib1g-dev
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           sox librsvg2-bin dpkg-dev)
@@ -41,10 +41,13 @@ if [[ "$mode" != run && "$mode" != fuzz ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
              xvfb xauth xdotool imagemagick curl
-             desktop-file-utils lintian)
+             desktop-file-utils lintian
+             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio)
 fi
 if [[ "$mode" == bench ]]; then
-  packages+=(nginx-light wrk curl valgrind)
+  # mpd and mpc: the library bench's reference scanner (bench/library.sh).
+  packages+=(nginx-light wrk curl valgrind gstreamer1.0-tools gstreamer1.0-plugins-base-apps
+             mpd mpc)
 fi
 # The fuzz targets build with clang; libFuzzer and clang's sanitizer runtimes
 # are in libclang-rt-dev, which clang only recommends.
