@@ -111,7 +111,7 @@ void ArtCache::Keep(std::string path, std::optional<Picture> picture) {
 ArtCache::Found ArtCache::Find(const std::string& path) {
   Collect();
   if (auto it = found_.find(path); it != found_.end()) return it->second;
-  if (queued_.emplace(path, true).second) {
+  if (queued_.insert(path).second) {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->queue.push_front(path);
     shared_->wake.notify_one();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/library/picture_reader.h"
 
@@ -60,8 +61,8 @@ class ArtCache {
 
   std::shared_ptr<Shared> shared_;
   std::unordered_map<std::string, Found> found_;
-  std::list<std::string> order_;                  // names of found_, the oldest first
-  std::unordered_map<std::string, bool> queued_;  // asked and not yet taken in
+  std::list<std::string> order_;            // names of found_, the oldest first
+  std::unordered_set<std::string> queued_;  // asked and not yet taken in
   std::size_t kept_bytes_ = 0;
   std::size_t max_kept_bytes_;
 };

@@ -4,8 +4,11 @@
 #include "host/library/picture_reader.h"
 
 #include <gtest/gtest.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -94,6 +97,33 @@ TEST_F(PictureReaderTest, EmbeddedPicturesTheFrontCoverFirstOfKnownTypeUnderTheC
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->bytes, kJpeg);
   EXPECT_STREQ(picture->mime_type, "image/jpeg");
+}
+
+// sox here writes no MP3, so the file is twenty silent MPEG frames made by
+// hand, which TagLib takes for MP3, with an ID3v2 tag holding the pictures.
+TEST_F(PictureReaderTest, Mp3PicturesAreTheId3v2Frames) {
+  const std::string path = folder_.path() + "d.mp3";
+  std::string frames;
+  for (int i = 0; i < 20; ++i)
+    frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  ASSERT_TRUE(testing_support::WriteFile(path, frames));
+  {
+    TagLib::MPEG::File file(path.c_str());
+    ASSERT_TRUE(file.isValid());
+    for (const auto& [bytes, type] :
+         {std::pair{kGif, TagLib::ID3v2::AttachedPictureFrame::Artist},
+          std::pair{kPng, TagLib::ID3v2::AttachedPictureFrame::FrontCover}}) {
+      auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+      frame->setType(type);
+      frame->setPicture(TagLib::ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())));
+      file.ID3v2Tag(true)->addFrame(frame);
+    }
+    ASSERT_TRUE(file.save());
+  }
+  const std::optional<Picture> picture = ReadPicture(path, 1024);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->bytes, kPng);
+  EXPECT_STREQ(picture->mime_type, "image/png");
 }
 
 TEST_F(PictureReaderTest, TheFoldersCoverThenFolderThenFrontInAnyCase) {
