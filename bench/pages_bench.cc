@@ -22,6 +22,7 @@
 #include "host/player/player.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "plugin/render/gzip_body.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/settings/plugin_state.h"
@@ -116,13 +117,15 @@ World& TheWorld() {
 
 // Runs send on a fresh writer per iteration, as the server does per request.
 template <class Send>
-void RunPage(benchmark::State& bench, const char* output, const char* info, Send send) {
+void RunPage(benchmark::State& bench, const char* output, const char* info, Send send,
+             bool gzip = false) {
   World& world = TheWorld();
   CountingSink sink;
   HttpRequest request;
   request.szOutput = output;
   request.szInfo = info;
   request.sink = &sink;
+  request.acceptsGzip = gzip;
   for (auto _ : bench) {
     ResponseWriter writer(world.state(), world.cache(), request);
     send(writer);
@@ -150,6 +153,41 @@ void BM_IndexedSongPage(benchmark::State& bench) {
 void BM_PlaylistPage(benchmark::State& bench) {
   const int limit = static_cast<int>(bench.range(1));
   RunPage(bench, Format(bench), "basic", [limit](ResponseWriter& w) { w.SendPlaylistPage(0, limit); });
+}
+// The whole 10,000-entry page for a client that takes gzip, beside
+// BM_PlaylistPage/1/0 (the same page plain): what compressing costs the
+// player's thread, and bytes_per_page what it saves on the wire.
+void BM_PlaylistPageGzip(benchmark::State& bench) {
+  RunPage(
+      bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); }, true);
+}
+// Compression alone of the 10,000-entry XML page at zlib's levels: why the
+// answers take the fastest (kGzipLevel).
+void BM_GzipPlaylistBody(benchmark::State& bench) {
+  static const std::string body = [] {
+    World& world = TheWorld();
+    std::string text;
+    struct Keep : ResponseSink {
+      std::string* out;
+      void Deliver(std::string bytes) override { *out = std::move(bytes); }
+    } keep;
+    keep.out = &text;
+    HttpRequest request;
+    request.szOutput = "xml";
+    request.szInfo = "basic";
+    request.sink = &keep;
+    ResponseWriter(world.state(), world.cache(), request).SendPlaylistPage(0, 0);
+    return text;
+  }();
+  const int level = static_cast<int>(bench.range(0));
+  std::string out;
+  for (auto _ : bench) {
+    out.clear();
+    AppendGzip(body, out, level);
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.counters["plain_bytes"] = static_cast<double>(body.size());
+  bench.counters["gzip_bytes"] = static_cast<double>(out.size());
 }
 void BM_PlaylistPageExtended(benchmark::State& bench) {
   RunPage(bench, Format(bench), "extended", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
@@ -184,6 +222,8 @@ BENCHMARK(BM_AuthFailurePage)->Arg(0)->Arg(1);
 BENCHMARK(BM_CurrentSongPage)->Arg(0)->Arg(1);
 BENCHMARK(BM_IndexedSongPage)->Arg(0)->Arg(1);
 BENCHMARK(BM_PlaylistPage)->Args({0, 100})->Args({1, 100})->Args({0, 0})->Args({1, 0});
+BENCHMARK(BM_PlaylistPageGzip)->Arg(0)->Arg(1);
+BENCHMARK(BM_GzipPlaylistBody)->Arg(1)->Arg(6)->Arg(9);
 BENCHMARK(BM_PlaylistPageExtended)->Arg(0)->Arg(1);
 BENCHMARK(BM_BlockListPage)->Arg(0)->Arg(1);
 BENCHMARK(BM_QueuePage)->Arg(0)->Arg(1);

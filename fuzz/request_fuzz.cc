@@ -49,6 +49,7 @@
 #include "plugin/shell/track_advance.h"
 #include "sdk/player_operations.h"
 #include "testing/fake_player.h"
+#include "testing/gunzip.h"
 
 namespace {
 
@@ -219,8 +220,18 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
   if (body == std::string::npos) Fail("the answer has no end of headers", raw, answer);
   std::string file;
   platform::ReadWholeFile((state.file.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
-  if (file != answer) Fail("the response file differs from the answer sent", raw, answer);
   const std::string headers = answer.substr(0, body + 1);
+  if (headers.find("\nContent-Encoding: gzip\n") != std::string::npos) {
+    // The file keeps the answer as a client that takes no gzip gets it.
+    const std::size_t file_body = file.find("\n\n");
+    if (file_body == std::string::npos ||
+        testing_support::Gunzip(std::string_view(answer).substr(body + 2)) !=
+            file.substr(file_body + 2)) {
+      Fail("the response file is not the compressed answer's plain form", raw, answer);
+    }
+  } else if (file != answer) {
+    Fail("the response file differs from the answer sent", raw, answer);
+  }
   if (headers.find("\nContent-Type: text/xml\n") != std::string::npos) {
     CheckXmlEntities(raw, answer);
   } else if (StylesheetIsOurs(state) && !IsWebAppPage(answer)) {

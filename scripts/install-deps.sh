@@ -28,9 +28,9 @@ esac
 # libraries, GStreamer with the decoders of the common formats (base: Ogg
 # Vorbis, Opus, WAV and the automatic audio sink; good: FLAC, MP3 and
 # PulseAudio), FLTK for the desktop window, SQLite for the music library,
-# and sox for the demo library.
+# zlib for compressed answers, and sox for the demo library.
 packages=(cmake ninja-build g++ pkg-config
-          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev
+          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev zlib1g-dev
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           sox librsvg2-bin dpkg-dev)

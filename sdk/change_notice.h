@@ -39,6 +39,8 @@ enum PlayerChange : WPARAM {
   kChangedToggles = 1u << 4,
   // Tags or lengths of entries were read.
   kChangedTags = 1u << 5,
+  // Pictures of entries were read (IPC_GET_ART answers them now).
+  kChangedArt = 1u << 6,
 };
 
 }  // namespace sdk

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -231,6 +232,43 @@ TEST_F(BackgroundChangeNoticeTest, EntriesFoundAndTagsReadOnWorkersAreAnnounced)
   }
   EXPECT_EQ(seen, both);
   EXPECT_EQ(client().ListLength(), 2);
+}
+
+// A picture is read on the player's worker: the first question starts the
+// read and answers pending, the notice says when it is done, and the answer
+// is then the picture, its type told by its bytes, or none.
+TEST_F(ChangeNoticeTest, APictureReadOnTheWorkerIsAnnouncedAndThenAnswered) {
+  testing_support::TempFolder folder("quelvar-art");
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "cover";
+  std::filesystem::create_directory(folder.path() + "with/");
+  std::filesystem::create_directory(folder.path() + "without/");
+  std::ofstream(folder.path() + "with/folder.jpg", std::ios::binary) << png;  // a PNG, named .jpg
+  std::ofstream(folder.path() + "without/notes.txt") << "no picture here";
+  client().Add(folder.path() + "with/a.flac");
+  client().Add(folder.path() + "without/b.flac");
+  Round();
+
+  std::string bytes = "old";
+  EXPECT_EQ(client().Art(0, &bytes).status, kArtPending);
+  EXPECT_EQ(bytes, "old");
+  const std::vector<WPARAM> notices = WaitForNotice();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], static_cast<WPARAM>(kChangedArt));
+  const EntryArt art = client().Art(0, &bytes);
+  EXPECT_EQ(art.status, kArtReady);
+  EXPECT_EQ(art.mime_type, "image/png");
+  EXPECT_EQ(art.size, png.size());
+  EXPECT_EQ(bytes, png);
+  EXPECT_NE(art.stamp, 0u);
+  // Asked again: the same picture, no read and no notice.
+  EXPECT_EQ(client().Art(0).stamp, art.stamp);
+  EXPECT_TRUE(Round().empty());
+
+  EXPECT_EQ(client().Art(1).status, kArtPending);
+  WaitForNotice();
+  EXPECT_EQ(client().Art(1).status, kArtNone);
+  EXPECT_EQ(client().Art(2).status, kArtBadIndex);
+  EXPECT_EQ(client().Art(-1).status, kArtBadIndex);
 }
 
 }  // namespace

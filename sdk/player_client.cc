@@ -126,4 +126,30 @@ bool PlayerClient::Move(int from, int to) const {
   return Op(IPC_MOVEPLAYLISTENTRY, reinterpret_cast<WPARAM>(&move)) == 1;
 }
 
+EntryArt PlayerClient::Art(int index, std::string* bytes) const {
+  artInfoStruct info{};
+  info.index = index;
+  EntryArt art;
+  art.status = Op(IPC_GET_ART, reinterpret_cast<WPARAM>(&info));
+  if (art.status != kArtReady) return art;
+  info.mimeType[sizeof info.mimeType - 1] = '\0';
+  art.mime_type = info.mimeType;
+  art.stamp = info.stamp;
+  art.size = info.size;
+  if (bytes == nullptr) return art;
+  bytes->resize(info.size);
+  info.data = bytes->data();
+  info.capacity = bytes->size();
+  art.status = Op(IPC_GET_ART, reinterpret_cast<WPARAM>(&info));
+  // The picture changed between the two questions (read again): the bytes
+  // are the second answer's, so their size and stamp are too.
+  if (art.status != kArtReady || info.size != bytes->size()) {
+    bytes->clear();
+    if (art.status == kArtReady) art.status = kArtPending;
+    return art;
+  }
+  art.stamp = info.stamp;
+  return art;
+}
+
 }  // namespace sdk

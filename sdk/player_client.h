@@ -45,6 +45,14 @@ enum class SeekResult {
   kNotSeekable,   // the playing stream cannot seek
 };
 
+// The picture of an entry (IPC_GET_ART).
+struct EntryArt {
+  LRESULT status = kArtBadIndex;  // kArtReady, kArtNone, kArtPending, kArtBadIndex
+  std::string mime_type;          // when ready
+  std::uint64_t stamp = 0;        // when ready; changes with the bytes
+  std::size_t size = 0;           // when ready
+};
+
 // One playlist entry as a row shows it.
 struct EntryText {
   std::string artist;
@@ -103,6 +111,10 @@ class PlayerClient {
   PlayerState State() const;
   // Entry index's row; empty fields outside the playlist.
   EntryText Entry(std::size_t index) const;
+  // Entry index's picture: its status, type, stamp and size, and, when
+  // bytes is not null and it is ready, its bytes in *bytes. The first
+  // question for an entry starts its read and answers kArtPending.
+  EntryArt Art(int index, std::string* bytes = nullptr) const;
 
   // Commands; each announces its change (sdk/change_notice.h).
   // A transport or toggle button, as its WM_COMMAND.

@@ -74,6 +74,9 @@ constexpr LRESULT IPC_SEEK_OUTSIDE_TRACK = 2;  // negative, or at or past a know
 constexpr LRESULT IPC_SEEK_STOPPED = 3;
 constexpr LRESULT IPC_SEEK_NOT_SEEKABLE = 4;  // the playing stream cannot seek
 
+// The now-playing operations (version 3). 3010-3019: pictures.
+constexpr LPARAM IPC_GET_ART = 3010;  // wParam artInfoStruct*; kArt... below
+
 constexpr WPARAM IPC_GETWND_PE = 1;
 constexpr int IPC_SETVOLUME_QUERY = -666;
 
@@ -136,3 +139,30 @@ struct playlistMoveStruct {
   int from;
   int to;
 };
+
+// IPC_GET_ART: the picture of playlist entry index: the one embedded in its
+// file (ID3v2 APIC, FLAC and Ogg pictures, MP4 covr; the front cover first),
+// else cover.*, folder.* or front.* beside it (jpg, jpeg, png, gif, webp),
+// at most kMaxArtBytes. Its type is told by its bytes (image/jpeg,
+// image/png, image/gif, image/webp), never by a name. Files are read on the
+// player's workers: the first question for an entry starts the read and is
+// answered kArtPending; the player sends its change notice with
+// kChangedArt (sdk/change_notice.h) when the read is done. When ready, size,
+// mimeType and stamp are filled, and the bytes copied into data when
+// capacity holds them all (data may be null with capacity 0, to learn the
+// size first). stamp changes whenever the picture's bytes do.
+struct artInfoStruct {
+  int index;
+  char* data;
+  std::size_t capacity;
+  std::size_t size;
+  char mimeType[32];
+  std::uint64_t stamp;
+};
+constexpr LRESULT kArtBadIndex = -1;  // no such entry (or no record)
+constexpr LRESULT kArtNone = 0;       // the entry has no picture
+constexpr LRESULT kArtReady = 1;
+constexpr LRESULT kArtPending = 2;    // being read: ask again
+// Pictures past this are taken as none: a file that embeds a poster of many
+// megabytes would cost every remote that shows it as much.
+constexpr std::size_t kMaxArtBytes = 4 * 1024 * 1024;

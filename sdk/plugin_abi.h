@@ -22,7 +22,9 @@
 //      IPC_SEEKWITHINTRACK, a seek that refuses a time outside the song or a
 //      stream that cannot seek and says which; IPC_GETPLAYLISTGENERATION,
 //      a number that changes with the playlist's entries;
-//      IPC_MOVEPLAYLISTENTRY, an entry moved to another position.
+//      IPC_MOVEPLAYLISTENTRY, an entry moved to another position;
+//      IPC_GET_ART, an entry's picture read on the player's workers, and
+//      kChangedArt in the notice.
 //   5  (this one) What comes next, IPC_GET_NEXT_ENTRY: the entry that would
 //      play after the playing track, asked ahead of its end and answered
 //      without side effects, by a plug-in's hook where it takes over the

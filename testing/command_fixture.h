@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/message_loop.h"
+#include "plugin/server/content_negotiation.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/commands/playback_commands.h"
@@ -140,6 +141,9 @@ class CommandTest : public ::testing::Test {
     request.szAction = ExtractBetween(request.szRaw, "?action=", " HTTP");
     request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
     request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
+    request.acceptsGzip = AcceptsGzip(request.szRaw);
+    request.ifNoneMatch = IfNoneMatchValue(request.szRaw);
+    request.heldForMs = held_for_ms;
     CaptureSink sink;
     request.sink = &sink;
     ResponseWriter writer(state, server_state.renderCache, request);
@@ -150,7 +154,11 @@ class CommandTest : public ::testing::Test {
       return "";
     }
     handler->Execute(state);
-    EXPECT_EQ(sink.answers.size(), 1u) << query << " must answer exactly once";
+    last_hold_ms = request.holdMs;
+    last_streams = request.streams;
+    // A request held for later answers nothing now.
+    EXPECT_EQ(sink.answers.size(), request.holdMs > 0 ? 0u : 1u)
+        << query << " must answer exactly once";
     return sink.answers.empty() ? "" : sink.answers.back();
   }
 
@@ -160,6 +168,11 @@ class CommandTest : public ::testing::Test {
   ServerState server_state;  // what a server would keep between requests
   FakePlayer player;
   std::string last_answer;
+  // How long the next request has been held already, and what the last one
+  // asked of its connection.
+  std::int64_t held_for_ms = 0;
+  std::int64_t last_hold_ms = 0;
+  bool last_streams = false;
 };
 
 // The hook that the server puts over the player's main window, reduced to

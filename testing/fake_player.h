@@ -22,7 +22,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,15 @@ class FakePlayer {
 
   // The player's state, as the operations answer and change it.
   std::vector<Song> playlist;
+  // Pictures by file name, and the names whose picture is still being read.
+  struct Picture {
+    std::string mime_type;
+    std::string bytes;
+    std::uint64_t stamp = 0;
+  };
+  std::map<std::string, Picture> art;
+  std::set<std::string> art_pending;
+  int art_copies = 0;
   // Songs outside the playlist whose tags may be asked by name (block-list
   // entries).
   std::vector<Song> library;
@@ -206,6 +217,7 @@ class FakePlayer {
       return Tag(reinterpret_cast<extendedFileInfoStruct*>(arg));
     }
     if (op == IPC_GET_BASIC_FILE_INFO) return Length(reinterpret_cast<basicFileInfoStruct*>(arg));
+    if (op == IPC_GET_ART) return Art(reinterpret_cast<artInfoStruct*>(arg));
     calls.push_back({op, arg, ""});
     switch (op) {
       case IPC_DELETE:
@@ -297,6 +309,24 @@ class FakePlayer {
     if (from != to) ++generation;
     actions.push_back("move " + std::to_string(from) + " " + std::to_string(to));
     return 1;
+  }
+
+  // IPC_GET_ART from art (by file name) and art_pending; counts the copies.
+  LRESULT Art(artInfoStruct* info) {
+    if (info == nullptr || !InPlaylist(info->index)) return kArtBadIndex;
+    const std::string& file = playlist[static_cast<std::size_t>(info->index)].file;
+    if (art_pending.count(file) != 0) return kArtPending;
+    const auto found = art.find(file);
+    if (found == art.end()) return kArtNone;
+    const Picture& picture = found->second;
+    info->size = picture.bytes.size();
+    info->stamp = picture.stamp;
+    std::snprintf(info->mimeType, sizeof info->mimeType, "%s", picture.mime_type.c_str());
+    if (info->data != nullptr && info->capacity >= picture.bytes.size()) {
+      std::memcpy(info->data, picture.bytes.data(), picture.bytes.size());
+      ++art_copies;
+    }
+    return kArtReady;
   }
 
   LRESULT Button(unsigned command) {

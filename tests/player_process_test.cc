@@ -162,7 +162,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
-  EXPECT_EQ(keys["COMMAND_NUM"], "25");
+  EXPECT_EQ(keys["COMMAND_NUM"], "27");
   // The player itself wrote nothing in its folder, and in HOME only its
   // library (the folder given is a library folder), closed whole.
   EXPECT_TRUE(IsEmptyFolder(root_ / "cwd"));

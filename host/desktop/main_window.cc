@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/desktop/art_image.h"
 #include "host/desktop/desktop_text.h"
 #include "host/desktop/playlist_table.h"
 #include "host/desktop/seek_bar.h"
@@ -74,6 +75,8 @@ void MainWindow::BuildControls() {
   song_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   song_->labelsize(L::kSongTextSize);
   song_->labelfont(FL_HELVETICA_BOLD);
+  art_ = new Fl_Box(L::kArtX, L::kSongY, L::kArtSize, L::kSongHeight);
+  art_->box(FL_NO_BOX);
   time_ = new Fl_Box(L::kTimeX, L::kSongY, L::kTimeWidth, L::kSongHeight);
   time_->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
   time_->labelsize(L::kTimeTextSize);
@@ -176,6 +179,7 @@ void MainWindow::Refresh(bool playlist_changed) {
   table_->SetCurrent(state.position);
   if (!shown_once_ || state.position != shown_.position) table_->ShowRow(state.position);
   ShowSong(state);
+  ShowArt(state);
   // Not a toggle the mouse holds down: setting its value makes the toolkit
   // take the press as undone, and the release would then not reach the
   // player. Nor the volume while the user drags it: the player's answer
@@ -188,6 +192,30 @@ void MainWindow::Refresh(bool playlist_changed) {
               std::to_string(state.volume * 100 / 255) + "%");
   shown_ = state;
   shown_once_ = true;
+}
+
+void MainWindow::ShowArt(const sdk::PlayerState& state) {
+  const sdk::EntryArt art = state.length > 0 ? player_.Art(static_cast<int>(state.position))
+                                             : sdk::EntryArt{};
+  if (art.status == kArtReady && art.stamp == art_stamp_ && state.position == art_position_) {
+    return;
+  }
+  std::unique_ptr<Fl_Image> image;
+  std::uint64_t stamp = 0;
+  if (art.status == kArtReady) {
+    std::string bytes;
+    const sdk::EntryArt read = player_.Art(static_cast<int>(state.position), &bytes);
+    if (read.status == kArtReady) {
+      image = DecodeArt(read.mime_type, bytes, L::kArtSize);
+      stamp = read.stamp;
+    }
+  }
+  if (stamp == art_stamp_ && state.position == art_position_) return;
+  art_->image(image.get());
+  art_image_ = std::move(image);
+  art_stamp_ = stamp;
+  art_position_ = state.position;
+  art_->redraw();
 }
 
 void MainWindow::ShowSong(const sdk::PlayerState& state) {

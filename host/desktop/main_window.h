@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -57,7 +58,10 @@ struct MainWindowLayout {
   static constexpr int kSongX = kMargin + kStateWidth + 4;
   static constexpr int kTimeWidth = 150;
   static constexpr int kTimeX = kWidth - kMargin - kTimeWidth;
-  static constexpr int kSongWidth = kTimeX - kSongX;
+  // The song's picture, small, between the song and its time.
+  static constexpr int kArtSize = kSongHeight;
+  static constexpr int kArtX = kTimeX - kArtSize - 4;
+  static constexpr int kSongWidth = kArtX - 4 - kSongX;
   static constexpr int kSongTextSize = 16;
   static constexpr int kTimeTextSize = 15;
   // The progress bar, across the window.
@@ -105,6 +109,9 @@ class MainWindow : public Fl_Double_Window {
   void AddFiles();
   void AddFolder();
   void ShowSong(const sdk::PlayerState& state);
+  // The current entry's picture: read again only when the player's stamp
+  // for it changed; none (or one still being read) leaves the box empty.
+  void ShowArt(const sdk::PlayerState& state);
   void SetText(Fl_Box* box, std::string* shown, std::string text);
 
   static void OnClose(Fl_Widget*, void* self);
@@ -120,6 +127,10 @@ class MainWindow : public Fl_Double_Window {
   Fl_Menu_Bar* menu_ = nullptr;
   Fl_Box* song_ = nullptr;
   Fl_Box* time_ = nullptr;
+  Fl_Box* art_ = nullptr;
+  std::unique_ptr<Fl_Image> art_image_;
+  std::uint64_t art_stamp_ = 0;  // of the picture shown; 0: none shown
+  std::size_t art_position_ = 0;
   SeekBar* seek_ = nullptr;
   std::vector<std::pair<Fl_Button*, sdk::Button>> buttons_;  // each with its command
   Fl_Box* state_ = nullptr;

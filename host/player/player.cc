@@ -29,6 +29,7 @@ PlayerCoreHooks Player::Hooks() {
   };
   hooks.tags_waiting = [window] { platform::PostMessage(window, kTagsReadMessage, 0, 0); };
   hooks.entries_waiting = [window] { platform::PostMessage(window, kEntriesFoundMessage, 0, 0); };
+  hooks.art_waiting = [window] { platform::PostMessage(window, kArtReadMessage, 0, 0); };
   // One notice a round: the first change asks for it, the others join it.
   hooks.changes_pending = [window] { platform::PostMessage(window, kChangesMessage, 0, 0); };
   hooks.announce_end = [window](WPARAM serial) {
@@ -90,6 +91,7 @@ LRESULT Player::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case kTrackEndedMessage: core_.TrackEnded(wparam, lparam == kTrackFailed); return 0;
     case kTrackStartedMessage: core_.TrackStarted(wparam); return 0;
     case kTagsReadMessage: core_.TakeTagsRead(); return 0;
+    case kArtReadMessage: core_.TakeArtRead(); return 0;
     case kEntriesFoundMessage: core_.TakeEntriesFound(); return 0;
     case kChangesMessage: AnnounceChanges(); return 0;
     case WM_WA_MPEG_EOF: core_.EndOfTrack(wparam); return 0;
@@ -138,6 +140,9 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
     }
     case IPC_GETWND:
       return argument == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_.window()) : 0;
+    case IPC_GET_ART:
+      if (argument == 0) return kArtBadIndex;
+      return core_.ArtOf(*reinterpret_cast<artInfoStruct*>(argument));
     case IPC_GET_BASIC_FILE_INFO:
       if (argument == 0) return 0;
       return AnswerBasicFileInfo(

@@ -101,6 +101,9 @@
 // the end without repeat, on an empty playlist, and with shuffle past the
 // end of the round. Changes nothing.
 //
+// IPC_GET_ART answers from pictures read on a worker: the first question
+//   for an entry is kArtPending, and the notice's kChangedArt says when to
+//   ask again.
 // IPC_GETOUTPUTTIME: wParam 0 gives the playing track's elapsed milliseconds
 // (0 when stopped, held while paused); wParam 1 and 2 give the length of the
 // playing entry (the current one when stopped) in seconds and milliseconds,
@@ -202,6 +205,8 @@ class Player {
   static constexpr UINT kChangesMessage = WM_APP + 4;
   // The output handed over to the prepared track: wParam its serial.
   static constexpr UINT kTrackStartedMessage = WM_APP + 5;
+  // Posted by the art worker when pictures wait to be taken in:
+  static constexpr UINT kArtReadMessage = WM_APP + 6;
   // Its lParam for a track that could not be played.
   static constexpr LPARAM kTrackFailed = 1;
 

@@ -1,5 +1,8 @@
 #include "host/player/player_core.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include <algorithm>
 #include <random>
 #include <utility>
@@ -30,6 +33,8 @@ PlayerCore::PlayerCore(platform::MessageLoop& loop, PlayerOptions& options, Play
       loop_(loop),
       output_(OutputOrNull(std::move(options.output), loop)),
       tags_(options.tag_reader ? std::move(options.tag_reader) : TagCache::Reader(ReadTrackInfo)),
+      art_([](const std::string& path) { return ReadPicture(path, kMaxArtBytes); },
+           hooks_.art_waiting),
       playlist_(SeedOrRandom(options.shuffle_seed)) {
   output_->SetVolume(volume_);
   if (options.read_tags_ahead) tags_.EnableReadAhead(hooks_.tags_waiting);
@@ -88,6 +93,27 @@ void PlayerCore::TakeExpansionIfQuick() {
   if (!add_queue_->WaitUntilExpanded(kQuickExpansion)) return;
   bool more = true;
   while (more) AppendEntries(add_queue_->Take(Playlist::kMaxEntries, &more));
+}
+
+LRESULT PlayerCore::ArtOf(artInfoStruct& info) {
+  if (info.index < 0 || static_cast<std::size_t>(info.index) >= playlist_.size()) {
+    return kArtBadIndex;
+  }
+  const ArtCache::Found found = art_.Find(playlist_.at(static_cast<std::size_t>(info.index)));
+  if (found.status == ArtCache::Availability::kPending) return kArtPending;
+  if (found.status == ArtCache::Availability::kNone) return kArtNone;
+  const std::string& bytes = found.picture->bytes;
+  info.size = bytes.size();
+  info.stamp = found.stamp;
+  std::snprintf(info.mimeType, sizeof info.mimeType, "%s", found.picture->mime_type);
+  if (info.data != nullptr && info.capacity >= bytes.size()) {
+    std::memcpy(info.data, bytes.data(), bytes.size());
+  }
+  return kArtReady;
+}
+
+void PlayerCore::TakeArtRead() {
+  if (art_.Collect()) Changed(sdk::kChangedArt);
 }
 
 void PlayerCore::TakeTagsRead() {

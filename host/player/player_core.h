@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "host/library/add_queue.h"
+#include "host/library/art_cache.h"
 #include "host/library/tag_cache.h"
+#include "sdk/player_operations.h"
 #include "host/output/output.h"
 #include "host/player/player_options.h"
 #include "host/player/playlist.h"
@@ -38,6 +40,9 @@ struct PlayerCoreHooks {
   // Called on a worker or the add queue's thread.
   std::function<void()> tags_waiting;
   std::function<void()> entries_waiting;
+  // Pictures wait to be taken in (TakeArtRead); called on the art worker.
+  // May be unset: the pictures are then taken in at the next question.
+  std::function<void()> art_waiting;
   // The first change since the last TakeChanges.
   std::function<void()> changes_pending;
   // TrackEnded found that the play with this serial really ended: announce
@@ -164,6 +169,12 @@ class PlayerCore {
 
   // What the workers brought: takes it in.
   void TakeTagsRead();
+  // The picture of entry index (IPC_GET_ART, sdk/player_operations.h):
+  // fills info and answers kArtReady, kArtNone, kArtPending or
+  // kArtBadIndex; never reads a file here.
+  LRESULT ArtOf(artInfoStruct& info);
+  // Takes the pictures read in, and announces kChangedArt when any came.
+  void TakeArtRead();
   void TakeEntriesFound();
 
   // The sdk::PlayerChange bits of what changed since the last call.
@@ -214,6 +225,7 @@ class PlayerCore {
   platform::MessageLoop& loop_;
   std::unique_ptr<Output> output_;
   TagCache tags_;
+  ArtCache art_;
   Playlist playlist_;
   State state_ = State::kStopped;
   std::size_t playing_entry_ = kNoEntry;

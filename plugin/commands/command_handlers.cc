@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "plugin/commands/art_command.h"
+#include "plugin/commands/events_command.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/now_playing_commands.h"
 #include "plugin/commands/playback_commands.h"
@@ -58,6 +60,8 @@ constexpr Registration kRegistry[] = {
     {CMD_SEEK, &MakeHandler<SeekCommand>},
     {CMD_STATUS, &MakeHandler<StatusCommand>},
     {CMD_MOVE, &MakeHandler<MoveCommand>},
+    {CMD_ART, &MakeHandler<ArtCommand>},
+    {CMD_EVENTS, &MakeHandler<EventsCommand>},
 };
 static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
               "every command has a handler, and every handler a command");

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "plugin/render/diagnostics.h"
+#include "plugin/render/gzip_body.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/render/http_date.h"
 #include "plugin/render/page_request.h"
@@ -24,6 +25,13 @@ constexpr std::string_view kAuthLines =
     "HTTP/1.1 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Quelvar\"\n";
 // The length lets a client tell a whole answer from one cut short, and spares
 // it waiting for the close to know the end.
+constexpr std::string_view kNotFoundLine = "HTTP/1.1 404 Not Found\n";
+constexpr std::string_view kNotModifiedLine = "HTTP/1.1 304 Not Modified\n";
+constexpr std::string_view kUnavailableLines = "HTTP/1.1 503 Service Unavailable\nRetry-After: 1\n";
+// A compressed body says so, and that another client may get another form
+// of the same address, so that no cache between hands it to one that does
+// not take gzip.
+constexpr std::string_view kGzipLines = "Content-Encoding: gzip\nVary: Accept-Encoding\n";
 constexpr std::string_view kLengthName = "Content-Length: ";
 constexpr std::string_view kHeadEnd = "Connection: close\n\n";
 
@@ -71,40 +79,116 @@ void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines)
   date_.assign(cache_.dateText);
 }
 
-std::string_view PageBuilder::text() {
-  const std::string_view body = std::string_view(out_).substr(kHeadRoom);
-  if (!status_) return body;
+// Up to 12 pieces: status lines, the date (3), the type, the extra lines,
+// the encoding lines, the length (3) and the end.
+struct PageBuilder::Head {
+  std::string_view pieces[12];
+  std::size_t count = 0;
+  std::size_t size = 0;
   char digits[24];
-  char* digits_end = digits + sizeof digits;
-  char* first = digits_end;
-  std::size_t length = body.size();
-  do {
-    *--first = static_cast<char>('0' + length % 10);
-    length /= 10;
-  } while (length != 0);
-  const std::string_view pieces[] = {
-      *status_ == PageStatus::kAuthFailure ? kAuthLines : kOkLine,
-      "Date: ", date_, "\n",
-      is_html() ? kHtmlType : kXmlType,
-      extra_lines_,
-      kLengthName, std::string_view(first, static_cast<std::size_t>(digits_end - first)), "\n",
-      kHeadEnd};
-  std::size_t head = 0;
-  for (std::string_view piece : pieces) head += piece.size();
-  // The room holds the longest head there is (about 310 bytes even for a
-  // clock whose every field is out of range); were it ever too small, the
-  // answer would go without its head rather than be written before the
-  // buffer.
-  if (head > kHeadRoom) return body;
-  char* at = out_.data() + (kHeadRoom - head);
-  char* const start = at;
-  for (std::string_view piece : pieces) {
+
+  void Add(std::string_view piece) {
+    pieces[count++] = piece;
+    size += piece.size();
+  }
+};
+
+namespace {
+
+// Writes the head's pieces so that they end at room_end (the body's start);
+// returns where they begin.
+template <class HeadPieces>
+char* WriteHead(const HeadPieces& head, char* room_end) {
+  char* const start = room_end - head.size;
+  char* at = start;
+  for (std::size_t i = 0; i < head.count; ++i) {
+    const std::string_view piece = head.pieces[i];
     // An empty piece (no extra lines) may have no storage at all.
     if (piece.empty()) continue;
     std::memcpy(at, piece.data(), piece.size());
     at += piece.size();
   }
-  return std::string_view(start, head + body.size());
+  return start;
+}
+
+}  // namespace
+
+PageBuilder::Head PageBuilder::HeadFor(std::size_t body_length,
+                                       std::string_view encoding_lines) const {
+  Head head;
+  switch (*status_) {
+    case PageStatus::kOk:
+    case PageStatus::kStream: head.Add(kOkLine); break;
+    case PageStatus::kAuthFailure: head.Add(kAuthLines); break;
+    case PageStatus::kNotFound: head.Add(kNotFoundLine); break;
+    case PageStatus::kNotModified: head.Add(kNotModifiedLine); break;
+    case PageStatus::kUnavailable: head.Add(kUnavailableLines); break;
+  }
+  head.Add("Date: ");
+  head.Add(date_);
+  head.Add("\n");
+  const bool has_body = *status_ != PageStatus::kNotModified;
+  if (has_body) {
+    head.Add(!content_type_.empty() ? content_type_ : is_html() ? kHtmlType : kXmlType);
+  }
+  head.Add(extra_lines_);
+  head.Add(encoding_lines);
+  if (has_body && *status_ != PageStatus::kStream) {
+    char* const digits_end = head.digits + sizeof head.digits;
+    char* first = digits_end;
+    do {
+      *--first = static_cast<char>('0' + body_length % 10);
+      body_length /= 10;
+    } while (body_length != 0);
+    head.Add(kLengthName);
+    head.Add(std::string_view(first, static_cast<std::size_t>(digits_end - first)));
+    head.Add("\n");
+  }
+  head.Add(kHeadEnd);
+  return head;
+}
+
+std::string_view PageBuilder::text() {
+  const std::string_view body = std::string_view(out_).substr(kHeadRoom);
+  if (!status_) return body;
+  const Head head = HeadFor(body.size(), {});
+  // The room holds the longest head there is (about 310 bytes even for a
+  // clock whose every field is out of range); were it ever too small, the
+  // answer would go without its head rather than be written before the
+  // buffer.
+  if (head.size > kHeadRoom) return body;
+  return std::string_view(WriteHead(head, out_.data() + kHeadRoom), head.size + body.size());
+}
+
+std::string_view PageBuilder::GzipText(std::string& into) {
+  into.clear();
+  if (!status_) return {};
+  // The body first, after room for the head, whose length it decides.
+  into.resize(kHeadRoom);
+  if (!AppendGzip(std::string_view(out_).substr(kHeadRoom), into)) {
+    into.clear();
+    return {};
+  }
+  return FinishGzipAnswer(into);
+}
+
+std::string_view PageBuilder::PrecompressedText(std::string& into, std::string_view gzip_body) {
+  into.clear();
+  if (!status_) return {};
+  into.reserve(kHeadRoom + gzip_body.size());
+  into.resize(kHeadRoom);
+  into.append(gzip_body);
+  return FinishGzipAnswer(into);
+}
+
+std::string_view PageBuilder::FinishGzipAnswer(std::string& into) {
+  const std::size_t compressed = into.size() - kHeadRoom;
+  const Head head = HeadFor(compressed, kGzipLines);
+  if (head.size > kHeadRoom) {
+    into.clear();
+    return {};
+  }
+  return std::string_view(WriteHead(head, into.data() + kHeadRoom), head.size + compressed);
 }
 
 void PageBuilder::AppendHtmlHead(std::string_view title) {

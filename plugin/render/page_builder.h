@@ -28,7 +28,11 @@ class PluginState;
 struct PageRequest;
 struct RenderCache;
 
-enum class PageStatus { kOk, kAuthFailure };
+// kNotModified answers a conditional request whose entity tag still holds:
+// no body, so neither a type nor a length. kStream starts an event stream:
+// 200, and no length, the body going on for as long as the stream does.
+// kUnavailable: the answer is not ready in time (a picture still being read).
+enum class PageStatus { kOk, kAuthFailure, kNotFound, kNotModified, kStream, kUnavailable };
 
 class PageBuilder {
  public:
@@ -89,6 +93,10 @@ class PageBuilder {
   // ended by "\n", stand after the Content-Type; they must outlive the page
   // (a constant).
   void AppendHeaders(PageStatus status, std::string_view extra_lines = {});
+  // An answer that is neither HTML nor XML (a picture): content_type is its
+  // whole Content-Type line, ended by "\n", in place of the format's.
+  // REQUIRES: called with AppendHeaders, content_type outlives the page.
+  void SetContentType(std::string_view content_type) { content_type_ = content_type; }
   // "<html>" up to "</head>": the title and the stylesheet (szStylesheet).
   void AppendHtmlHead(std::string_view title);
   // The diagnostics table and "</html>\n\n". The body is left open, as the
@@ -114,6 +122,17 @@ class PageBuilder {
   // The answer: the headers, when AppendHeaders was called, and the body
   // after them. Valid until the builder appends again or goes.
   std::string_view text();
+  // The same answer with the body gzip-compressed, for a client that takes
+  // it (gzip_body.h): the head with "Content-Encoding: gzip" and
+  // "Vary: Accept-Encoding" after the extra lines and the compressed body's
+  // length, built in into (replaced; the caller keeps it for reuse). Empty
+  // when the page has no head or zlib failed: the caller sends text().
+  std::string_view GzipText(std::string& into);
+  // The same for a body compressed already (gzip_body, the app page's
+  // built-in form): the head as GzipText's, then gzip_body.
+  std::string_view PrecompressedText(std::string& into, std::string_view gzip_body);
+  // The body's length so far.
+  std::size_t body_size() const { return out_.size() - kHeadRoom; }
 
  private:
   PluginState& owner_;
@@ -125,4 +144,14 @@ class PageBuilder {
   std::optional<PageStatus> status_;  // set by AppendHeaders
   std::string_view extra_lines_;      // set by AppendHeaders
   std::string date_;  // FormatHttpDate's, of the time AppendHeaders was called
+  std::string_view content_type_;  // set by SetContentType, else the format's
+
+  // The head's pieces for a body of body_length bytes, with encoding_lines
+  // after the extra lines, and their total size.
+  struct Head;
+  Head HeadFor(std::size_t body_length, std::string_view encoding_lines) const;
+  // into holds kHeadRoom bytes of room and a gzip body: the head goes into
+  // the room's end, and the whole answer is returned (empty when it has no
+  // head).
+  std::string_view FinishGzipAnswer(std::string& into);
 };

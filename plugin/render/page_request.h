@@ -21,4 +21,8 @@ struct PageRequest {
   std::string szOutput;          // "&output=" value: the page format asked for
   std::string szInfo;            // "&info=" value: the song fields asked for
   ResponseSink* sink = nullptr;  // not owned; null drops the answer
+  // Whether the client takes a gzip body (its Accept-Encoding), and the
+  // entity tags it holds already (its If-None-Match value, or empty).
+  bool acceptsGzip = false;
+  std::string ifNoneMatch;
 };

@@ -23,6 +23,8 @@ struct RenderCache {
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;
+  // The buffer a compressed answer is built in, kept as answer is.
+  std::string gzipAnswer;
   // The plug-in's hook over the player's window and the player's own
   // procedure under it, while the hook is installed (else null; the server
   // keeps them): the pages' questions to the player go straight to its

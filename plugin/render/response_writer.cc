@@ -7,6 +7,9 @@
 
 #include "platform/file.h"
 #include "platform/text.h"
+#include "plugin/render/entity_tag.h"
+#include "plugin/render/event_stream.h"
+#include "plugin/render/gzip_body.h"
 #include "plugin/render/message_page.h"
 #include "plugin/render/page_builder.h"
 #include "plugin/render/settings_page.h"
@@ -22,10 +25,15 @@ namespace {
 // own inline script and style (by their hashes), so a text of the player's
 // that ever slipped into the page as markup could run nothing; and no
 // answer of the remote's is taken for another type than it says.
-std::string AppHeaderLines() {
+// Its entity tag lets a browser keep the page and ask only whether it is
+// still this build's ("no-cache": ask at every visit, so a new build shows at
+// once), which costs a head instead of the page.
+std::string AppHeaderLines(std::string_view entity_tag) {
   std::string lines = "X-Frame-Options: DENY\nContent-Security-Policy: ";
   lines.append(WebAppContentPolicy());
-  lines.append("\nX-Content-Type-Options: nosniff\n");
+  lines.append("\nX-Content-Type-Options: nosniff\nETag: ");
+  lines.append(entity_tag);
+  lines.append("\nCache-Control: no-cache\n");
   return lines;
 }
 
@@ -51,7 +59,21 @@ template <class Build>
 void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
   PageBuilder page(owner_, cache_, request_, format);
   build(page);
-  Send(page.text());
+  const std::string_view plain = page.text();
+  std::string_view wire = plain;
+  if (request_.acceptsGzip && page.body_size() >= kGzipMinBodyBytes) {
+    const std::string_view compressed = page.GzipText(cache_.gzipAnswer);
+    if (!compressed.empty()) wire = compressed;
+  }
+  Send(wire, plain);
+  ReleaseGzipBuffer();
+}
+
+void ResponseWriter::ReleaseGzipBuffer() {
+  // Kept for the next answer, unless a huge page made it huge.
+  if (cache_.gzipAnswer.capacity() > PageBuilder::kMaxKeptCapacity) {
+    std::string().swap(cache_.gzipAnswer);
+  }
 }
 
 template <class Build>
@@ -61,7 +83,7 @@ void ResponseWriter::SendPage(Build&& build) {
   SendPageAs(*format, std::forward<Build>(build));
 }
 
-void ResponseWriter::Send(std::string_view bytes) {
+void ResponseWriter::Send(std::string_view wire, std::string_view record) {
   // The file is a record of the last answer: the same bytes the client
   // gets, written once the connection has them (and has sent what the
   // socket takes at once), so that the disk is not between a client and its
@@ -74,8 +96,8 @@ void ResponseWriter::Send(std::string_view bytes) {
   RenderCache& cache = cache_;
   cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   answered_ = true;
-  if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
-  if (cache.responseFile.Write(cache.responsePath.c_str(), bytes)) {
+  if (request_.sink != nullptr) request_.sink->DeliverCopy(wire);
+  if (cache.responseFile.Write(cache.responsePath.c_str(), record)) {
     cache.responseCopyFailing = false;
     return;
   }
@@ -88,6 +110,25 @@ void ResponseWriter::Send(std::string_view bytes) {
 
 void ResponseWriter::SendMessagePage(std::string_view text) {
   SendPage([&](PageBuilder& page) { BuildMessagePage(page, PageStatus::kOk, text); });
+}
+
+void ResponseWriter::SendMessagePageWith(PageStatus status, std::string_view text) {
+  SendPage([&](PageBuilder& page) { BuildMessagePage(page, status, text); });
+}
+
+void ResponseWriter::SendPicture(std::string_view content_type, std::string_view entity_tag,
+                                 std::string_view bytes) {
+  std::string type_line = "Content-Type: ";
+  type_line.append(content_type).append("\n");
+  std::string lines = "ETag: ";
+  lines.append(entity_tag).append("\nCache-Control: no-cache\nX-Content-Type-Options: nosniff\n");
+  const bool not_modified = IfNoneMatchHas(request_.ifNoneMatch, entity_tag);
+  PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
+  page.AppendHeaders(not_modified ? PageStatus::kNotModified : PageStatus::kOk, lines);
+  page.SetContentType(type_line);
+  if (!not_modified) page.Append(bytes);
+  const std::string_view answer = page.text();
+  Send(answer, answer.substr(0, answer.size() - page.body_size()));
 }
 
 void ResponseWriter::SendAuthFailurePage() {
@@ -121,9 +162,40 @@ void ResponseWriter::SendStatusPage(const NowPlaying& now) {
 }
 
 void ResponseWriter::SendAppPage() {
-  static const std::string kAppHeaderLines = AppHeaderLines();
-  SendPageAs(FORMAT_HTML, [](PageBuilder& page) {
-    page.AppendHeaders(PageStatus::kOk, kAppHeaderLines);
-    page.Append(WebAppPage());
-  });
+  static const std::string kPlainLines = AppHeaderLines(WebAppEntityTag(false));
+  static const std::string kGzipLines = AppHeaderLines(WebAppEntityTag(true));
+  const bool gzip = request_.acceptsGzip;
+  const std::string_view tag = WebAppEntityTag(gzip);
+  const std::string& lines = gzip ? kGzipLines : kPlainLines;
+  if (IfNoneMatchHas(request_.ifNoneMatch, tag)) {
+    // The browser's copy is this build's: the head alone.
+    PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
+    page.AppendHeaders(PageStatus::kNotModified, lines);
+    const std::string_view head = page.text();
+    Send(head, head);
+    return;
+  }
+  PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
+  page.AppendHeaders(PageStatus::kOk, lines);
+  page.Append(WebAppPage());
+  const std::string_view plain = page.text();
+  std::string_view wire = plain;
+  if (gzip) {
+    const std::string_view compressed = page.PrecompressedText(cache_.gzipAnswer, WebAppPageGzip());
+    if (!compressed.empty()) wire = compressed;
+  }
+  Send(wire, plain);
+}
+
+void ResponseWriter::SendEventStreamStart(std::string_view events) {
+  // Proxies that buffer answers (nginx among them) are asked not to hold
+  // the events back.
+  static constexpr std::string_view kStreamLines = "Cache-Control: no-cache\nX-Accel-Buffering: no\n";
+  PageBuilder page(owner_, cache_, request_, FORMAT_XML);
+  page.AppendHeaders(PageStatus::kStream, kStreamLines);
+  page.SetContentType(kEventStreamType);
+  page.Append(kEventStreamRetry);
+  page.Append(events);
+  const std::string_view bytes = page.text();
+  Send(bytes, bytes);
 }

@@ -8,6 +8,10 @@
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
 // nothing and leaves the response file as it was.
 //
+// A client that takes gzip (PageRequest::acceptsGzip) gets a body of at
+// least kGzipMinBodyBytes compressed; the response file still holds the
+// uncompressed answer, as a client that takes no gzip would get it.
+//
 // One ResponseWriter serves one request, on the player's thread. The
 // settings and the player's state are read for every page; the owner's
 // RenderCache keeps the response file open and the stylesheet while its file
@@ -18,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/render/page_builder.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"
@@ -25,8 +30,6 @@
 #include "plugin/settings/response_settings.h"
 
 class PluginState;
-
-
 
 class ResponseWriter {
  public:
@@ -37,6 +40,18 @@ class ResponseWriter {
   ResponseWriter(PluginState& owner, RenderCache& cache, const PageRequest& request);
 
   void SendMessagePage(std::string_view text);
+  // The message page with another status (404 for a missing picture, 503
+  // for one not read in time), in the request's format.
+  void SendMessagePageWith(PageStatus status, std::string_view text);
+  // A picture: 200 with its type (content_type, e.g. "image/png"), its
+  // entity tag and "no-cache" (the address names a position, whose song
+  // may change), and bytes; 304 without them when the request holds the
+  // tag. Never compressed (pictures are). The response file holds the
+  // answer's head only: the bytes are the player's file's, and writing
+  // megabytes to disk for every view would cost the thread more than the
+  // answer.
+  void SendPicture(std::string_view content_type, std::string_view entity_tag,
+                   std::string_view bytes);
   void SendAuthFailurePage();
   // host: the request's Host value, which the form submits back to.
   void SendSettingsPage(std::string_view host);
@@ -49,8 +64,18 @@ class ResponseWriter {
   void SendStatusPage(const NowPlaying& now);
   // The remote-control web app: the HTML headers, with two that forbid other
   // sites to frame it, and the page, whatever the output value and the
-  // format setting.
+  // format setting. It carries its entity tag (one for each form: plain and
+  // gzip) and must be checked again at each visit ("no-cache"), so a new
+  // build shows at once; a request that holds the tag of the form it would
+  // get is answered 304 Not Modified, without the page.
   void SendAppPage();
+  // The start of an event stream: 200 with the type text/event-stream, no
+  // length and no caching, then the reconnection delay and events (whole
+  // events, event_stream.h), whatever the output value and the format
+  // setting. Never compressed: each event must reach the client as it is
+  // sent. The response file holds this start; the events that follow on the
+  // stream are not written to it.
+  void SendEventStreamStart(std::string_view events);
 
   // True once a page has been sent for this request.
   bool answered() const { return answered_; }
@@ -64,9 +89,12 @@ class ResponseWriter {
   // Lets build fill a page of the given format and sends it.
   template <class Build>
   void SendPageAs(OutputFormat format, Build&& build);
-  // Hands bytes to the sink, which copies what it keeps (the bytes are the
-  // page builder's reused buffer), then writes the response file with them.
-  void Send(std::string_view bytes);
+  // Lets the compressed answer's buffer go when a huge page made it huge.
+  void ReleaseGzipBuffer();
+  // Hands wire to the sink, which copies what it keeps (the bytes are the
+  // page builder's reused buffer), then writes the response file with
+  // record: the same bytes, or the answer as it would be uncompressed.
+  void Send(std::string_view wire, std::string_view record);
 
   PluginState& owner_;
   RenderCache& cache_;

@@ -9,15 +9,15 @@
 namespace {
 
 // The command names in id order, as the rows label them. The list grew by
-// seek, status and move (ids 22 to 24), a row and an element each.
-constexpr int kCommands = 25;
+// seek, status, move, art and events (ids 22 to 26), a row and an element each.
+constexpr int kCommands = 27;
 const char* const kNames[kCommands] = {"play",         "stop",         "next",          "prev",
                                 "queue",        "current",      "show_queue",    "playlist",
                                 "block",        "show_block",   "connect",       "load",
                                 "pause",        "shuffle",      "repeat",        "logout",
                                 "remove_queue", "remove_block", "clear_playlist", "remove",
                                 "volume",       "settings",     "seek",          "status",
-                                "move"};
+                                "move",         "art",           "events"};
 
 struct State {
   bool enabled;

@@ -6,6 +6,8 @@
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
 #include "plugin/settings/play_lists.h"
+#include "plugin/settings/plugin_state.h"
+#include "sdk/player_client.h"
 
 namespace {
 
@@ -72,8 +74,35 @@ NowPlaying ReadNowPlaying(const sdk::PlayerQuestions& questions, const PlayLists
   return now;
 }
 
+// Asking for the picture starts its read, so that it is at hand when a
+// remote shows it; until then the state has no art, and the player's notice
+// brings the next state when the read is done.
+void AddArt(HWND player, NowPlaying& now) {
+  if (now.pl_length <= 0) return;
+  if (sdk::PlayerClient(player).Art(now.position).status == kArtReady) {
+    now.art = "/?action=art&pos=" + std::to_string(now.position);
+  }
+}
+
 NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembered) {
-  return ReadNowPlaying(sdk::PlayerQuestions(player, nullptr, nullptr), lists, mute_remembered);
+  NowPlaying now =
+      ReadNowPlaying(sdk::PlayerQuestions(player, nullptr, nullptr), lists, mute_remembered);
+  AddArt(player, now);
+  return now;
+}
+
+NowPlaying ReadNowPlaying(const PluginState& state) {
+  return ReadNowPlaying(state.hwndWinamp, state.lists, true);
+}
+
+void AppendStatusXml(std::string& out, const NowPlaying& now) {
+  out.append("<status>");
+  ForEachItem(now, [&](const Item& item) {
+    out.append("<").append(item.name).append(">");
+    AppendEscapedXml(out, item.value);
+    out.append("</").append(item.name).append(">");
+  });
+  out.append("</status>");
 }
 
 void AppendNowPlayingXml(std::string& out, const NowPlaying& now, std::string_view indent) {

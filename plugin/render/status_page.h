@@ -16,6 +16,7 @@
 
 class PageBuilder;
 struct PlayLists;
+class PluginState;
 
 struct NowPlaying {
   const char* state = "stop";  // "play", "pause" or "stop", as the diagnostics say
@@ -33,6 +34,7 @@ struct NowPlaying {
   // The current song's picture address; empty when it has none (and then no
   // element is written).
   std::string art;
+  bool operator==(const NowPlaying&) const = default;
 };
 
 // The web volume (0..100) of a player volume (0..255): the smallest web
@@ -47,12 +49,20 @@ constexpr int PlayerToWebVolume(int player_volume) {
 // mute_remembered: a web mute has saved a volume for its unmute.
 NowPlaying ReadNowPlaying(const sdk::PlayerQuestions& questions, const PlayLists& lists,
                           bool mute_remembered);
+// Also the current song's picture address, when the player has it read.
 NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembered);
+// The state the event streams push: muted is then simply a volume of 0,
+// since what a web mute remembers is the volume command's own.
+NowPlaying ReadNowPlaying(const PluginState& state);
 
 // One element each, a line each ("\t\t<state>play</state>\n" ...), in the
 // order of NowPlaying's fields; art only when there is one. indent: the tabs
 // before each line.
 void AppendNowPlayingXml(std::string& out, const NowPlaying& now, std::string_view indent = "\t\t");
+
+// The same elements on one line inside <status> (no tab, no line break), as
+// an event's data carries them.
+void AppendStatusXml(std::string& out, const NowPlaying& now);
 
 // The status page: in HTML a table of a row per element (its name and its
 // value) under "Quelvar: Status"; in XML a <now_playing> element holding the

@@ -88,7 +88,9 @@ Connection::ReadResult Connection::ReadRequest(std::int64_t now_ms) {
   }
 }
 
-void Connection::FillRequest(HttpRequest& request) {
+void Connection::FillRequest(HttpRequest& request, std::int64_t now_ms) {
+  request.heldForMs = held_since_ms_ >= 0 && now_ms > held_since_ms_ ? now_ms - held_since_ms_ : 0;
+  request.logged = logged_;
   request.sock = sock_;
   request.nPeerAddr = peer_address_;
   // The request is a terminated text of at most its limit: a NUL byte ends it.
@@ -125,13 +127,34 @@ void Connection::BeginSending() {
   if (phase_ == Phase::kReading || phase_ == Phase::kHeld) phase_ = Phase::kSending;
 }
 
-void Connection::Hold() {
-  if (phase_ == Phase::kSending && !has_answer_) phase_ = Phase::kHeld;
+void Connection::BeginStreaming() {
+  if (phase_ != Phase::kSending) return;
+  phase_ = Phase::kStreaming;
+  // The request is done with; only the stream's bytes are kept.
+  std::string().swap(received_);
+}
+
+void Connection::Append(std::string_view bytes) {
+  if (phase_ != Phase::kStreaming) return;
+  if (sent_ == answer_.size()) {
+    answer_.clear();
+    sent_ = 0;
+  }
+  answer_.append(bytes);
+}
+
+void Connection::Hold(std::int64_t now_ms, bool logged) {
+  if (phase_ != Phase::kSending || has_answer_) return;
+  phase_ = Phase::kHeld;
+  if (held_since_ms_ < 0) held_since_ms_ = now_ms;
+  logged_ = logged;
 }
 
 Connection::Progress Connection::Send(bool* progressed) {
   *progressed = false;
-  if (phase_ != Phase::kSending) return phase_ == Phase::kClosed ? Progress::kFailed : Progress::kDone;
+  if (phase_ != Phase::kSending && phase_ != Phase::kStreaming) {
+    return phase_ == Phase::kClosed ? Progress::kFailed : Progress::kDone;
+  }
   while (sent_ < answer_.size()) {
     ssize_t n = platform::Send(sock_, answer_.data() + sent_, answer_.size() - sent_);
     if (n > 0) {
@@ -141,6 +164,13 @@ Connection::Progress Connection::Send(bool* progressed) {
     }
     if (n < 0 && WouldBlock(platform::LastSocketError())) return Progress::kPending;
     return Progress::kFailed;
+  }
+  if (phase_ == Phase::kStreaming) {
+    // Kept for the next events, unless one of them made it large.
+    if (answer_.capacity() > 4096) std::string().swap(answer_);
+    answer_.clear();
+    sent_ = 0;
+    return Progress::kDone;
   }
   // Everything is with the kernel now; the memory can go.
   std::string().swap(answer_);
@@ -166,7 +196,7 @@ void Connection::ShutDownSending() {
 }
 
 Connection::Progress Connection::Drain(std::size_t max_bytes) {
-  if (phase_ != Phase::kDraining) return Progress::kFailed;
+  if (phase_ != Phase::kDraining && phase_ != Phase::kStreaming) return Progress::kFailed;
   char scratch[2048];
   for (;;) {
     ssize_t n = platform::Recv(sock_, scratch, sizeof scratch);

@@ -7,7 +7,10 @@
 // still sends, the sending side shut down unless the connection closes at
 // once) -> closed. A request that may not be answered yet (a login attempt
 // that must wait) goes from sending to held, and back to sending when it is
-// served again. Any phase may go to closed at once on an error or a timeout.
+// served again. An event stream goes from sending to streaming, where it
+// stays: events are appended and sent as the client takes them, and what
+// the client sends is read and dropped. Any phase may go to closed at once
+// on an error or a timeout.
 //
 // The connection only does the socket work of each phase; its ConnectionTable
 // decides when to call what, runs its timers and frees it. Thread: the
@@ -25,7 +28,7 @@
 
 class Connection final : public ResponseSink {
  public:
-  enum class Phase { kReading, kSending, kHeld, kDraining, kClosed };
+  enum class Phase { kReading, kSending, kHeld, kStreaming, kDraining, kClosed };
 
   // What a read in the reading phase found.
   enum class ReadResult {
@@ -64,7 +67,9 @@ class Connection final : public ResponseSink {
   // first kMaxRequestBytes up to their first NUL byte, the whole header
   // block and whether it was cut, and this connection as the sink of the
   // answer. The header view lives until the connection sends.
-  void FillRequest(HttpRequest& request);
+  // A request held before says since when (heldForMs, from now_ms) and
+  // whether it was logged.
+  void FillRequest(HttpRequest& request, std::int64_t now_ms = 0);
 
   // ResponseSink: keeps the answer; a second answer for the request is dropped.
   void Deliver(std::string bytes) override;
@@ -76,17 +81,28 @@ class Connection final : public ResponseSink {
   bool has_answer() const { return has_answer_; }
   // Bytes of the answer held here for the client: all of the kept copy
   // while sending (its memory goes only once every byte is out), else 0.
-  std::size_t held_bytes() const { return phase_ == Phase::kSending ? answer_.size() : 0; }
+  // Streaming: what is appended and not yet taken.
+  std::size_t held_bytes() const {
+    if (phase_ == Phase::kSending) return answer_.size();
+    return phase_ == Phase::kStreaming ? answer_.size() - sent_ : 0;
+  }
   // When the answer was handed over or the client last took a piece of it;
   // the ConnectionTable keeps it.
   std::int64_t last_progress_ms = 0;
 
   // Enters the sending phase (from reading or held).
   void BeginSending();
-  // Enters the held phase (from sending, with no answer yet): the request
-  // stays as received, to be served again; nothing is read or sent.
-  void Hold();
-  // Sends what the socket takes now. kDone once every byte is taken (the
+  // Enters the held phase (from sending, with no answer yet) at now_ms: the
+  // request stays as received, to be served again; nothing is read or sent.
+  // logged: whether its log record is written (FillRequest tells it again).
+  void Hold(std::int64_t now_ms, bool logged);
+  // Enters the streaming phase (from sending): the answer handed over is the
+  // stream's start, and the connection stays open after it.
+  void BeginStreaming();
+  // Streaming: appends bytes to what is to be sent (Send sends them).
+  void Append(std::string_view bytes);
+  // Sends what the socket takes now. Streaming: kDone once every byte is
+  // taken, the phase unchanged. Otherwise: kDone once every byte is taken (the
   // phase is then draining, the sending side still open: closing at once
   // ends it as well, and ShutDownSending ends it for a client that is to be
   // read to its end first); kPending when a write event must bring the
@@ -100,8 +116,9 @@ class Connection final : public ResponseSink {
   // Shuts the sending side down, so the client sees the answer end while it
   // is still read (no effect but in the draining phase, or when done).
   void ShutDownSending();
-  // Reads and drops what the client sends. kDone at the end of its stream,
-  // kFailed on an error or once more than max_bytes have been dropped.
+  // Reads and drops what the client sends (draining or streaming). kDone at
+  // the end of its stream, kFailed on an error or once more than max_bytes
+  // have been dropped.
   Progress Drain(std::size_t max_bytes);
   // Bytes dropped by Drain so far.
   std::size_t drained() const { return drained_; }
@@ -138,6 +155,8 @@ class Connection final : public ResponseSink {
   bool request_ended_cleanly_ = false;
   bool headers_cut_ = false;
   std::size_t drained_ = 0;
+  std::int64_t held_since_ms_ = -1;  // the first hold; -1 never held
+  bool logged_ = false;
 };
 
 // True when text holds the end of request headers: an empty line, "\r\n\r\n"

@@ -26,6 +26,13 @@ class ConnectionTable::Scope {
   ConnectionTable& table_;
 };
 
+namespace {
+
+// An event stream's comment line, which its clients ignore.
+constexpr std::string_view kHeartbeat = ": heartbeat\n\n";
+
+}  // namespace
+
 ConnectionTable::ConnectionTable() = default;
 
 ConnectionTable::~ConnectionTable() { CloseAll(); }
@@ -101,6 +108,16 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
     case Connection::Phase::kDraining:
       if (readable) Drain(it);
       return;
+    case Connection::Phase::kStreaming:
+      if (event == platform::FD_WRITE) {
+        bool progressed = false;
+        if (Send(connection, &progressed) == Connection::Progress::kFailed) Close(it);
+        return;
+      }
+      // A stream's client has nothing to say; its end (or an error, or a
+      // flood) ends the stream.
+      if (connection.Drain(limits_.max_drain_bytes) != Connection::Progress::kPending) Close(it);
+      return;
     case Connection::Phase::kHeld:
       // What the client sends meanwhile waits for the drain; if it has gone,
       // the send after the wait finds out.
@@ -127,17 +144,34 @@ void ConnectionTable::Serve(List::iterator it) {
   CancelTimer(connection);
   connection.BeginSending();
   std::int64_t hold_ms = 0;
+  bool streams = false;
+  bool logged = false;
   {
     HttpRequest request;
-    connection.FillRequest(request);
+    connection.FillRequest(request, NowMs());
     if (serve_) serve_(request);
     hold_ms = request.holdMs;
+    streams = request.streams;
+    logged = request.logged;
   }
   if (connection.phase() == Connection::Phase::kClosed) return;  // closed meanwhile
+  if (streams && connection.has_answer()) {
+    connection.BeginStreaming();
+    ++streams_;
+    pending_bytes_ += connection.held_bytes();
+    connection.last_progress_ms = NowMs();
+    bool progressed = false;
+    if (Send(connection, &progressed) == Connection::Progress::kFailed) {
+      Close(it);
+      return;
+    }
+    ArmTimer(connection, limits_.event_heartbeat_ms);
+    return;
+  }
   if (hold_ms > 0 && !connection.has_answer()) {
     // Not to be answered yet: it waits here, costing the thread nothing,
     // and is served again when its time comes.
-    connection.Hold();
+    connection.Hold(NowMs(), logged);
     ArmTimer(connection, hold_ms);
     return;
   }
@@ -228,6 +262,7 @@ void ConnectionTable::Close(List::iterator it) {
   by_socket_.erase(connection.sock());
   CancelTimer(connection);
   pending_bytes_ -= connection.held_bytes();
+  if (connection.phase() == Connection::Phase::kStreaming) --streams_;
   connection.Close();
   closed_.splice(closed_.end(), open_, it);
 }
@@ -303,8 +338,55 @@ void ConnectionTable::OnTimer(SOCKET s, std::uint64_t serial) {
     Serve(it);  // its wait is over
     return;
   }
+  if (connection.phase() == Connection::Phase::kStreaming) {
+    Heartbeat(it);
+    return;
+  }
   // Silent since accept, not reading its answer, or not closing: drop it.
   Close(it);
+}
+
+void ConnectionTable::Broadcast(std::string_view bytes) {
+  Scope scope(*this);
+  for (auto it = open_.begin(); it != open_.end();) {
+    auto current = it++;  // Close moves current out of open_
+    Connection& connection = **current;
+    if (connection.phase() != Connection::Phase::kStreaming) continue;
+    if (connection.held_bytes() + bytes.size() > limits_.max_stream_pending_bytes) {
+      Close(current);
+      continue;
+    }
+    const std::size_t before = connection.held_bytes();
+    connection.Append(bytes);
+    pending_bytes_ += connection.held_bytes() - before;
+    bool progressed = false;
+    if (Send(connection, &progressed) == Connection::Progress::kFailed) Close(current);
+  }
+}
+
+void ConnectionTable::Heartbeat(List::iterator it) {
+  Connection& connection = **it;
+  const std::int64_t now = NowMs();
+  if (connection.held_bytes() > 0 &&
+      now - connection.last_progress_ms >= limits_.event_heartbeat_ms) {
+    Close(it);  // it has taken nothing for a whole heartbeat
+    return;
+  }
+  if (connection.held_bytes() + kHeartbeat.size() > limits_.max_stream_pending_bytes) {
+    Close(it);
+    return;
+  }
+  const std::size_t before = connection.held_bytes();
+  connection.Append(kHeartbeat);
+  pending_bytes_ += connection.held_bytes() - before;
+  // Only a client that takes nothing at all is judged by the next beat.
+  if (before == 0) connection.last_progress_ms = now;
+  bool progressed = false;
+  if (Send(connection, &progressed) == Connection::Progress::kFailed) {
+    Close(it);
+    return;
+  }
+  ArmTimer(connection, limits_.event_heartbeat_ms);
 }
 
 void ConnectionTable::FreeClosed() { closed_.clear(); }

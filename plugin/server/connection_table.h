@@ -13,6 +13,13 @@
 // that must wait) waits here without an answer and is served again when its
 // time comes; at the cap it gives way like an idle one.
 //
+// An answer that starts an event stream (HttpRequest::streams) keeps its
+// connection open: it counts as one of the connections, Broadcast appends
+// each event to every stream, a heartbeat comment goes out every
+// limits().event_heartbeat_ms, and a stream whose client does not take what
+// it is sent (more than limits().max_stream_pending_bytes held, or nothing
+// taken over a whole heartbeat) is dropped, as is one whose client closes.
+//
 // A connection is never freed while one of its own calls may be on the
 // stack: closing takes it out of the table at once and frees it when the
 // outermost event or timer of the table returns.
@@ -74,6 +81,13 @@ class ConnectionTable {
   // Closes every connection now, without sending what is left.
   void CloseAll();
 
+  // Appends bytes (whole events) to every open event stream and sends what
+  // each socket takes; drops a stream that would hold more than
+  // limits().max_stream_pending_bytes.
+  void Broadcast(std::string_view bytes);
+  // Open event streams.
+  std::size_t stream_count() const { return streams_; }
+
   // Open connections (closed ones waiting to be freed not counted).
   std::size_t size() const { return by_socket_.size(); }
   // Bytes of answers held for open connections (Connection::held_bytes).
@@ -95,6 +109,9 @@ class ConnectionTable {
   // connection other than keep whose client has taken nothing the longest.
   void DropStalledOver(List::iterator keep);
   void Drain(List::iterator it);
+  // A stream's heartbeat: drops it when its client took nothing since the
+  // last one while bytes waited, else sends the comment and waits again.
+  void Heartbeat(List::iterator it);
   // Closes the connection and moves it to closed_.
   void Close(List::iterator it);
   void ArmTimer(Connection& connection, std::int64_t delay_ms);
@@ -116,5 +133,6 @@ class ConnectionTable {
   std::unordered_map<SOCKET, List::iterator> by_socket_;
   std::uint64_t next_serial_ = 1;
   std::size_t pending_bytes_ = 0;
+  std::size_t streams_ = 0;
   int depth_ = 0;
 };

@@ -31,4 +31,13 @@ struct HttpRequest : PageRequest {
   // attempt that must wait): nothing is answered, and whoever holds the
   // connection serves the request again after this many milliseconds.
   std::int64_t holdMs = 0;
+  // Set by a handler whose answer starts an event stream: the connection
+  // stays open after it, for the events that follow (ConnectionTable).
+  bool streams = false;
+  // How long the request has been held so far (0 at its first serving), so
+  // that a handler waiting for a worker's read can bound its wait.
+  std::int64_t heldForMs = 0;
+  // Whether its log record is written: a request held and served again is
+  // logged once. The dispatch sets it; the connection keeps it.
+  bool logged = false;
 };

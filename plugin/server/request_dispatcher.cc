@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/text.h"
+#include "plugin/server/content_negotiation.h"
 #include "plugin/server/cross_site.h"
 #include "plugin/server/host_check.h"
 #include "plugin/render/response_writer.h"
@@ -93,12 +94,18 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   command_id_ = state.commands.FindCommand(ExtractBetween(request.szAction, "", "&"));
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
+  const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
+  request.acceptsGzip = AcceptsGzip(headers);
+  request.ifNoneMatch = IfNoneMatchValue(headers);
 
   Decide(request, writer, state);
   // A login attempt that must wait is logged when it is judged, once.
   if (request.holdMs > 0) return;
 
-  // Written for every request that is answered, refused ones too.
+  // Written for every request that is answered, refused ones too, once for
+  // one that waited for a worker's read and is served again.
+  if (request.logged) return;
+  request.logged = true;
   if (state.response.bLogEnabled) {
     // A path set over the web is held to its rule at every append.
     const std::string_view confined_to =

@@ -257,6 +257,8 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
                             "X-Frame-Options: DENY\n"
                             "Content-Security-Policy: " + std::string(WebAppContentPolicy()) + "\n"
                             "X-Content-Type-Options: nosniff\n"
+                            "ETag: " + std::string(WebAppEntityTag(false)) + "\n"
+                            "Cache-Control: no-cache\n"
                             "Content-Length: "),
                 std::string::npos)
           << answer.substr(0, 600);

@@ -8,10 +8,12 @@
 #include "platform/window.h"
 #include "plugin/server/connection_table.h"
 #include "plugin/server/descriptor_limit.h"
+#include "plugin/server/event_feed.h"
 #include "plugin/server/host_check.h"
 #include "plugin/server/request_dispatcher.h"
 #include "plugin/server/server_limits.h"
 #include "plugin/settings/plugin_state.h"
+#include "sdk/change_notice.h"
 
 namespace {
 
@@ -43,6 +45,9 @@ ServerControl::ServerControl(PluginState& state, ServerRoutes routes)
   server_.connections.Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
                              [this](HttpRequest& request) {
                                ServeRequest(state_, server_, request, routes_.commands);
+                               // A command may have changed the lists or the
+                               // player; the streams hear of it now.
+                               if (!request.streams) PushNowPlaying(state_, server_, 0);
                              });
 }
 
@@ -117,6 +122,13 @@ LRESULT ServerControl::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     if (routes_.what_comes_next(state_, server_.pfnOldWndProc, wparam, lparam, &answer)) return answer;
   }
   if (server_.pfnOldWndProc == nullptr) return 0;
+  if (msg == WM_PLAYER_CHANGED) {
+    // Passed on first, so the player and the window see it as ever.
+    const LRESULT result =
+        platform::CallWindowProc(server_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
+    PushNowPlaying(state_, server_, wparam);
+    return result;
+  }
   return platform::CallWindowProc(server_.pfnOldWndProc, state_.hwndWinamp, msg, wparam, lparam);
 }
 

@@ -77,6 +77,19 @@ constexpr std::size_t kMaxPendingAnswerBytes = 64 * 1024 * 1024;
 // repeat without end.
 constexpr std::int64_t kAcceptRetryMs = 1000;
 
+// Event streams (the events command): each holds a connection open for as
+// long as its client listens, so a handful of remotes is what they are
+// for; a script that opens them in a loop must not take every descriptor.
+constexpr std::size_t kMaxEventStreams = 16;
+// A comment line on every stream this often, so that proxies and phones do
+// not take a quiet stream for a dead one, and a client gone without a word
+// is found by the send that fails.
+constexpr std::int64_t kEventHeartbeatMs = 15000;
+// What a stream may hold unsent for a client that does not read: a few
+// dozen events. Past it the stream is dropped; its client reconnects and
+// starts from the state as it is then, which is all an event carries.
+constexpr std::size_t kMaxStreamPendingBytes = 64 * 1024;
+
 // Password guessing. Every login attempt costs a password hash of several
 // milliseconds on the player's thread, which every other client waits for,
 // so guessers are slowed per address and held, all together, to a small
@@ -129,4 +142,7 @@ struct ServerLimits {
   std::int64_t drain_timeout_ms = server_limits::kDrainTimeoutMs;
   std::size_t max_drain_bytes = server_limits::kMaxDrainBytes;
   std::size_t max_pending_bytes = server_limits::kMaxPendingAnswerBytes;
+  std::size_t max_event_streams = server_limits::kMaxEventStreams;
+  std::int64_t event_heartbeat_ms = server_limits::kEventHeartbeatMs;
+  std::size_t max_stream_pending_bytes = server_limits::kMaxStreamPendingBytes;
 };

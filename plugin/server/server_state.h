@@ -8,6 +8,7 @@
 
 #include "platform/types.h"
 #include "plugin/render/render_cache.h"
+#include "plugin/render/status_page.h"
 #include "plugin/server/connection_table.h"
 #include "plugin/server/login_guard.h"
 
@@ -26,4 +27,8 @@ struct ServerState {
   // The machine's host name, which requests may name (host_check.h); taken
   // when the server starts.
   std::string ownHostName;
+  // The state the event streams were last sent (event_feed.h), while
+  // lastEventSent.
+  NowPlaying lastEvent;
+  bool lastEventSent = false;
 };

@@ -22,6 +22,7 @@ enum CommandId : int {
   CMD_VOLUME = 20, CMD_SETTINGS = 21,
   // The now-playing commands.
   CMD_SEEK = 22, CMD_STATUS = 23, CMD_MOVE = 24,
+  CMD_ART = 25, CMD_EVENTS = 26,
 };
 
 struct CommandNaming {
@@ -45,6 +46,7 @@ inline constexpr CommandNaming kCommandNames[] = {
     {CMD_VOLUME, "volume"},      {CMD_SETTINGS, "settings"},
     {CMD_SEEK, "seek"},          {CMD_STATUS, "status"},
     {CMD_MOVE, "move"},
+    {CMD_ART, "art"},            {CMD_EVENTS, "events"},
 };
 
 // True when every entry of a table keyed by command id stands at its id.

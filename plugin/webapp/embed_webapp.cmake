@@ -96,11 +96,36 @@ string(APPEND policy "; img-src 'self' data:; manifest-src data:; frame-ancestor
 
 # As hexadecimal bytes rather than a string literal: no escaping rules to get
 # right, and any byte of the sources comes through unchanged.
-file(READ ${OUT_HTML} hex HEX)
-string(LENGTH "${hex}" hex_length)
-math(EXPR size "${hex_length} / 2")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+function(file_as_bytes path out_bytes out_size)
+  file(READ ${path} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  set(${out_bytes} "${bytes}" PARENT_SCOPE)
+  set(${out_size} ${size} PARENT_SCOPE)
+endfunction()
+file_as_bytes(${OUT_HTML} bytes size)
+
+# The page compressed once here, at the best level, so that a phone on a slow
+# link gets about a quarter of the bytes and the player's thread compresses
+# nothing for it. The gzip header's time (bytes 4 to 7) is set to zero, so
+# that the same sources make the same bytes.
+file(ARCHIVE_CREATE OUTPUT ${OUT_HTML}.gz PATHS ${OUT_HTML} FORMAT raw COMPRESSION GZip
+     COMPRESSION_LEVEL 9)
+file(READ ${OUT_HTML}.gz gzip_hex HEX)
+string(SUBSTRING "${gzip_hex}" 0 8 gzip_start)
+string(SUBSTRING "${gzip_hex}" 16 -1 gzip_rest)
+string(LENGTH "${gzip_hex}" gzip_hex_length)
+math(EXPR gzip_size "${gzip_hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," gzip_bytes "${gzip_start}00000000${gzip_rest}")
+string(REGEX REPLACE "((0x..,){24})" "\\1\n" gzip_bytes "${gzip_bytes}")
+
+# The entity tag names this build's page: the first 16 digits of its
+# SHA-256, with "-gzip" for the compressed form, which is another set of
+# bytes and so another tag.
+file(SHA256 ${OUT_HTML} page_digest)
+string(SUBSTRING "${page_digest}" 0 16 page_tag)
 file(WRITE ${OUT_CC}.tmp
 "// Generated from plugin/webapp/ by embed_webapp.cmake; do not edit.
 #include \"plugin/webapp/webapp_page.h\"
@@ -109,10 +134,21 @@ namespace {
 const unsigned char kPage[${size}] = {
 ${bytes}
 };
+const unsigned char kPageGzip[${gzip_size}] = {
+${gzip_bytes}
+};
 }  // namespace
 
 std::string_view WebAppPage() {
   return std::string_view(reinterpret_cast<const char*>(kPage), sizeof kPage);
+}
+
+std::string_view WebAppPageGzip() {
+  return std::string_view(reinterpret_cast<const char*>(kPageGzip), sizeof kPageGzip);
+}
+
+std::string_view WebAppEntityTag(bool gzip) {
+  return gzip ? \"\\\"${page_tag}-gzip\\\"\" : \"\\\"${page_tag}\\\"\";
 }
 
 std::string_view WebAppContentPolicy() { return \"${policy}\"; }

@@ -17,3 +17,12 @@ std::string_view WebAppPage();
 // the page's own origin (images also from data: addresses, as its icon is),
 // and no framing by any page. Static, as the page.
 std::string_view WebAppContentPolicy();
+
+// The page gzip-compressed (at build time, at zlib's best level), for a
+// client that takes gzip. Static, as the page.
+std::string_view WebAppPageGzip();
+
+// The page's entity tag, with its quotes: one for the plain page and another
+// for the compressed form (gzip true). Both change with every change of the
+// page's bytes. Static, as the page.
+std::string_view WebAppEntityTag(bool gzip);

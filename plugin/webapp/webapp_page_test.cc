@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -59,6 +60,38 @@ TEST(WebAppPage, PolicyAllowsThePagesOwnScriptAndStyleAndNothingElse) {
   for (const char* attribute : {" onclick=", " onload=", " onsubmit=", " style=\""}) {
     EXPECT_EQ(page.find(attribute), std::string::npos) << attribute;
   }
+}
+
+// The built-in compressed form is the page itself, made the same way by
+// every build (no time in its header), and a fraction of its size.
+TEST(WebAppPage, CompressedFormIsThePageAndItsTagFollowsItsBytes) {
+  const std::string page(WebAppPage());
+  const std::string_view gzip = WebAppPageGzip();
+  ASSERT_GE(gzip.size(), 18u);
+  EXPECT_EQ(gzip.substr(0, 3), std::string_view("\x1f\x8b\x08", 3));
+  EXPECT_EQ(gzip.substr(4, 4), std::string_view("\0\0\0\0", 4));
+  EXPECT_LT(gzip.size(), page.size() / 2);
+
+  std::string unpacked(page.size() + 16, '\0');
+  z_stream stream{};
+  ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  stream.avail_in = static_cast<uInt>(gzip.size());
+  stream.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+  stream.avail_out = static_cast<uInt>(unpacked.size());
+  EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+  unpacked.resize(stream.total_out);
+  inflateEnd(&stream);
+  EXPECT_EQ(unpacked, page);
+
+  // The tag is the start of the page's SHA-256, quoted; the compressed form
+  // has a tag of its own.
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(page.data()), page.size());
+  char hex[sizeof digest * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  EXPECT_EQ(WebAppEntityTag(false), "\"" + std::string(hex, 16) + "\"");
+  EXPECT_EQ(WebAppEntityTag(true), "\"" + std::string(hex, 16) + "-gzip\"");
 }
 
 }  // namespace

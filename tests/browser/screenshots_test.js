@@ -54,8 +54,8 @@ function checkLook(look, shown, what, player, stylesheet) {
     assert.deepEqual(look.titles, player.songs.map((song) => song.title), `${what}: titles`);
     assert.deepEqual(look.artists, player.songs.map((song) => song.artist), `${what}: artists`);
   } else {
-    // 25 commands since seek, status and move came.
-    assert.equal(look.commandRadios, 50, `${what}: two radio buttons for each of the 25 commands`);
+    // 27 commands since seek, status, move, art and events came.
+    assert.equal(look.commandRadios, 54, `${what}: two radio buttons for each of the 27 commands`);
   }
 }
 

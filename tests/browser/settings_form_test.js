@@ -11,8 +11,8 @@ const { child, childrenNamed, expectHtml, expectXml, xmlInfo } = require('./lib/
 // plug-in's decoding; only the tokens are kept.
 const kExtendedFormat = '$song_title$ by $song_artist$ 100%';
 const kNormalisedFormat = '$song_title$$song_artist$';
-// The form grew by seek, status and move (ids 22 to 24).
-const kCommandCount = 25;
+// The form grew by seek, status, move, art and events (ids 22 to 26).
+const kCommandCount = 27;
 const kPrevCommand = 3;
 const kConfirmation = 'The Settings Have Successfully Been Changed';
 

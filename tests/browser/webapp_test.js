@@ -56,7 +56,11 @@ const tests = [{
                                     + "manifest-src data:; frame-ancestors 'none'$"));
     assert.equal(response.headers()['x-content-type-options'], 'nosniff');
     const body = await response.body();
-    assert.equal(Number(response.headers()['content-length']), body.length, 'Content-Length');
+    // A browser takes gzip: the page comes in its compressed form, the length
+    // the compressed one, with its entity tag.
+    assert.equal(response.headers()['content-encoding'], 'gzip');
+    assert.ok(Number(response.headers()['content-length']) < body.length / 2, 'Content-Length');
+    assert.match(response.headers()['etag'], /^"[0-9a-f]{16}-gzip"$/);
     assert.ok(body.length < 100 * 1024, `the page is ${body.length} bytes`);
     assert.equal(await page.title(), 'Quelvar');
     // The root is logged like any request (its action text is empty).
@@ -93,26 +97,33 @@ const tests = [{
     await until(async () => (await page.locator('#now-extra').textContent()) === '1939 · Test Signal',
                 'the first song\'s year and genre under its name');
 
-    // Polled about once a second while shown, not at all while hidden.
+    // Shown, it follows the player through the events stream and polls
+    // only now and then beside it; hidden, not at all.
+    assert.ok(requests.some((r) => r.url.includes('action=events')), 'an events stream opened');
     const shown = await pollRequests(requests, 3000);
-    assert.ok(shown.length >= 2 && shown.length <= 5, `${shown.length} polls in 3 s while shown`);
+    assert.ok(shown.length <= 1, `${shown.length} polls in 3 s beside the events stream`);
     await setHidden(page, true);
     await sleep(1200);  // one poll may still be on its way
     const hidden = await pollRequests(requests, 3000);
     assert.equal(hidden.length, 0, `${hidden.length} polls in 3 s while hidden`);
+    const beforeShown = requests.length;
     await setHidden(page, false);
-    const again = await pollRequests(requests, 1500);
-    assert.ok(again.length >= 1, 'polls again once shown');
+    await sleep(1500);
+    assert.ok(requests.slice(beforeShown).some((r) => /action=(status|current|events)/.test(r.url)),
+              'follows the player again once shown');
 
     // The browser calls the app's requests same-origin, which the refusal of
     // cross-site requests lets through.
-    const poll = requests.find((r) => r.url.includes('action=current'));
+    const poll = requests.find((r) => /action=(current|status)/.test(r.url));
     assert.equal((await poll.request.allHeaders())['sec-fetch-site'], 'same-origin');
     // Every request of the app stays on its own origin and asks for XML.
     const origin = player.url('');
     for (const request of requests) {
       assert.ok(request.url.startsWith(origin), request.url);
-      if (request.url !== origin) assert.match(request.url, /[?]action=[a-z_]+.*&output=xml$/, request.url);
+      // Pictures come as images; everything else as XML.
+      if (request.url !== origin && !/[?]action=art&/.test(request.url)) {
+        assert.match(request.url, /[?]action=[a-z_]+.*&output=xml$/, request.url);
+      }
     }
     assert.deepEqual(errors, []);
     // The app ran all of that under its policy without a violation; a
@@ -337,14 +348,15 @@ const tests = [{
   name: 'web app: a read command the player refuses says so where its answer would show',
   async run(ctx) {
     // Every command on but those a case turns off (a missing flag reads as off).
-    const kCommands = 25;
+    const kCommands = 27;
     const flags = (off) => Object.fromEntries([['COMMAND_NUM', kCommands],
       ...Array.from({ length: kCommands }, (_, id) => [`COMMAND${id}_ACTIVE`, off.includes(id) ? 0 : 1])]);
     const kDisabled = 'Request Command Is Disabled';
     const cases = [
       { name: 'playlist', off: [7], where: '#list-note' },
-      // With status (23) the app reads the now-playing state there: both off.
-      { name: 'current', off: [5, 23], where: '#now-artist' },
+      // With status (23) and events (26) the app reads the now-playing state
+      // there: all three off.
+      { name: 'current', off: [5, 23, 26], where: '#now-artist' },
       { name: 'show_queue', off: [6], where: '#queue-list' },
       { name: 'show_block', off: [9], where: '#block-list' },
     ];

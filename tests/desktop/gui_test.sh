@@ -67,6 +67,8 @@ for i in $(seq 0 11); do
     "$tmp/music/$(printf '%02d' "$i").flac" trim 0 $((60 + i))
 done
 sox -q -n -r 8000 -c 1 -b 16 --comment "TITLE=Chosen In The Chooser" "$tmp/extra.flac" trim 0 30
+# The clips' folder has a cover, which the window shows beside the song.
+convert -size 64x64 xc:'#ff0000' "$tmp/music/cover.png"
 # A folder to drop on the window, its name %-escaped in the drop's URI.
 mkdir -p "$tmp/drop folder"
 for name in one two; do
@@ -197,6 +199,13 @@ web "action=play&pos=4"
 if until_true 3 title_has "Playing: 5. ${artists[0]}"; then pass "web play pos=4 shows: $(title)"; else fail "title after web play: $(title)"; fi
 sleep 0.3
 shot web-played-entry-5
+# The song's picture beside its line: the folder's red cover, in the middle
+# of its box (MainWindowLayout: kArtX 772, kSongY 32, kArtSize 24).
+art_is_red() {
+  shot main-window-art
+  [[ "$(pixel "$artifacts/main-window-art.png" 784 44)" == "255,0,0" ]]
+}
+if until_true 3 art_is_red; then pass "the window shows the song's cover"; else fail "no cover beside the song: $(pixel "$artifacts/main-window-art.png" 784 44)"; fi
 # shellcheck disable=SC2046  # "x y"
 row5=$(pixel "$artifacts/web-played-entry-5.png" $(row_at 4))
 # shellcheck disable=SC2046
@@ -366,7 +375,7 @@ if grep -q '^Fixture: The fixture has stopped.$' "$tmp/player.log"; then
 else
   fail "the fixture's box at its quit is not in the log"
 fi
-if grep -q '^COMMAND_NUM=25' "$tmp/Plugins/gen_quelvar.dat"; then
+if grep -q '^COMMAND_NUM=27' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the plug-in saved its settings on the way out"
 else
   fail "the settings file was not saved"

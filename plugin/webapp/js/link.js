@@ -121,6 +121,8 @@ class Link {
       this.streamOpen = true;
       this.schedule(kPollBesideStreamMs);
     });
+    // The server names its events "status"; an unnamed one is read the same.
+    stream.addEventListener('status', (event) => this.onEvent(event.data));
     stream.addEventListener('message', (event) => this.onEvent(event.data));
     stream.addEventListener('error', () => {
       this.streamOpen = false;

@@ -1,0 +1,19 @@
+// What a request's header lines say about the forms of an answer it takes:
+// whether a compressed body is welcome, and which entity tags it already
+// holds. Pure functions of the header block, for the dispatch to fill the
+// page request with.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when the "Accept-Encoding" lines of headers (the request as received:
+// request line, then header lines; names in any case) allow gzip: a "gzip"
+// or "x-gzip" coding, or "*" when gzip is not named, with a quality other
+// than 0 ("q=0", "q=0.0", ...). No such line: false, so that a client that
+// asks for nothing gets the bytes it always got.
+bool AcceptsGzip(std::string_view headers);
+
+// The value of the request's "If-None-Match" line (several lines joined by
+// ", "), or empty when there is none.
+std::string IfNoneMatchValue(std::string_view headers);
