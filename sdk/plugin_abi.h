@@ -16,12 +16,13 @@
 //      position and length, file names, tags and lengths, volume with the
 //      -666 question, shuffle and repeat, clear, add by copy-data, the
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
-//   2  (this one) The change notice, WM_PLAYER_CHANGED
+//   2  The change notice, WM_PLAYER_CHANGED
 //      (sdk/change_notice.h): the player announces what changed, once a
 //      loop round, whoever changed it.
-//
-// Later issues will add seek and status as one question, batch questions
-// for rows of the playlist, and the library's operations.
+//   6  The library: IPC_LIBRARY_ARTISTS, _ALBUMS, _TRACKS, _FOLDER and
+//      _SEARCH answer rows through a callback of the asker's, and
+//      IPC_LIBRARY_ADD appends a track by its library id and answers its
+//      position (sdk/player_operations.h, numbers 3040-3059).
 #pragma once
 
 #include "platform/types.h"
