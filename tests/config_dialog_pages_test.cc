@@ -141,7 +141,8 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
     d.SelectTab(1);
     const std::vector<std::string> disabled = d.Rows(ids::kDisabledCommands);
     EXPECT_EQ(disabled, (std::vector<std::string>{"settings", "stop"})) << "sorted";
-    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 20u);
+    // A file written before the library's commands: they are at their default.
+    EXPECT_EQ(d.Rows(ids::kEnabledCommands).size(), 23u);
     // Nothing selected: the buttons do nothing.
     EXPECT_TRUE(d.Click(ids::kEnable));
     EXPECT_TRUE(d.Click(ids::kDisable));

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "plugin/commands/library_commands.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/commands/playlist_commands.h"
@@ -54,6 +55,9 @@ constexpr Registration kRegistry[] = {
     {CMD_REMOVE, &MakeHandler<RemoveCommand>},
     {CMD_VOLUME, &MakeHandler<VolumeCommand>},
     {CMD_SETTINGS, &MakeHandler<SettingsCommand>},
+    {CMD_SEARCH, &MakeHandler<SearchCommand>},
+    {CMD_BROWSE, &MakeHandler<BrowseCommand>},
+    {CMD_ADD, &MakeHandler<AddCommand>},
 };
 static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
               "every command has a handler, and every handler a command");

@@ -325,7 +325,7 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "ENABLED=1\n"
       "PORT_NUMBER=8080\n"
       "COMMAND3_ACTIVE=0\n"
-      "COMMAND_NUM=22\n"
+      "COMMAND_NUM=25\n"
       "EXTRA=x\n"
       "REQUIRE_LOGIN=1\n"
       "USERNAME=admin\n"
@@ -368,7 +368,10 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "LOGFILE=<DIR>Quelvar_Logfile.txt\n"
       "LOGFILE_FROM_WEB=1\n"
       "EXTENDED_FORMAT=$song_title$\n"
-      "ALLOWED_HOSTS=\n";
+      "ALLOWED_HOSTS=\n"
+      "COMMAND22_ACTIVE=0\n"
+      "COMMAND23_ACTIVE=0\n"
+      "COMMAND24_ACTIVE=0\n";
   // What the edit changes; every other line is as it was.
   const std::pair<const char*, const char*> changed_lines[] = {
       {"ENABLED=1", "ENABLED=0"},

@@ -116,6 +116,10 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
   SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
 }
 
+void ResponseWriter::SendLibraryPage(LibraryPageKind kind, const sdk::LibraryPage& rows) {
+  SendPage([kind, &rows](PageBuilder& page) { BuildLibraryPage(page, kind, rows); });
+}
+
 void ResponseWriter::SendAppPage() {
   static const std::string kAppHeaderLines = AppHeaderLines();
   SendPageAs(FORMAT_HTML, [](PageBuilder& page) {

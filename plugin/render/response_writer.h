@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/render/library_pages.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"
@@ -44,6 +45,8 @@ class ResponseWriter {
   // From offset, at most limit entries; limit 0 means to the end.
   void SendPlaylistPage(int offset, int limit);
   void SendSpecialResponsePage(SpecialListKind kind);
+  // A page of the library's tracks, artists or albums (library_pages.h).
+  void SendLibraryPage(LibraryPageKind kind, const sdk::LibraryPage& rows);
   // The remote-control web app: the HTML headers, with two that forbid other
   // sites to frame it, and the page, whatever the output value and the
   // format setting.

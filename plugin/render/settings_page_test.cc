@@ -9,12 +9,13 @@
 namespace {
 
 // The command names in id order, as the rows label them.
-const char* const kNames[22] = {"play",         "stop",         "next",          "prev",
+const char* const kNames[25] = {"play",         "stop",         "next",          "prev",
                                 "queue",        "current",      "show_queue",    "playlist",
                                 "block",        "show_block",   "connect",       "load",
                                 "pause",        "shuffle",      "repeat",        "logout",
                                 "remove_queue", "remove_block", "clear_playlist", "remove",
-                                "volume",       "settings"};
+                                "volume",       "settings",     "search",        "browse",
+                                "add"};
 
 struct State {
   bool enabled;
@@ -22,7 +23,7 @@ struct State {
   int response_format;
   std::string stylesheet;
   bool require_login;
-  bool commands[22];
+  bool commands[25];
   std::string extended;
   int time_format;
   bool log;
@@ -68,7 +69,7 @@ std::string ExpectedHtml(const State& s, const std::string& host, const std::str
                                               "name=\"bRequireLogin\"") +
                                       Checked(s.require_login) + ">");
   page += Row("formCommandTitle", "Commands");
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 25; ++i) {
     std::string n = std::to_string(i);
     page += Row("formCommand", std::string(kNames[i]) + ": <input type=\"radio\" name=\"nCmd" + n +
                                    "\" value=\"enabled\"" + Checked(s.commands[i]) +
@@ -118,7 +119,7 @@ std::string ExpectedXml(const State& s, const std::string& stylesheet, const std
   page += "\t\t<nResponseFormat>" + std::to_string(s.response_format) + "</nResponseFormat>\n";
   page += "\t\t<szStylesheet>" + stylesheet + "</szStylesheet>\n";
   page += "\t\t<bRequireLogin>" + on(s.require_login) + "</bRequireLogin>\n";
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 25; ++i) {
     std::string n = std::to_string(i);
     page += "\t\t<nCmd" + n + ">" + (s.commands[i] ? "enabled" : "disabled") + "</nCmd" + n + ">\n";
   }
@@ -159,7 +160,7 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
        "", "/srv/Rock &amp; Roll/style.css", "$song_title$", "/srv/it&#39;s &quot;here&quot;/log.txt",
        "/srv/Rock &amp; Roll/style.css", "$song_title$", "/srv/it&apos;s &quot;here&quot;/log.txt"},
   };
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 25; ++i) {
     cases[0].state.commands[i] = i != CMD_PREV;
     cases[1].state.commands[i] = i % 2 == 1;
   }
@@ -171,7 +172,7 @@ TEST_F(SettingsPageTest, FormAndDocumentForTwoSettingsStates) {
     state().response.nResponseFormat = s.response_format;
     state().SetStylesheet(s.stylesheet);
     state().access.bRequireLogin = s.require_login;
-    for (int i = 0; i < 22; ++i) state().commands[static_cast<std::size_t>(i)].enabled = s.commands[i];
+    for (int i = 0; i < 25; ++i) state().commands[static_cast<std::size_t>(i)].enabled = s.commands[i];
     state().response.SetExtendedFormat(s.extended);
     state().response.nTimeFormat = s.time_format;
     state().response.bLogEnabled = s.log;

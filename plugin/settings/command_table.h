@@ -19,7 +19,8 @@ enum CommandId : int {
   CMD_SHOW_BLOCK = 9, CMD_CONNECT = 10, CMD_LOAD = 11, CMD_PAUSE = 12,
   CMD_SHUFFLE = 13, CMD_REPEAT = 14, CMD_LOGOUT = 15, CMD_REMOVE_QUEUE = 16,
   CMD_REMOVE_BLOCK = 17, CMD_CLEAR_PLAYLIST = 18, CMD_REMOVE = 19,
-  CMD_VOLUME = 20, CMD_SETTINGS = 21,
+  CMD_VOLUME = 20, CMD_SETTINGS = 21, CMD_SEARCH = 22, CMD_BROWSE = 23,
+  CMD_ADD = 24,
 };
 
 struct CommandNaming {
@@ -41,6 +42,8 @@ inline constexpr CommandNaming kCommandNames[] = {
     {CMD_REMOVE_QUEUE, "remove_queue"}, {CMD_REMOVE_BLOCK, "remove_block"},
     {CMD_CLEAR_PLAYLIST, "clear_playlist"}, {CMD_REMOVE, "remove"},
     {CMD_VOLUME, "volume"},      {CMD_SETTINGS, "settings"},
+    {CMD_SEARCH, "search"},      {CMD_BROWSE, "browse"},
+    {CMD_ADD, "add"},
 };
 
 // True when every entry of a table keyed by command id stands at its id.

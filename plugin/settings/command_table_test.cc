@@ -37,7 +37,7 @@ TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
                          "current", "show_queue", "playlist",  "block",        "show_block",
                          "connect", "load",    "pause",        "shuffle",      "repeat",
                          "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
-                         "volume",  "settings"};
+                         "volume",  "settings", "search",       "browse",       "add"};
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     EXPECT_EQ(table_.commands[id].id, id);
     EXPECT_STREQ(table_.commands[id].name, names[id]);
@@ -45,7 +45,7 @@ TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
     EXPECT_TRUE(table_.commands[id].enabled) << names[id];
   }
   EXPECT_STREQ(CommandName(-1), "");
-  EXPECT_STREQ(CommandName(22), "");
+  EXPECT_STREQ(CommandName(25), "");
 }
 
 TEST_F(CommandTableTest, FindCommand) {
@@ -54,7 +54,7 @@ TEST_F(CommandTableTest, FindCommand) {
     int id;
   } cases[] = {
       {"Volume", 20}, {"VOLUME", 20}, {"volume", 20}, {"PLAY", 0}, {"Play", 0},
-      {"settings", 21}, {"clear_playlist", 18}, {"remove", 19}, {"remove_queue", 16},
+      {"settings", 21}, {"Search", 22}, {"browse", 23}, {"ADD", 24}, {"clear_playlist", 18}, {"remove", 19}, {"remove_queue", 16},
       {"volumes", -1}, {"", -1}, {"volume ", -1}, {"play ", -1}, {"pla", -1}, {" play", -1},
       {"nosuch", -1},
   };
@@ -102,7 +102,7 @@ TEST_F(CommandTableTest, SaveWritesAllFlagsThenTheCount) {
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     expected += "COMMAND" + std::to_string(id) + "_ACTIVE=" + (id == CMD_PAUSE ? "0" : "1") + "\n";
   }
-  expected += "COMMAND_NUM=22\n";
+  expected += "COMMAND_NUM=25\n";
   EXPECT_EQ(text, expected);
 }
 
@@ -111,7 +111,8 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
     const char* count_line;  // COMMAND_NUM, or nothing
     int flags_read;
   } cases[] = {{"", 0}, {"COMMAND_NUM=0\n", 0}, {"COMMAND_NUM=-3\n", 0}, {"COMMAND_NUM=5\n", 5},
-               {"COMMAND_NUM=22\n", 22}, {"COMMAND_NUM=40\n", 22}};
+               {"COMMAND_NUM=22\n", 22}, {"COMMAND_NUM=25\n", 25},
+               {"COMMAND_NUM=40\n", 25}};
   for (const auto& c : cases) {
     // Every flag off in the file, and flags for ids that do not exist.
     std::string file = "[Winamp Quelvar]\n";

@@ -92,7 +92,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
       "ENABLED",          "REQUIRE_LOGIN",    "USERNAME",             "PASSWORD",
       "PORT_NUMBER",      "ALLOWED_HOSTS",    "TAB_POS",              "CLEAR_SONG_QUEUE",
       "CLEAR_BLOCK_LIST", "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
-  for (int id = 0; id < 22; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
+  for (int id = 0; id < 25; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
   for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
                           "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB",
                           "EXTENDED_FORMAT"}) {
@@ -108,7 +108,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
   EXPECT_EQ(Value("PORT_NUMBER"), "0");
   EXPECT_EQ(Value("QUEUE_LEN"), "0");
   EXPECT_EQ(Value("COMMAND7_ACTIVE"), "1");
-  EXPECT_EQ(Value("COMMAND_NUM"), "22");
+  EXPECT_EQ(Value("COMMAND_NUM"), "25");
   EXPECT_EQ(Value("STYLESHEET"), folder() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(Value("EXTENDED_FORMAT"), "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_EQ(TemporaryFilesLeft(), 0);

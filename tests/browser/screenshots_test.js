@@ -54,7 +54,7 @@ function checkLook(look, shown, what, player, stylesheet) {
     assert.deepEqual(look.titles, player.songs.map((song) => song.title), `${what}: titles`);
     assert.deepEqual(look.artists, player.songs.map((song) => song.artist), `${what}: artists`);
   } else {
-    assert.equal(look.commandRadios, 44, `${what}: two radio buttons for each of the 22 commands`);
+    assert.equal(look.commandRadios, 50, `${what}: two radio buttons for each of the 25 commands`);
   }
 }
 

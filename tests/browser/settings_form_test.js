@@ -11,7 +11,7 @@ const { child, childrenNamed, expectHtml, expectXml, xmlInfo } = require('./lib/
 // plug-in's decoding; only the tokens are kept.
 const kExtendedFormat = '$song_title$ by $song_artist$ 100%';
 const kNormalisedFormat = '$song_title$$song_artist$';
-const kCommandCount = 22;
+const kCommandCount = 25;
 const kPrevCommand = 3;
 const kConfirmation = 'The Settings Have Successfully Been Changed';
 

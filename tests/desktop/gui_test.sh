@@ -366,7 +366,7 @@ if grep -q '^Fixture: The fixture has stopped.$' "$tmp/player.log"; then
 else
   fail "the fixture's box at its quit is not in the log"
 fi
-if grep -q '^COMMAND_NUM=22' "$tmp/Plugins/gen_quelvar.dat"; then
+if grep -q '^COMMAND_NUM=25' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the plug-in saved its settings on the way out"
 else
   fail "the settings file was not saved"
