@@ -32,15 +32,14 @@ void CollectRow(void* context, const libraryRowStruct* row) {
   static_cast<LibraryPage*>(context)->rows.push_back(CopyRow(*row));
 }
 
-std::optional<LibraryPage> Ask(const PlayerClient& player, LPARAM operation,
-                               std::string_view text, std::string_view album,
-                               std::int64_t offset, std::int64_t limit) {
+std::optional<LibraryPage> Ask(const PlayerClient& player, LPARAM operation, std::string_view text,
+                               std::string_view album, std::int64_t offset, std::int64_t limit) {
   // The record's texts are terminated: the views are copied once to be so.
   const std::string text_copy(text);
   const std::string album_copy(album);
   LibraryPage page;
-  libraryQueryStruct query{text_copy.c_str(), album_copy.c_str(), offset, limit, &CollectRow,
-                           &page, 0};
+  libraryQueryStruct query{
+      text_copy.c_str(), album_copy.c_str(), offset, limit, &CollectRow, &page, 0};
   if (player.Op(operation, reinterpret_cast<WPARAM>(&query)) != IPC_LIBRARY_ANSWERED) {
     return std::nullopt;
   }
@@ -55,27 +54,23 @@ std::optional<LibraryPage> PlayerClient::LibraryArtists(std::int64_t offset,
   return Ask(*this, IPC_LIBRARY_ARTISTS, "", "", offset, limit);
 }
 
-std::optional<LibraryPage> PlayerClient::LibraryAlbums(std::string_view artist,
-                                                       std::int64_t offset,
+std::optional<LibraryPage> PlayerClient::LibraryAlbums(std::string_view artist, std::int64_t offset,
                                                        std::int64_t limit) const {
   return Ask(*this, IPC_LIBRARY_ALBUMS, artist, "", offset, limit);
 }
 
 std::optional<LibraryPage> PlayerClient::LibraryTracks(std::string_view artist,
-                                                       std::string_view album,
-                                                       std::int64_t offset,
+                                                       std::string_view album, std::int64_t offset,
                                                        std::int64_t limit) const {
   return Ask(*this, IPC_LIBRARY_TRACKS, artist, album, offset, limit);
 }
 
-std::optional<LibraryPage> PlayerClient::LibraryFolder(std::string_view folder,
-                                                       std::int64_t offset,
+std::optional<LibraryPage> PlayerClient::LibraryFolder(std::string_view folder, std::int64_t offset,
                                                        std::int64_t limit) const {
   return Ask(*this, IPC_LIBRARY_FOLDER, folder, "", offset, limit);
 }
 
-std::optional<LibraryPage> PlayerClient::LibrarySearch(std::string_view typed,
-                                                       std::int64_t offset,
+std::optional<LibraryPage> PlayerClient::LibrarySearch(std::string_view typed, std::int64_t offset,
                                                        std::int64_t limit) const {
   return Ask(*this, IPC_LIBRARY_SEARCH, typed, "", offset, limit);
 }

@@ -65,8 +65,8 @@ class LibraryCommandsE2eTest : public ::testing::Test {
   // wrong fails the test.
   bool WellFormed(const std::string& answer) {
     std::string complaints;
-    const bool ok = testing_support::XmlWellFormed(server.folder.path(),
-                                                   testing_support::AnswerBody(answer), &complaints);
+    const bool ok = testing_support::XmlWellFormed(
+        server.folder.path(), testing_support::AnswerBody(answer), &complaints);
     if (!ok) ADD_FAILURE() << complaints;
     return ok;
   }
@@ -145,8 +145,8 @@ TEST_F(LibraryCommandsE2eTest, TheyKeepTheRulesEveryCommandKeeps) {
   std::ifstream log(server.state.response.szLogFile);
   std::stringstream text;
   text << log.rdbuf();
-  for (const char* logged : {"Request: search&q=roads\n", "Request: browse&kind=artists\n",
-                             "Request: add&id=1\n"}) {
+  for (const char* logged :
+       {"Request: search&q=roads\n", "Request: browse&kind=artists\n", "Request: add&id=1\n"}) {
     EXPECT_NE(text.str().find(logged), std::string::npos) << logged << " not in\n" << text.str();
   }
 }

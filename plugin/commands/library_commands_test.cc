@@ -127,7 +127,10 @@ TEST_F(LibraryCommandTest, SearchDecodesItsTextAndListsTracksWithTheirIdsAndTheT
   InstallLibrary();
   Run("search&q=J%C3%B3ga+%C3%BCber%26co&offset=2&limit=5&output=xml");
   EXPECT_EQ(library_.operation, IPC_LIBRARY_SEARCH);
-  EXPECT_EQ(library_.text, "J\xC3\xB3ga \xC3\xBC" "ber&co") << "form-decoded as UTF-8";
+  EXPECT_EQ(library_.text,
+            "J\xC3\xB3ga \xC3\xBC"
+            "ber&co")
+      << "form-decoded as UTF-8";
   EXPECT_EQ(library_.offset, 2);
   EXPECT_EQ(library_.limit, 5);
   EXPECT_EQ(Body(last_answer, "<response>", "\t<diagnostics>"),
@@ -192,12 +195,13 @@ TEST_F(LibraryCommandTest, BrowseListsArtistsAlbumsAndTracksByKind) {
   Run("browse&kind=Artists&output=xml&limit=2");
   EXPECT_EQ(library_.operation, IPC_LIBRARY_ARTISTS);
   EXPECT_EQ(library_.limit, 2);
-  EXPECT_EQ(Body(last_answer, "<response>", "\t<diagnostics>"),
-            "<response>\n\t<total>12</total>\n\t<artistlist>\n"
-            "\t\t<artist>\n\t\t\t<name>Bj\xC3\xB6rk</name>\n\t\t\t<tracks>2</tracks>\n\t\t</artist>\n"
-            "\t\t<artist>\n\t\t\t<name>Rock &amp; Roll &lt;Live&gt;</name>\n"
-            "\t\t\t<tracks>1</tracks>\n\t\t</artist>\n"
-            "\t</artistlist>\n");
+  EXPECT_EQ(
+      Body(last_answer, "<response>", "\t<diagnostics>"),
+      "<response>\n\t<total>12</total>\n\t<artistlist>\n"
+      "\t\t<artist>\n\t\t\t<name>Bj\xC3\xB6rk</name>\n\t\t\t<tracks>2</tracks>\n\t\t</artist>\n"
+      "\t\t<artist>\n\t\t\t<name>Rock &amp; Roll &lt;Live&gt;</name>\n"
+      "\t\t\t<tracks>1</tracks>\n\t\t</artist>\n"
+      "\t</artistlist>\n");
 
   Run("browse&kind=albums&artist=Bj%C3%B6rk");
   EXPECT_EQ(library_.operation, IPC_LIBRARY_ALBUMS);
