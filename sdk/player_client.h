@@ -11,7 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 #include "platform/window.h"
@@ -59,6 +62,33 @@ struct EntryText {
   std::string title;  // the tag, or the file's name when it has none (ShownTitle)
   std::string album;
   std::int64_t length_ms = -1;
+};
+
+// One row of a library answer (libraryRowStruct), copied: kind says which
+// fields it fills.
+struct LibraryRow {
+  libraryRowKind kind = LIBRARY_ROW_TRACK;
+  std::int64_t library_id = 0;
+  std::string path;  // a track's file, a folder's path
+  std::string name;  // an artist's or album's name
+  std::string artist, album_artist, album, title, genre;
+  int track = 0, disc = 0, year = 0;
+  int length_ms = -1;
+  bool unreadable = false;
+  std::int64_t tracks = 0;  // an artist's or album's
+};
+
+// The rows of one library answer from the offset asked, and how many the
+// whole answer has.
+struct LibraryPage {
+  std::int64_t total = 0;
+  std::vector<LibraryRow> rows;
+};
+
+// What adding a library track did.
+struct LibraryAdd {
+  LRESULT result = IPC_LIBRARY_NONE;  // IPC_LIBRARY_ANSWERED when added
+  int position = -1;                  // its playlist entry, when added
 };
 
 // What a row shows as the title: the tag, or for a file without one its name
@@ -145,6 +175,28 @@ class PlayerClient {
   // one; the current entry stays current, and a playing one plays on. False,
   // and nothing moved, when either is outside the playlist.
   bool Move(int from, int to) const;
+
+  // The library (IPC_LIBRARY_...): each answers from offset on, at most
+  // limit rows (limit <= 0: kLibraryMaxRows), or nothing when the player has
+  // no library. Answered within the library's budget of a few milliseconds.
+  // Every artist, by name without regard to ASCII case.
+  std::optional<LibraryPage> LibraryArtists(std::int64_t offset, std::int64_t limit) const;
+  // The albums of artist (as LibraryArtists names it), by name.
+  std::optional<LibraryPage> LibraryAlbums(std::string_view artist, std::int64_t offset,
+                                           std::int64_t limit) const;
+  // The tracks of one album of one artist, by disc, track, title.
+  std::optional<LibraryPage> LibraryTracks(std::string_view artist, std::string_view album,
+                                           std::int64_t offset, std::int64_t limit) const;
+  // A folder's subfolders that hold music, then its tracks; "" lists the
+  // library folders.
+  std::optional<LibraryPage> LibraryFolder(std::string_view folder, std::int64_t offset,
+                                           std::int64_t limit) const;
+  // The tracks matching what was typed (words, the last one a prefix;
+  // accents and case ignored), the best first.
+  std::optional<LibraryPage> LibrarySearch(std::string_view typed, std::int64_t offset,
+                                           std::int64_t limit) const;
+  // Appends the track with library_id to the playlist (IPC_LIBRARY_ADD).
+  LibraryAdd AddFromLibrary(std::int64_t library_id) const;
 
  private:
   HWND player_;

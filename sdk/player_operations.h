@@ -166,3 +166,87 @@ constexpr LRESULT kArtPending = 2;    // being read: ask again
 // Pictures past this are taken as none: a file that embeds a poster of many
 // megabytes would cost every remote that shows it as much.
 constexpr std::size_t kMaxArtBytes = 4 * 1024 * 1024;
+
+// The music library (version 6, sdk/plugin_abi.h): browse, search and add by
+// id. Each is SendMessage(main, WM_USER, record*, IPC_LIBRARY_...) and is
+// answered at once, on the player's thread, from the player's own library
+// connection: a query answers within a few milliseconds at 100,000 tracks
+// (its p99 is about 3 ms on a warm file), so a page may ask it while it is
+// being built. A player without a library (none configured, or its file
+// broken) answers 0, as every player before version 6 does; so 0 always
+// means "no library".
+constexpr LPARAM IPC_LIBRARY_ARTISTS = 3040;  // libraryQueryStruct*: text, album unused
+constexpr LPARAM IPC_LIBRARY_ALBUMS = 3041;   // libraryQueryStruct*: text the artist
+constexpr LPARAM IPC_LIBRARY_TRACKS = 3042;   // libraryQueryStruct*: text the artist, album
+constexpr LPARAM IPC_LIBRARY_FOLDER = 3043;   // libraryQueryStruct*: text the folder ("" the roots)
+constexpr LPARAM IPC_LIBRARY_SEARCH = 3044;   // libraryQueryStruct*: text what was typed
+constexpr LPARAM IPC_LIBRARY_ADD = 3045;      // libraryAddStruct*
+
+// What a query answers: 1 answered (rows given, total set); 0 no library.
+constexpr LRESULT IPC_LIBRARY_ANSWERED = 1;
+constexpr LRESULT IPC_LIBRARY_NONE = 0;
+// What IPC_LIBRARY_ADD answers besides those: no track has that id; the
+// playlist holds all it can.
+constexpr LRESULT IPC_LIBRARY_UNKNOWN_ID = -1;
+constexpr LRESULT IPC_LIBRARY_PLAYLIST_FULL = -2;
+
+// The most rows one query gives, whatever limit asks.
+constexpr long long kLibraryMaxRows = 1000;
+
+enum libraryRowKind : int {
+  LIBRARY_ROW_TRACK = 0,
+  LIBRARY_ROW_ARTIST = 1,
+  LIBRARY_ROW_ALBUM = 2,
+  LIBRARY_ROW_FOLDER = 3,
+};
+
+// One row of an answer, handed to the asker's callback. Every text belongs
+// to the player, is UTF-8 and terminated, never null (an absent tag is ""),
+// and is valid only during the callback: copy what you keep.
+//   track:  library_id, path, artist .. genre, track, disc, year, length_ms
+//           (-1 unknown), unreadable
+//   artist: name, tracks            album: name, year (0 none), tracks
+//   folder: path (a subfolder that holds music, or a library folder)
+struct libraryRowStruct {
+  int kind;  // libraryRowKind
+  long long library_id;
+  const char* path;
+  const char* name;
+  const char* artist;
+  const char* album_artist;
+  const char* album;
+  const char* title;
+  const char* genre;
+  int track, disc, year;
+  int length_ms;
+  int unreadable;
+  long long tracks;
+};
+
+// A query. The asker owns the record and its texts; the player reads text,
+// album, offset and limit, calls row for each row in order (from offset on,
+// at most limit of them: limit <= 0 or above kLibraryMaxRows means
+// kLibraryMaxRows; a negative offset is 0), and sets total to how many rows
+// the whole answer has. A folder answers its subfolders first, then its
+// tracks. row is called on the asker's thread before SendMessage returns;
+// it must not call the player.
+struct libraryQueryStruct {
+  const char* text;   // null reads as ""
+  const char* album;  // null reads as ""
+  long long offset;
+  long long limit;
+  void (*row)(void* context, const libraryRowStruct* row);  // may be null: total only
+  void* context;
+  long long total;  // set by the player
+};
+
+// IPC_LIBRARY_ADD appends the track with library_id to the end of the
+// playlist and sets position to its entry (the playlist's last); answers
+// IPC_LIBRARY_ANSWERED, IPC_LIBRARY_NONE, IPC_LIBRARY_UNKNOWN_ID or
+// IPC_LIBRARY_PLAYLIST_FULL. The current entry and playback stay as they
+// were. The track is appended at once, even while a folder added before is
+// still being expanded in the background: its position is the answer.
+struct libraryAddStruct {
+  long long library_id;
+  int position;  // set by the player
+};

@@ -25,10 +25,15 @@
 //      IPC_MOVEPLAYLISTENTRY, an entry moved to another position;
 //      IPC_GET_ART, an entry's picture read on the player's workers, and
 //      kChangedArt in the notice.
-//   5  (this one) What comes next, IPC_GET_NEXT_ENTRY: the entry that would
+//   5  What comes next, IPC_GET_NEXT_ENTRY: the entry that would
 //      play after the playing track, asked ahead of its end and answered
 //      without side effects, by a plug-in's hook where it takes over the
 //      track advance, else by the player.
+//
+//   6  (this one) The library: IPC_LIBRARY_ARTISTS, _ALBUMS, _TRACKS, _FOLDER and
+//      _SEARCH answer rows through a callback of the asker's, and
+//      IPC_LIBRARY_ADD appends a track by its library id and answers its
+//      position (sdk/player_operations.h, numbers 3040-3059).
 //
 #pragma once
 

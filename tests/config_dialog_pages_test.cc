@@ -143,11 +143,11 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
     d.SelectTab(1);
     const std::vector<std::string> disabled = d.Rows(ids::kDisabledCommands);
     EXPECT_EQ(disabled, (std::vector<std::string>{"settings", "stop"})) << "sorted";
-    // The file was written before seek, status, move, art and events: they
-    // come enabled, and the page lists them with the rest.
+    // The file was written before the now-playing and the library commands:
+    // they come enabled, and the page lists them with the rest.
     const std::vector<std::string> enabled = d.Rows(ids::kEnabledCommands);
-    EXPECT_EQ(enabled.size(), 25u);
-    for (const char* name : {"seek", "status", "move", "art", "events"}) {
+    EXPECT_EQ(enabled.size(), 28u);
+    for (const char* name : {"seek", "status", "move", "art", "events", "search", "browse", "add"}) {
       EXPECT_NE(std::find(enabled.begin(), enabled.end(), name), enabled.end()) << name;
     }
     // Nothing selected: the buttons do nothing.

@@ -228,7 +228,7 @@ TEST_F(LifecycleTest, FirstStartWithoutSettingsFileHooksButDoesNotListen) {
   EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
   const auto keys = Settings();
   EXPECT_EQ(keys.count("ENABLED") ? keys.at("ENABLED") : "(missing)", "0");
-  EXPECT_EQ(keys.count("COMMAND_NUM") ? keys.at("COMMAND_NUM") : "(missing)", "27");
+  EXPECT_EQ(keys.count("COMMAND_NUM") ? keys.at("COMMAND_NUM") : "(missing)", "30");
 }
 
 TEST_F(LifecycleTest, QuitWithoutInitWritesNothing) {
@@ -269,7 +269,7 @@ TEST_F(LifecycleTest, PortTakenShowsBindingErrorAndLeavesTheWindowAlone) {
   platform::SetWindowProc(window(), OtherHookProc);
   Quit();
   EXPECT_EQ(platform::GetWindowProc(window()), &OtherHookProc);
-  EXPECT_EQ(Settings()["COMMAND_NUM"], "27") << "quit did not save";
+  EXPECT_EQ(Settings()["COMMAND_NUM"], "30") << "quit did not save";
   close(holder);
 }
 
@@ -292,7 +292,7 @@ TEST_F(LifecycleTest, QuitWritesTheSettingsBeforeTheWindowProcedureIsRestored) {
   ASSERT_TRUE(restored) << "quit did not put the player's procedure back";
   EXPECT_EQ(platform::GetWindowProc(window()), player_procedure_);
   // The whole file was on disk then: the last group's last key included.
-  EXPECT_EQ(on_disk_at_restore["COMMAND_NUM"], "27");
+  EXPECT_EQ(on_disk_at_restore["COMMAND_NUM"], "30");
   EXPECT_EQ(on_disk_at_restore.count("EXTENDED_FORMAT"), 1u);
 }
 

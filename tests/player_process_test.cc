@@ -162,7 +162,7 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
-  EXPECT_EQ(keys["COMMAND_NUM"], "27");
+  EXPECT_EQ(keys["COMMAND_NUM"], "30");
   // The player itself wrote nothing in its folder, and in HOME only its
   // library (the folder given is a library folder), closed whole.
   EXPECT_TRUE(IsEmptyFolder(root_ / "cwd"));
@@ -272,7 +272,7 @@ TEST_F(PlayerProcessTest, OneSettingsEditReplacesTheSettingsFileOnce) {
     GTEST_SKIP() << "strace could not attach to the player here";
   }
   std::string edit = "/?action=settings&edit=Edit&nPortNum=" + std::to_string(port_);
-  for (int id = 0; id < 22; ++id) {
+  for (int id = 0; id < 25; ++id) {
     edit += "&nCmd" + std::to_string(id) + (id % 2 == 0 ? "=enabled" : "=disabled");
   }
   EXPECT_NE(Exchange(fd, edit).find("The Settings Have Successfully Been Changed"),

@@ -47,7 +47,7 @@ bool EnabledBy(int pattern, int id) { return pattern == 0 || id % 2 == 0 || id =
 std::string Edit(int port, int pattern) {
   std::string edit = "/?action=settings&edit=Edit&nPortNum=" + std::to_string(port) +
                      "&nTimeFormat=" + std::to_string(pattern);
-  for (int id = 0; id < 22; ++id) {
+  for (int id = 0; id < 25; ++id) {
     edit += "&nCmd" + std::to_string(id) + (EnabledBy(pattern, id) ? "=enabled" : "=disabled");
   }
   return edit;
@@ -206,7 +206,7 @@ TEST_F(SettingsFileE2eTest, KilledDuringEditsLeavesAWholeFileAndTheNextStartTidi
     }
     const std::string pattern = keys["TIME_FORMAT"];
     ASSERT_TRUE(pattern == "0" || pattern == "1") << "kill " << kill << ": " << pattern;
-    for (int id = 0; id < 22; ++id) {
+    for (int id = 0; id < 25; ++id) {
       EXPECT_EQ(keys["COMMAND" + std::to_string(id) + "_ACTIVE"],
                 EnabledBy(pattern == "1", id) ? "1" : "0")
           << "kill " << kill << ", command " << id << ", time format " << pattern;

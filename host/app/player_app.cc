@@ -39,7 +39,10 @@ std::string DescriptionOf(const PluginLoader::Plugin& plugin) {
 
 PlayerApp::PlayerApp() : plugins_(&Note) {}
 
-PlayerApp::~PlayerApp() = default;
+PlayerApp::~PlayerApp() {
+  // The library goes before the player: no answer may reach it after.
+  if (player_) player_->SetLibrary(nullptr);
+}
 
 bool PlayerApp::Start(const Arguments& args) {
   signals_ = std::make_unique<StopSignals>();
@@ -111,6 +114,7 @@ void PlayerApp::StartLibrary(const Arguments& args) {
   }
   library_ = std::make_unique<Library>(loop_, file, &Note);
   library_->Start(std::move(folders));
+  player_->SetLibrary(library_.get());
 }
 
 void PlayerApp::StartPlugins(const PluginPlaces& places) {

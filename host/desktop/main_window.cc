@@ -8,6 +8,7 @@
 
 #include "host/desktop/art_image.h"
 #include "host/desktop/desktop_text.h"
+#include "host/desktop/library_pane.h"
 #include "host/desktop/playlist_table.h"
 #include "host/desktop/seek_bar.h"
 #include "host/desktop/state_toggle.h"
@@ -139,7 +140,10 @@ void MainWindow::BuildControls() {
   volume_->step(1);
   volume_->callback(&MainWindow::OnVolume, this);
 
-  table_ = new PlaylistTable(0, L::kTableY, L::kWidth, L::kHeight - L::kTableY - L::kStatusHeight);
+  const int pane_height = L::kHeight - L::kTableY - L::kStatusHeight;
+  library_ = new LibraryPane(0, L::kTableY, L::kLibraryWidth, pane_height, player_);
+  table_ = new PlaylistTable(L::kLibraryWidth, L::kTableY, L::kWidth - L::kLibraryWidth,
+                             pane_height);
   table_->row_text = [this](std::size_t row) -> const sdk::EntryText& { return Row(row); };
   table_->on_activate = [this](std::size_t row) { player_.PlayEntry(row); };
   table_->on_delete = [this](const std::vector<std::size_t>& rows) {

@@ -2,7 +2,9 @@
 // and a progress bar that seeks where it is clicked, the transport buttons,
 // shuffle and repeat, the volume, the playlist table, a File menu to add
 // files and folders (files and folders may also be dropped on the window)
-// and a Plug-ins menu with each loaded plug-in's "Configure…".
+// and a Plug-ins menu with each loaded plug-in's "Configure…"; beside the
+// playlist, the library pane (library_pane.h): a search box over the music
+// library and a list that browses it.
 //
 // Every control acts through the PlayerClient, that is through the player's
 // messages; the window shows what Refresh reads back, never what it assumes
@@ -31,6 +33,7 @@ class Fl_Slider;
 
 namespace host::desktop {
 
+class LibraryPane;
 class PlaylistTable;
 class SeekBar;
 class StateToggle;
@@ -79,8 +82,10 @@ struct MainWindowLayout {
   static constexpr int kVolumeWidth = 256;
   static constexpr int kVolumeHeight = 18;
   static constexpr int kVolumeY = kButtonsY + (kButtonSize - kVolumeHeight) / 2;
-  // The playlist table fills the rest, above the status line.
+  // The library pane at the left and the playlist table fill the rest,
+  // above the status line.
   static constexpr int kTableY = 128;
+  static constexpr int kLibraryWidth = 300;
   static constexpr int kStatusHeight = 22;
   static constexpr int kStatusTextSize = 12;
 };
@@ -98,6 +103,7 @@ class MainWindow : public Fl_Double_Window {
   std::function<void()> on_close;
 
   PlaylistTable& table() { return *table_; }
+  LibraryPane& library() { return *library_; }
 
  protected:
   int handle(int event) override;
@@ -138,6 +144,7 @@ class MainWindow : public Fl_Double_Window {
   StateToggle* repeat_ = nullptr;
   Fl_Slider* volume_ = nullptr;
   PlaylistTable* table_ = nullptr;
+  LibraryPane* library_ = nullptr;
   Fl_Box* status_ = nullptr;
 
   // Rows read since the playlist last changed; only drawn rows are read.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/player/file_info.h"
+#include "host/player/library_answers.h"
 #include "platform/window.h"
 #include "sdk/change_notice.h"
 #include "sdk/player_operations.h"
@@ -148,8 +149,21 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return AnswerBasicFileInfo(
           *reinterpret_cast<basicFileInfoStruct*>(argument),
           [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
-    default: return 0;
+    default: return IsLibraryOperation(operation) ? HandleLibrary(operation, argument) : 0;
   }
+}
+
+LRESULT Player::HandleLibrary(LPARAM operation, WPARAM argument) {
+  if (argument == 0) return 0;
+  LibraryQueries* queries = library_ != nullptr ? library_->queries() : nullptr;
+  if (operation != IPC_LIBRARY_ADD) {
+    return AnswerLibraryQuery(queries, operation, *reinterpret_cast<libraryQueryStruct*>(argument));
+  }
+  return AnswerLibraryAdd(queries, *reinterpret_cast<libraryAddStruct*>(argument),
+                          [this](const std::string& path) -> std::optional<int> {
+                            if (!core_.AppendTrack(path)) return std::nullopt;
+                            return static_cast<int>(core_.length() - 1);
+                          });
 }
 
 LRESULT Player::HandleCopyData(LPARAM lparam) {

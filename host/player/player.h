@@ -126,6 +126,12 @@
 // changes nothing (stop when stopped, the position it already has, the
 // volume it already has), announces nothing.
 //
+// The library (IPC_LIBRARY_...): answered from the Library handed to
+// SetLibrary, on the player's thread within its queries' budget; 0 ("no
+// library") without one or while it is not ready. An add by id appends the
+// track's file as one entry at once, whatever is still being added in the
+// background, and answers its position.
+//
 // WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
 // answer 0.
 #pragma once
@@ -134,6 +140,7 @@
 #include <functional>
 #include <string>
 
+#include "host/library/library.h"
 #include "host/player/player_core.h"
 #include "host/player/player_options.h"
 #include "host/player/playlist_editor.h"
@@ -170,6 +177,10 @@ class Player {
   // go to the background.
   std::size_t AddPath(const std::string& path) { return core_.AddPath(path); }
 
+  // The library the IPC_LIBRARY_ operations answer from; null: none.
+  // REQUIRES: library outlives the player, or is replaced (by null) first.
+  void SetLibrary(Library* library) { library_ = library; }
+
   // Whether a worker is reading a file's tags now: a program ending then
   // leaves it to the end of the process rather than wait for it.
   bool tag_reads_under_way() const { return core_.tag_reads_under_way(); }
@@ -183,6 +194,7 @@ class Player {
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT HandleOperation(LPARAM operation, WPARAM argument);
   LRESULT HandleCopyData(LPARAM lparam);
+  LRESULT HandleLibrary(LPARAM operation, WPARAM argument);
   void HandleButton(unsigned button);
   LRESULT SetVolume(WPARAM argument);
   LRESULT SeekWithin(WPARAM argument);
@@ -216,6 +228,7 @@ class Player {
   HWND main_window_ = nullptr;
   PlayerCore core_;
   PlaylistEditor editor_;
+  Library* library_ = nullptr;
 };
 
 }  // namespace host

@@ -98,6 +98,9 @@ class PlayerCore {
   // Appends what path stands for as a plug-in's add does: in the background
   // when adds go there and this one reads files or others are under way.
   void Add(std::string path);
+  // Appends one file as it is, unexpanded and at once (a library track);
+  // false when the playlist is full.
+  bool AppendTrack(std::string path) { return AppendEntries({std::move(path)}) == 1; }
   // false when there is no entry at index.
   bool DeleteEntry(LPARAM index);
   void Clear();

@@ -4,6 +4,7 @@
 
 #include "plugin/commands/art_command.h"
 #include "plugin/commands/events_command.h"
+#include "plugin/commands/library_commands.h"
 #include "plugin/commands/login_commands.h"
 #include "plugin/commands/now_playing_commands.h"
 #include "plugin/commands/playback_commands.h"
@@ -62,6 +63,9 @@ constexpr Registration kRegistry[] = {
     {CMD_MOVE, &MakeHandler<MoveCommand>},
     {CMD_ART, &MakeHandler<ArtCommand>},
     {CMD_EVENTS, &MakeHandler<EventsCommand>},
+    {CMD_SEARCH, &MakeHandler<SearchCommand>},
+    {CMD_BROWSE, &MakeHandler<BrowseCommand>},
+    {CMD_ADD, &MakeHandler<AddCommand>},
 };
 static_assert(std::size(kRegistry) == CommandTable::kCommandCount,
               "every command has a handler, and every handler a command");

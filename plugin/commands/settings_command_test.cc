@@ -325,7 +325,7 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "ENABLED=1\n"
       "PORT_NUMBER=8080\n"
       "COMMAND3_ACTIVE=0\n"
-      "COMMAND_NUM=27\n"
+      "COMMAND_NUM=30\n"
       "EXTRA=x\n"
       "REQUIRE_LOGIN=1\n"
       "USERNAME=admin\n"
@@ -373,13 +373,16 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "COMMAND23_ACTIVE=0\n"
       "COMMAND24_ACTIVE=0\n"
       "COMMAND25_ACTIVE=0\n"
-      "COMMAND26_ACTIVE=0\n";
+      "COMMAND26_ACTIVE=0\n"
+      "COMMAND27_ACTIVE=0\n"
+      "COMMAND28_ACTIVE=0\n"
+      "COMMAND29_ACTIVE=0\n";
   // What the edit changes; every other line is as it was.
   const std::pair<const char*, const char*> changed_lines[] = {
       {"ENABLED=1", "ENABLED=0"},
       {"PORT_NUMBER=8080", "PORT_NUMBER=80"},
       {"COMMAND3_ACTIVE=0", "COMMAND3_ACTIVE=1"},
-      {"COMMAND_NUM=27", "COMMAND_NUM=22"},
+      {"COMMAND_NUM=30", "COMMAND_NUM=22"},
       {"REQUIRE_LOGIN=1", "REQUIRE_LOGIN=0"},
       {"COMMAND0_ACTIVE=1", "COMMAND0_ACTIVE=0"},
       {"COMMAND2_ACTIVE=1", "COMMAND2_ACTIVE=0"},

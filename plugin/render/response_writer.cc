@@ -157,6 +157,10 @@ void ResponseWriter::SendSpecialResponsePage(SpecialListKind kind) {
   SendPage([kind](PageBuilder& page) { BuildSpecialResponsePage(page, kind); });
 }
 
+void ResponseWriter::SendLibraryPage(LibraryPageKind kind, const sdk::LibraryPage& rows) {
+  SendPage([kind, &rows](PageBuilder& page) { BuildLibraryPage(page, kind, rows); });
+}
+
 void ResponseWriter::SendStatusPage(const NowPlaying& now) {
   SendPage([&now](PageBuilder& page) { BuildStatusPage(page, now); });
 }

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "plugin/render/page_builder.h"
+#include "plugin/render/library_pages.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"
@@ -62,6 +63,8 @@ class ResponseWriter {
   void SendSpecialResponsePage(SpecialListKind kind);
   // The now-playing state (status_page.h), as the caller read it.
   void SendStatusPage(const NowPlaying& now);
+  // A page of the library's tracks, artists or albums (library_pages.h).
+  void SendLibraryPage(LibraryPageKind kind, const sdk::LibraryPage& rows);
   // The remote-control web app: the HTML headers, with two that forbid other
   // sites to frame it, and the page, whatever the output value and the
   // format setting. It carries its entity tag (one for each form: plain and

@@ -9,15 +9,16 @@
 namespace {
 
 // The command names in id order, as the rows label them. The list grew by
-// seek, status, move, art and events (ids 22 to 26), a row and an element each.
-constexpr int kCommands = 27;
+// seek, status, move, art, events, search, browse and add (ids 22 to 29), a row and an element each.
+constexpr int kCommands = 30;
 const char* const kNames[kCommands] = {"play",         "stop",         "next",          "prev",
                                 "queue",        "current",      "show_queue",    "playlist",
                                 "block",        "show_block",   "connect",       "load",
                                 "pause",        "shuffle",      "repeat",        "logout",
                                 "remove_queue", "remove_block", "clear_playlist", "remove",
                                 "volume",       "settings",     "seek",          "status",
-                                "move",         "art",           "events"};
+                                "move",         "art",           "events",
+                                "search",       "browse",       "add"};
 
 struct State {
   bool enabled;

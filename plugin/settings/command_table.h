@@ -23,6 +23,8 @@ enum CommandId : int {
   // The now-playing commands.
   CMD_SEEK = 22, CMD_STATUS = 23, CMD_MOVE = 24,
   CMD_ART = 25, CMD_EVENTS = 26,
+  // The library's commands.
+  CMD_SEARCH = 27, CMD_BROWSE = 28, CMD_ADD = 29,
 };
 
 struct CommandNaming {
@@ -47,6 +49,8 @@ inline constexpr CommandNaming kCommandNames[] = {
     {CMD_SEEK, "seek"},          {CMD_STATUS, "status"},
     {CMD_MOVE, "move"},
     {CMD_ART, "art"},            {CMD_EVENTS, "events"},
+    {CMD_SEARCH, "search"},      {CMD_BROWSE, "browse"},
+    {CMD_ADD, "add"},
 };
 
 // True when every entry of a table keyed by command id stands at its id.

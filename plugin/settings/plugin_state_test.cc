@@ -88,12 +88,12 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
 
   // ALLOWED_HOSTS, the host names requests may give besides addresses and
   // the machine's own, came with the Host check, and the flags of seek,
-  // status, move, art and events (ids 22 to 26) with those commands; the rest is as it was.
+  // status, move, art, events, search, browse and add (ids 22 to 29) with those commands; the rest is as it was.
   std::vector<std::string> expected = {
       "ENABLED",          "REQUIRE_LOGIN",    "USERNAME",             "PASSWORD",
       "PORT_NUMBER",      "ALLOWED_HOSTS",    "TAB_POS",              "CLEAR_SONG_QUEUE",
       "CLEAR_BLOCK_LIST", "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
-  for (int id = 0; id < 27; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
+  for (int id = 0; id < 30; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
   for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
                           "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB",
                           "EXTENDED_FORMAT"}) {
@@ -109,7 +109,7 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
   EXPECT_EQ(Value("PORT_NUMBER"), "0");
   EXPECT_EQ(Value("QUEUE_LEN"), "0");
   EXPECT_EQ(Value("COMMAND7_ACTIVE"), "1");
-  EXPECT_EQ(Value("COMMAND_NUM"), "27");
+  EXPECT_EQ(Value("COMMAND_NUM"), "30");
   EXPECT_EQ(Value("STYLESHEET"), folder() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(Value("EXTENDED_FORMAT"), "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_EQ(TemporaryFilesLeft(), 0);

@@ -54,8 +54,8 @@ function checkLook(look, shown, what, player, stylesheet) {
     assert.deepEqual(look.titles, player.songs.map((song) => song.title), `${what}: titles`);
     assert.deepEqual(look.artists, player.songs.map((song) => song.artist), `${what}: artists`);
   } else {
-    // 27 commands since seek, status, move, art and events came.
-    assert.equal(look.commandRadios, 54, `${what}: two radio buttons for each of the 27 commands`);
+    // 30 commands since the now-playing and the library commands came.
+    assert.equal(look.commandRadios, 60, `${what}: two radio buttons for each of the 30 commands`);
   }
 }
 

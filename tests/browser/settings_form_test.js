@@ -11,8 +11,8 @@ const { child, childrenNamed, expectHtml, expectXml, xmlInfo } = require('./lib/
 // plug-in's decoding; only the tokens are kept.
 const kExtendedFormat = '$song_title$ by $song_artist$ 100%';
 const kNormalisedFormat = '$song_title$$song_artist$';
-// The form grew by seek, status, move, art and events (ids 22 to 26).
-const kCommandCount = 27;
+// The form grew by seek, status, move, art, events (ids 22 to 26), search, browse and add (27 to 29).
+const kCommandCount = 30;
 const kPrevCommand = 3;
 const kConfirmation = 'The Settings Have Successfully Been Changed';
 

@@ -348,7 +348,7 @@ const tests = [{
   name: 'web app: a read command the player refuses says so where its answer would show',
   async run(ctx) {
     // Every command on but those a case turns off (a missing flag reads as off).
-    const kCommands = 27;
+    const kCommands = 30;
     const flags = (off) => Object.fromEntries([['COMMAND_NUM', kCommands],
       ...Array.from({ length: kCommands }, (_, id) => [`COMMAND${id}_ACTIVE`, off.includes(id) ? 0 : 1])]);
     const kDisabled = 'Request Command Is Disabled';

@@ -180,9 +180,8 @@ rm -f "$artifacts/focus-before.png" "$artifacts/focus-after.png"
 
 # --- a letter typed in a list picks a row and presses no button ---------------------------------
 
-# In a list the letter s chooses the next row that begins with it ("seek",
-# below the row clicked, before "settings" in the sorted list); it must not be
-# taken as the s of "&Save".
+# In a list the letter s chooses the next row that begins with it ("search",
+# below the row clicked); it must not be taken as the s of "&Save".
 click_at tab1
 sleep 0.3
 click_at enabled_commands
@@ -192,8 +191,8 @@ sleep 0.4
 find_dialog || die "the letter s typed in a list ended the dialog"
 pass "the letter s typed in a list left the dialog open"
 click_at disable
-if until_true 3 grep -q '^COMMAND22_ACTIVE=0$' "$tmp/Plugins/gen_quelvar.dat"; then
-  pass "s chose \"seek\", which Disable >> turned off"
+if until_true 3 grep -q '^COMMAND27_ACTIVE=0$' "$tmp/Plugins/gen_quelvar.dat"; then
+  pass "s chose \"search\", which Disable >> turned off"
 else
   fail "after s and Disable >>: $(grep -v '_ACTIVE=1' "$tmp/Plugins/gen_quelvar.dat" | grep _ACTIVE | tr '\n' ' ')"
 fi

@@ -29,13 +29,21 @@ readonly kToggleOn="25,118,210"
 
 start_session desktop
 read_places "$places_tool"
-need_places previous play pause stop next shuffle repeat seek volume menu_plugins row
+need_places previous play pause stop next shuffle repeat seek volume menu_plugins row \
+  library_search library_row
 # row_at N: "x y" in the middle of the playlist's row N (from 0) as it shows
 # unscrolled, two fifths across.
 row_at() {
   local x y w h
   read -r x y w h <<<"${place[row]}"
   echo "$((x + w * 2 / 5)) $((y + $1 * h + h / 2))"
+}
+# row_blank_at N: a point of row N where no text is drawn: the end of the
+# title column, past the longest title.
+row_blank_at() {
+  local x y w h
+  read -r x y w h <<<"${place[row]}"
+  echo "$((x + w * 62 / 100)) $((y + $1 * h + h / 2))"
 }
 # The program that holds the plug-in's port in the second session.
 holder_pid=""
@@ -207,9 +215,9 @@ art_is_red() {
 }
 if until_true 3 art_is_red; then pass "the window shows the song's cover"; else fail "no cover beside the song: $(pixel "$artifacts/main-window-art.png" 784 44)"; fi
 # shellcheck disable=SC2046  # "x y"
-row5=$(pixel "$artifacts/web-played-entry-5.png" $(row_at 4))
+row5=$(pixel "$artifacts/web-played-entry-5.png" $(row_blank_at 4))
 # shellcheck disable=SC2046
-row4=$(pixel "$artifacts/web-played-entry-5.png" $(row_at 3))
+row4=$(pixel "$artifacts/web-played-entry-5.png" $(row_blank_at 3))
 if [[ "$row5" == "255,236,179" && "$row4" != "$row5" ]]; then
   pass "row 5 is marked as the current entry"
 else
@@ -375,11 +383,81 @@ if grep -q '^Fixture: The fixture has stopped.$' "$tmp/player.log"; then
 else
   fail "the fixture's box at its quit is not in the log"
 fi
-if grep -q '^COMMAND_NUM=27' "$tmp/Plugins/gen_quelvar.dat"; then
+if grep -q '^COMMAND_NUM=30' "$tmp/Plugins/gen_quelvar.dat"; then
   pass "the plug-in saved its settings on the way out"
 else
   fail "the settings file was not saved"
 fi
+
+# --- the library pane -------------------------------------------------------------
+
+# A session over a library folder: its three songs are the playlist and the
+# library. A search typed in the pane and Enter adds the result; artist ->
+# album -> track opened with double clicks, and a double click plays the
+# track. Each effect is checked through the web remote.
+mkdir -p "$tmp/library/Ada Quartet" "$tmp/library/Bruno Reed" "$tmp/library/Zoë Kaur"
+sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Ada Quartet" --add-comment "TITLE=Opening" \
+  --add-comment "ALBUM=Northern Lights" "$tmp/library/Ada Quartet/opening.flac" trim 0 60
+sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Bruno Reed" --add-comment "TITLE=Lantern Song" \
+  --add-comment "ALBUM=Night Album" "$tmp/library/Bruno Reed/lantern.flac" trim 0 60
+sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Zoë Kaur" --add-comment "TITLE=Mirror" \
+  --add-comment "ALBUM=Été" "$tmp/library/Zoë Kaur/mirror.flac" trim 0 60
+start_player "$tmp/library"
+until_true 20 web "action=current" || die "the library session did not answer on port $port"
+wid=$(player_window)
+[[ -n "$wid" ]] || die "no window in the library session"
+xdotool windowmove "$wid" 0 0
+library_has() { web "action=search&q=lantern" && [[ "$(field total)" == 1 ]]; }
+until_true 10 library_has || fail "the library did not find the song: $answer"
+# lib_row_at N: "x y" in the middle of the library list's line N (from 1).
+lib_row_at() {
+  local x y w h
+  read -r x y w h <<<"${place[library_row]}"
+  echo "$((x + w * 2 / 5)) $((y + ($1 - 1) * h + h / 2))"
+}
+double_click() { xdotool mousemove --window "$wid" "$1" "$2" click --repeat 2 --delay 60 1; }
+
+# shellcheck disable=SC2046  # "x y"
+click $(place_at library_search 0.5 0.5)
+xdotool type --delay 40 "lant"
+sleep 0.5
+shot library-search
+xdotool key Return
+if until_true 3 web_field_is pl_length 4; then
+  web "action=current&pos=3"
+  if [[ "$(field song_title)" == "Lantern Song" ]]; then
+    pass "a search typed in the pane and Enter added its result"
+  else
+    fail "Enter added $(field song_title), not Lantern Song"
+  fi
+else
+  fail "Enter in the search box added nothing ($(field pl_length) entries)"
+fi
+# An empty search goes back to the artists: Bruno Reed is the second. The
+# double clicks are further apart than the toolkit's double-click time, so
+# that each is a double click of its own.
+xdotool key End BackSpace BackSpace BackSpace BackSpace
+sleep 0.3
+shot library-pane-artists
+# shellcheck disable=SC2046
+double_click $(lib_row_at 2)
+sleep 1
+# shellcheck disable=SC2046
+double_click $(lib_row_at 2)  # the line under "Back": Night Album
+sleep 1
+shot library-pane-tracks
+if ! web_field_is pl_length 4; then fail "opening the artist and the album added entries"; fi
+# shellcheck disable=SC2046
+double_click $(lib_row_at 2)
+if until_true 3 web_field_is status play && web_field_is pl_length 5 &&
+   [[ "$(field playlist_id)" == 4 && "$(field song_title)" == "Lantern Song" ]]; then
+  pass "artist, album and a double click on the track played it as a new entry"
+else
+  fail "after the double clicks: $(field status), $(field pl_length) entries, $(field song_title)"
+fi
+"$close_tool" "$wid"
+wait_for_exit 10
+[[ "$status" == 0 ]] || fail "the library session ended with '${status:-still running}'"
 
 # --- the plug-in's own box, and SIGTERM while a box runs its own loop --------------
 

@@ -9,6 +9,9 @@
 //   seek volume                the progress bar and the volume slider
 //   row                        the playlist's first row (h: the height of
 //                              every row), between the table's borders
+//   library_search library_list
+//                              the library pane's search box and list
+//   library_row                the list's first line (h: every line's)
 //
 // Exit status 1 when a control is not found once, 2 without a display.
 #include "host/desktop/fltk.h"
@@ -18,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/desktop/library_pane.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/playlist_table.h"
 #include "host/desktop/seek_bar.h"
@@ -113,6 +117,18 @@ int main() {
     Print("row", left, y, table.w() - Fl::box_dw(table.box()) - Fl::scrollbar_size(), h);
   } else {
     std::fprintf(stderr, "window_places: the table shows no first row\n");
+    status = 1;
+  }
+  host::desktop::LibraryPane& library = window.library();
+  for (const Fl_Widget* part : {&library.search(), &library.list()}) {
+    Print(part == &library.search() ? "library_search" : "library_list", part->x(), part->y(),
+          part->w(), part->h());
+  }
+  // Without a library the list holds its one note, a line like any other.
+  if (library.LinePlace(1, &x, &y, &w, &h)) {
+    Print("library_row", x, y, w, h);
+  } else {
+    std::fprintf(stderr, "window_places: the library list shows no line\n");
     status = 1;
   }
   platform::DestroyWindow(player);

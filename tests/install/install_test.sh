@@ -250,7 +250,7 @@ check "the user's folder holds a link to the system's plug-in" \
   same "$(readlink "$user_plugins/gen_quelvar.so")" "$system_plugins/gen_quelvar.so"
 check "and to its stylesheet folder" \
   same "$(readlink "$user_plugins/Quelvar_HTML")" "$system_plugins/Quelvar_HTML"
-check "the settings were saved beside the link at the stop" grep -q '^COMMAND_NUM=27' "$user_plugins/gen_quelvar.dat"
+check "the settings were saved beside the link at the stop" grep -q '^COMMAND_NUM=30' "$user_plugins/gen_quelvar.dat"
 check "nothing was written into the system's folder" \
   same "$(cd "$system_plugins" && find . | sort)" "$system_before"
 
