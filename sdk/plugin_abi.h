@@ -16,12 +16,16 @@
 //      position and length, file names, tags and lengths, volume with the
 //      -666 question, shuffle and repeat, clear, add by copy-data, the
 //      playlist editor and its delete, the time and IPC_JUMPTOTIME.
-//   2  (this one) The change notice, WM_PLAYER_CHANGED
-//      (sdk/change_notice.h): the player announces what changed, once a
-//      loop round, whoever changed it.
+//   2  The change notice, WM_PLAYER_CHANGED (sdk/change_notice.h): the
+//      player announces what changed, once a loop round, whoever changed it.
+//   4  (this one) IPC_GET_ENTRY_FIELDS (3020): the tags and lengths of a run
+//      of playlist entries in one operation, for pages that list many. A
+//      plug-in asks it first and falls back on the questions of version 1
+//      when the player answers 0. Numbers 3021-3029 are kept for what
+//      else rows of the playlist need.
 //
-// Later issues will add seek and status as one question, batch questions
-// for rows of the playlist, and the library's operations.
+// Later issues will add seek and status as one question and the library's
+// operations.
 #pragma once
 
 #include "platform/types.h"

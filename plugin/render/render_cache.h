@@ -6,11 +6,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/types.h"
 #include "plugin/render/stylesheet_cache.h"
+#include "sdk/player_operations.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
@@ -23,6 +25,9 @@ struct RenderCache {
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;
+  // The records the song pages have the player fill (EntryFieldsBatch),
+  // kept so that they are made and zeroed once.
+  std::vector<entryFieldsRecord> entryRecords;
   // The plug-in's hook over the player's window and the player's own
   // procedure under it, while the hook is installed (else null; the server
   // keeps them): the pages' questions to the player go straight to its
