@@ -79,7 +79,9 @@ class PageBuilder {
   // values, or for XML.
   void AppendHtml(std::string_view text) { AppendEscapedHtml(out_, text); }
   void AppendXml(std::string_view text) { AppendEscapedXml(out_, text); }
-  // The page so far, for writers that append pieces of their own to it.
+  // The page so far, for writers that append pieces of their own to it; and
+  // the buffer the finished answer is in, which the response file's copy
+  // takes by swapping in another (the builder is then done).
   std::string& buffer() { return out_; }
 
   // The status line and headers of this page's format, dated now (UTC), with

@@ -11,17 +11,15 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/types.h"
+#include "plugin/render/response_file_copy.h"
 #include "plugin/render/stylesheet_cache.h"
 #include "sdk/player_operations.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
-  // The response file, kept open between answers, and its path.
-  platform::OverwrittenFile responseFile;
+  // The response file's copy of the last answer, and its path.
+  ResponseFileCopy responseCopy;
   std::string responsePath;
-  // Whether the last copy of an answer could not be written, so that a
-  // file that stays unwritable is told on standard error once, not per answer.
-  bool responseCopyFailing = false;
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;

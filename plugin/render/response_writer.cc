@@ -1,8 +1,5 @@
 #include "plugin/render/response_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -51,7 +48,7 @@ template <class Build>
 void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
   PageBuilder page(owner_, cache_, request_, format);
   build(page);
-  Send(page.text());
+  Send(page);
 }
 
 template <class Build>
@@ -61,29 +58,19 @@ void ResponseWriter::SendPage(Build&& build) {
   SendPageAs(*format, std::forward<Build>(build));
 }
 
-void ResponseWriter::Send(std::string_view bytes) {
+void ResponseWriter::Send(PageBuilder& page) {
   // The file is a record of the last answer: the same bytes the client
   // gets, written once the connection has them (and has sent what the
   // socket takes at once), so that the disk is not between a client and its
-  // answer. Overwritten rather than truncated and rewritten: a file cut to
-  // zero is flushed to disk at close, which would make every answer wait for
-  // the disk. A file that cannot be written does not keep the client from
-  // its answer. Nothing put in the file's place (a link to a file elsewhere,
-  // a FIFO) is written through: it is replaced by a fresh file, or, when it
-  // cannot be (a folder), the copy is skipped.
-  RenderCache& cache = cache_;
-  cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
+  // answer. A file that cannot be written does not keep the client from its
+  // answer.
+  const std::string_view bytes = page.text();
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
-  if (cache.responseFile.Write(cache.responsePath.c_str(), bytes)) {
-    cache.responseCopyFailing = false;
-    return;
-  }
-  if (!cache.responseCopyFailing) {
-    std::fprintf(stderr, "Quelvar: the answers are not copied to %s: %s\n",
-                 cache.responsePath.c_str(), std::strerror(errno));
-    cache.responseCopyFailing = true;
-  }
+  std::string& buffer = page.buffer();
+  cache_.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
+  cache_.responseCopy.Keep(cache_.responsePath, buffer,
+                           static_cast<std::size_t>(bytes.data() - buffer.data()), bytes.size());
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {

@@ -1,8 +1,9 @@
 // Builds one answer: status line, headers and an HTML or XML page closed by
 // the diagnostics block. The answer is built in memory, handed to the
-// request's sink and then written once to the response file
+// request's sink and then written to the response file
 // "Quelvar_Response.tmp" in the plug-in's folder, which then holds exactly
-// the bytes sent.
+// the bytes sent: at the end of the loop's round, the round's last answer
+// (ResponseFileCopy).
 //
 // Every page operation chooses the format first: the request's "&output="
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
@@ -23,8 +24,8 @@
 #include "plugin/render/song_pages.h"
 #include "plugin/settings/response_settings.h"
 
+class PageBuilder;
 class PluginState;
-
 
 
 class ResponseWriter {
@@ -61,9 +62,10 @@ class ResponseWriter {
   // Lets build fill a page of the given format and sends it.
   template <class Build>
   void SendPageAs(OutputFormat format, Build&& build);
-  // Hands bytes to the sink, which copies what it keeps (the bytes are the
-  // page builder's reused buffer), then writes the response file with them.
-  void Send(std::string_view bytes);
+  // Hands the page's answer to the sink, which copies what it keeps (the
+  // bytes are the page builder's reused buffer), then gives the page's
+  // buffer to the response file's copy.
+  void Send(PageBuilder& page);
 
   PluginState& owner_;
   RenderCache& cache_;
