@@ -73,7 +73,7 @@ char* CopyInBlocks(char* out, const char* text, std::size_t length) {
 SongWriter::SongWriter(PageBuilder& page)
     : page_(page),
       html_(page.is_html()),
-      questions_(page.questions()) {
+      questions_(page.player()) {
   // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
   // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
   std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";

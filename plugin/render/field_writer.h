@@ -11,7 +11,7 @@
 #include "platform/types.h"
 #include "plugin/render/song_fields.h"
 #include "sdk/player_operations.h"
-#include "sdk/player_questions.h"
+#include "sdk/player_client.h"
 
 class PageBuilder;
 
@@ -33,8 +33,7 @@ void WriteSongHeaderRow(PageBuilder& page);
 // whole into room made for it at once and appended to the page in one piece:
 // the fixed text around the fields is joined where two pieces meet, numbers
 // and escaped texts are written in place. The fields come either from one
-// question to the player per field (through one PlayerQuestions for the
-// page), which any player answers, or from a record the player filled for a
+// question to the player per field, which any player answers, or from a record the player filled for a
 // run of entries at once (EntryFieldsBatch). REQUIRES: page outlives the
 // writer.
 class SongWriter {
@@ -47,8 +46,7 @@ class SongWriter {
   void Write(int position, const entryFieldsRecord& record);
   // What a record must hold for this page's fields: entryFieldsBlock::fields.
   unsigned entry_fields() const { return entry_fields_; }
-  // The file name of playlist entry index, asked the way the songs' fields
-  // are (see PlayerQuestions); null outside the playlist.
+  // The file name of playlist entry index; null outside the playlist.
   const char* FileName(int index) const { return questions_.FileName(index); }
 
  private:
@@ -64,7 +62,7 @@ class SongWriter {
 
   PageBuilder& page_;
   bool html_;
-  sdk::PlayerQuestions questions_;
+  sdk::PlayerClient questions_;
   std::vector<SongField> fields_;         // the request's fields within 0..9
   std::vector<const char*> metadata_;     // the player's name of each tag field, else null
   std::vector<unsigned> entry_text_;      // each tag field's EntryText, else ENTRY_TEXT_COUNT

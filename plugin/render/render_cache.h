@@ -26,12 +26,6 @@ struct RenderCache {
   // The records the song pages have the player fill (EntryFieldsBatch),
   // kept so that they are made and zeroed once.
   std::vector<entryFieldsRecord> entryRecords;
-  // The plug-in's hook over the player's window and the player's own
-  // procedure under it, while the hook is installed (else null; the server
-  // keeps them): the pages' questions to the player go straight to its
-  // procedure, past a hook that has nothing to add to them.
-  WNDPROC hookProc = nullptr;
-  WNDPROC playerProc = nullptr;
   // The Date text of the last answer and the second (UnixSecondsNow) it was
   // made from: the answers of one second share it.
   std::int64_t dateSecond = 0;
