@@ -1,8 +1,9 @@
 // The fields of playlist entries asked of the player a run at a time
 // (IPC_GET_ENTRY_FIELDS), for the song pages. bench/run.sh, "playlist
 // 10,000, XML": one operation per kRunLength songs in place of four
-// questions per song is what brings the page from about 1,030 to about 600
-// instructions per song under callgrind. A player that does not know the
+// questions per song took that page from 1,038 to 833 instructions per song
+// under callgrind, and from 0.63x to 0.88x nginx's answers per second with
+// wrk at 8 connections. A player that does not know the
 // operation answers 0 to the first run asked; supported() is then false and
 // the pages ask their four questions per song as before.
 //
