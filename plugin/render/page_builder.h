@@ -39,10 +39,11 @@ class PageBuilder {
   // playlist page of megabytes grows in memory already in use rather than by
   // doubling into fresh pages on every request. A buffer grown past this is
   // let go instead of kept. Room for the 100,000-entry XML playlist page
-  // (about 18 MB; bench/run.sh, "playlist 100,000"): below it, that page's
+  // (about 18 MB, in a buffer grown to 34.5 MB; bench/run.sh, "100,000
+  // entries"): below it, that page's
   // buffer went back to the system after every answer and was faulted in
   // page by page again for the next.
-  static constexpr std::size_t kMaxKeptCapacity = 32 * 1024 * 1024;
+  static constexpr std::size_t kMaxKeptCapacity = 64 * 1024 * 1024;
   // Room before the body for the longest head: the 401 lines, a date, the
   // longest content type, the extra lines of any page (the app's, about 250
   // bytes with its policy's two hashes) and a 20-digit length.
@@ -81,9 +82,7 @@ class PageBuilder {
   // values, or for XML.
   void AppendHtml(std::string_view text) { AppendEscapedHtml(out_, text); }
   void AppendXml(std::string_view text) { AppendEscapedXml(out_, text); }
-  // The page so far, for writers that append pieces of their own to it; and
-  // the buffer the finished answer is in, which the response file's copy
-  // takes by swapping in another (the builder is then done).
+  // The page so far, for writers that append pieces of their own to it.
   std::string& buffer() { return out_; }
 
   // The status line and headers of this page's format, dated now (UTC), with

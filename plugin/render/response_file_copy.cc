@@ -13,12 +13,15 @@ ResponseFileCopy::~ResponseFileCopy() {
   WritePending();
 }
 
-void ResponseFileCopy::Keep(const std::string& path, std::string& bytes, std::size_t start,
-                            std::size_t length) {
+void ResponseFileCopy::Keep(const std::string& path, std::string_view bytes) {
   path_ = path;
-  bytes_.swap(bytes);
-  start_ = start;
-  length_ = length;
+  if (bytes.size() > kWriteAtOnceBytes) {
+    // Newer than anything waiting, which is dropped.
+    pending_ = false;
+    Write(bytes);
+    return;
+  }
+  bytes_.assign(bytes);
   pending_ = true;
   if (queued_) return;
   platform::MessageLoop* loop = platform::MessageLoop::Current();
@@ -35,12 +38,16 @@ void ResponseFileCopy::Keep(const std::string& path, std::string& bytes, std::si
 void ResponseFileCopy::WritePending() {
   if (!pending_) return;
   pending_ = false;
+  Write(bytes_);
+}
+
+void ResponseFileCopy::Write(std::string_view bytes) {
   // Overwritten rather than truncated and rewritten: a file cut to zero is
   // flushed to disk at close, which would make every answer wait for the
   // disk. Nothing put in the file's place (a link to a file elsewhere, a
   // FIFO) is written through: it is replaced by a fresh file, or, when it
   // cannot be (a folder), the copy is skipped.
-  if (file_.Write(path_.c_str(), std::string_view(bytes_).substr(start_, length_))) {
+  if (file_.Write(path_.c_str(), bytes)) {
     failing_ = false;
     return;
   }

@@ -67,10 +67,8 @@ void ResponseWriter::Send(PageBuilder& page) {
   const std::string_view bytes = page.text();
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(bytes);
-  std::string& buffer = page.buffer();
   cache_.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
-  cache_.responseCopy.Keep(cache_.responsePath, buffer,
-                           static_cast<std::size_t>(bytes.data() - buffer.data()), bytes.size());
+  cache_.responseCopy.Keep(cache_.responsePath, bytes);
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {

@@ -63,8 +63,8 @@ class ResponseWriter {
   template <class Build>
   void SendPageAs(OutputFormat format, Build&& build);
   // Hands the page's answer to the sink, which copies what it keeps (the
-  // bytes are the page builder's reused buffer), then gives the page's
-  // buffer to the response file's copy.
+  // bytes are the page builder's reused buffer), then to the response
+  // file's copy.
   void Send(PageBuilder& page);
 
   PluginState& owner_;
