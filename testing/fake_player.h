@@ -212,7 +212,8 @@ class FakePlayer {
         std::memcpy(record.text[text], value.data(), n);
         record.text[text][n] = '\0';
       }
-      if ((block->fields & ENTRY_FIELD_LENGTH) != 0) record.length = song.has_length ? song.length_seconds : -1;
+      if ((block->fields & ENTRY_FIELD_LENGTH) != 0)
+        record.length = song.has_length ? song.length_seconds : -1;
       block->filled = i + 1;
     }
     return 1;

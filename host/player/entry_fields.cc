@@ -28,7 +28,8 @@ LRESULT AnswerEntryFields(PlayerCore& core, entryFieldsBlock& block) {
     // Right after FileName: answered from the entry's own cache slot.
     const TrackInfo& track = core.TrackOf(file);
     for (unsigned i = 0; i < ENTRY_TEXT_COUNT; ++i) {
-      if ((texts & (1u << i)) != 0) WriteTagField(track, kTextFields[i], record.text[i], kEntryTextCapacity);
+      if ((texts & (1u << i)) != 0)
+        WriteTagField(track, kTextFields[i], record.text[i], kEntryTextCapacity);
     }
     if (length) record.length = LengthSeconds(track);
   }

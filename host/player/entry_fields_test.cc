@@ -45,7 +45,8 @@ class EntryFieldsTest : public ::testing::Test {
       return info;
     };
     player_ = std::make_unique<Player>(loop_, std::move(options));
-    for (int i = 0; i < 7; ++i) AddFile(player_->main_window(), "/music/" + std::to_string(i) + ".mp3");
+    for (int i = 0; i < 7; ++i)
+      AddFile(player_->main_window(), "/music/" + std::to_string(i) + ".mp3");
   }
 
   // What the single questions answer for entry index.
@@ -74,7 +75,8 @@ class EntryFieldsTest : public ::testing::Test {
       r.length = 12345;
     }
     entryFieldsBlock block{first, count, fields, records.data(), -7};
-    *answer = sdk::PlayerClient(player_->main_window()).Op(IPC_GET_ENTRY_FIELDS, reinterpret_cast<WPARAM>(&block));
+    *answer = sdk::PlayerClient(player_->main_window())
+                  .Op(IPC_GET_ENTRY_FIELDS, reinterpret_cast<WPARAM>(&block));
     *filled = block.filled;
     return records;
   }
@@ -102,7 +104,8 @@ TEST_F(EntryFieldsTest, RecordsHoldWhatTheQuestionsAnswer) {
       const entryFieldsRecord& got = records[static_cast<std::size_t>(i)];
       EXPECT_EQ(got.filename, asked.filename);  // the player's own text
       EXPECT_EQ(got.length, asked.length);
-      for (unsigned t = 0; t < ENTRY_TEXT_COUNT; ++t) EXPECT_STREQ(got.text[t], asked.text[t]) << kNames[t];
+      for (unsigned t = 0; t < ENTRY_TEXT_COUNT; ++t)
+        EXPECT_STREQ(got.text[t], asked.text[t]) << kNames[t];
     }
   }
   // The cut falls before the broken character, as the question's does.

@@ -18,7 +18,8 @@ EntryFieldsBatch::~EntryFieldsBatch() {
 bool EntryFieldsBatch::Ask(int first) {
   entryFieldsBlock block{first, kRunLength, fields_, records_.data(), 0};
   // Sent through the window, so whatever is installed over it sees it.
-  const LRESULT answered = sdk::PlayerClient(player_).Op(IPC_GET_ENTRY_FIELDS, reinterpret_cast<WPARAM>(&block));
+  const LRESULT answered =
+      sdk::PlayerClient(player_).Op(IPC_GET_ENTRY_FIELDS, reinterpret_cast<WPARAM>(&block));
   if (answered == 0) {
     support_ = Support::kNo;
     filled_ = 0;

@@ -71,9 +71,7 @@ char* CopyInBlocks(char* out, const char* text, std::size_t length) {
 }  // namespace
 
 SongWriter::SongWriter(PageBuilder& page)
-    : page_(page),
-      html_(page.is_html()),
-      questions_(page.player()) {
+    : page_(page), html_(page.is_html()), questions_(page.player()) {
   // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
   // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
   std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";
@@ -152,8 +150,9 @@ class SongWriter::RecordFields {
 
 // Inline in WriteSong: a call per field costs more than most fields.
 template <class Source>
-[[gnu::always_inline]] inline char* SongWriter::WriteField(char* out, std::size_t index, int position,
-                                                           const char* file, Source& source) {
+[[gnu::always_inline]] inline char* SongWriter::WriteField(char* out, std::size_t index,
+                                                           int position, const char* file,
+                                                           Source& source) {
   switch (fields_[index]) {
     case FIELD_PLAYLIST_ID:
       return WriteNumber(out, position);

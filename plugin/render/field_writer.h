@@ -10,8 +10,8 @@
 
 #include "platform/types.h"
 #include "plugin/render/song_fields.h"
-#include "sdk/player_operations.h"
 #include "sdk/player_client.h"
+#include "sdk/player_operations.h"
 
 class PageBuilder;
 
@@ -33,9 +33,8 @@ void WriteSongHeaderRow(PageBuilder& page);
 // whole into room made for it at once and appended to the page in one piece:
 // the fixed text around the fields is joined where two pieces meet, numbers
 // and escaped texts are written in place. The fields come either from one
-// question to the player per field, which any player answers, or from a record the player filled for a
-// run of entries at once (EntryFieldsBatch). REQUIRES: page outlives the
-// writer.
+// question to the player per field, which any player answers, or from a record the player filled
+// for a run of entries at once (EntryFieldsBatch). REQUIRES: page outlives the writer.
 class SongWriter {
  public:
   explicit SongWriter(PageBuilder& page);

@@ -27,7 +27,6 @@
 class PageBuilder;
 class PluginState;
 
-
 class ResponseWriter {
  public:
   static constexpr const char* kResponseFileName = "Quelvar_Response.tmp";

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/message_loop.h"
-#include "testing/page_fixture.h"
 #include "testing/file_contents.h"
+#include "testing/page_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace {

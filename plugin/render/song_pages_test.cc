@@ -314,9 +314,11 @@ TEST_F(SongPagesTest, ListPagesReadTheSameFromRunsOfRecords) {
   for (int i = 0; i < 70; ++i) player().playlist.push_back(MakeSong(i));
   FakePlayer::Song odd;
   odd.file = "/music/" + std::string(400, 'n') + " <&>.mp3";
-  odd.tags = {{"artist", "Ünïcode & 'q' <t>"}, {"title", std::string(300, '<')}, {"year", "\x01\xff"}};
+  odd.tags = {{"artist", "Ünïcode & 'q' <t>"},
+              {"title", std::string(300, '<')},
+              {"year", "\x01\xff"}};
   odd.has_length = false;
-  player().playlist[31] = odd;  // the last of the first run
+  player().playlist[31] = odd;                 // the last of the first run
   player().playlist[32].tags.erase("artist");  // after a song whose artist is set
   for (int position : {40, 99, 3, 69}) state().lists.songQueue.Enqueue(position);
   state().response.SetExtendedFormat(

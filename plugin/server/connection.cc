@@ -120,7 +120,8 @@ void Connection::DeliverCopy(std::string_view bytes) {
     }
   }
   const std::string_view rest = bytes.substr(taken);
-  if (spare_ != nullptr && !rest.empty() && spare_->capacity() >= rest.size()) answer_.swap(*spare_);
+  if (spare_ != nullptr && !rest.empty() && spare_->capacity() >= rest.size())
+    answer_.swap(*spare_);
   answer_.assign(rest);
   sent_ = 0;
 }
