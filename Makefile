@@ -61,6 +61,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQUELVAR_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run.sh "$(BENCH_DIR)"
+	bench/gap.sh "$(BENCH_DIR)"
 	xvfb-run -a -s "-screen 0 1280x1024x24" bench/desktop.sh "$(BENCH_DIR)"
 
 asan: deps

@@ -27,9 +27,10 @@ esac
 # Building and running: the compiler and CMake, the player's and plug-in's
 # libraries, GStreamer with the decoders of the common formats (base: Ogg
 # Vorbis, Opus, WAV and the automatic audio sink; good: FLAC, MP3 and
-# PulseAudio), FLTK for the desktop window, and sox for the demo library.
+# PulseAudio), FLTK for the desktop window, SQLite for the music library,
+# and sox for the demo library.
 packages=(cmake ninja-build g++ pkg-config
-          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev
+          libtag1-dev libsodium-dev libfltk1.3-dev libx11-dev libsqlite3-dev
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           sox librsvg2-bin dpkg-dev)
@@ -40,10 +41,13 @@ if [[ "$mode" != run && "$mode" != fuzz ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils strace chromium fonts-liberation nodejs npm
              xvfb xauth xdotool imagemagick curl
-             desktop-file-utils lintian)
+             desktop-file-utils lintian
+             pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio)
 fi
 if [[ "$mode" == bench ]]; then
-  packages+=(nginx-light wrk curl valgrind)
+  # mpd and mpc: the library bench's reference scanner (bench/library.sh).
+  packages+=(nginx-light wrk curl valgrind gstreamer1.0-tools gstreamer1.0-plugins-base-apps
+             mpd mpc)
 fi
 # The fuzz targets build with clang; libFuzzer and clang's sanitizer runtimes
 # are in libclang-rt-dev, which clang only recommends.
@@ -90,15 +94,18 @@ fi
 [[ "$mode" == run || "$mode" == fuzz || "$mode" == lint ]] && exit 0
 
 # The browser tests drive Debian's chromium through playwright-core; no
-# browser is downloaded. npm ci installs exactly the locked version, again
-# whenever the one in node_modules is not the one package.json pins.
+# browser is downloaded. npm ci installs exactly the locked versions, again
+# whenever one in node_modules (playwright-core, axe-core) is not the one
+# package.json pins.
 browser_version() {
   node -e 'try { process.stdout.write(require(process.argv[1]).version) } catch {}' "$1" 2>/dev/null || true
 }
 if [[ -f tests/browser/package.json ]]; then
-  wanted=$(node -e 'process.stdout.write(require(process.argv[1]).dependencies["playwright-core"] || "")' \
+  wanted=$(node -e 'const d = require(process.argv[1]).dependencies;
+                    process.stdout.write((d["playwright-core"] || "") + " " + (d["axe-core"] || ""))' \
              "$PWD/tests/browser/package.json")
-  installed=$(browser_version "$PWD/tests/browser/node_modules/playwright-core/package.json")
+  installed="$(browser_version "$PWD/tests/browser/node_modules/playwright-core/package.json") $(
+               browser_version "$PWD/tests/browser/node_modules/axe-core/package.json")"
   if [[ "$installed" != "$wanted" ]]; then
     if [[ -f tests/browser/package-lock.json ]]; then
       (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)

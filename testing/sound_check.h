@@ -1,11 +1,14 @@
 // Test support: making test sounds and measuring recorded ones with sox, the
 // way a person checks a recording: its length, its loudness (RMS amplitude)
-// and its dominant frequency. Header only, no test framework needed.
+// and its dominant frequency; and, from the samples sox decodes, the tones
+// one after another in it and the silence between them. Header only, no test
+// framework needed.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,6 +68,115 @@ inline SoundStats MeasureSound(const std::string& path, double start = 0, double
   }
   stats.ok = pclose(pipe) == 0 && found == 3;
   return stats;
+}
+
+// A recording's samples, its channels mixed to one, as sox decodes them.
+struct Samples {
+  bool ok = false;  // sox read the file
+  int rate = 0;
+  std::vector<float> values;  // -1..1
+};
+
+// REQUIRES: path holds no single quote.
+inline Samples ReadSamples(const std::string& path, int rate = 44100) {
+  Samples samples;
+  const std::string command = "sox '" + path + "' -t raw -e floating-point -b 32 -c 1 -r " +
+                              std::to_string(rate) + " - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return samples;
+  float block[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(block, sizeof block[0], sizeof block / sizeof block[0], pipe)) > 0) {
+    samples.values.insert(samples.values.end(), block, block + got);
+  }
+  samples.ok = pclose(pipe) == 0;
+  samples.rate = rate;
+  return samples;
+}
+
+// One tone of a recording: where it starts and ends, in seconds from the
+// start of the recording, and its pitch.
+struct Tone {
+  double start = 0;
+  double end = 0;
+  double hz = 0;  // from the rising zero crossings: periods over their time
+  double seconds() const { return end - start; }
+};
+
+// What counts as silence: samples below kSilenceLevel (a tone at half
+// amplitude passes through it in under one sample), for at least
+// kShortestGapSeconds. A gap shorter than that is not told apart from none.
+constexpr float kSilenceLevel = 0.01f;
+constexpr double kShortestGapSeconds = 0.001;
+// A tone ends where its period changes by more than this share, for
+// kPeriodsToChange periods in a row (one odd period is where two join).
+constexpr double kPitchChange = 0.1;
+constexpr int kPeriodsToChange = 3;
+
+// The tones of a recording, in order: sound between silences, cut in two
+// where its pitch changes, so that two tones played with no silence between
+// them are two tones with no gap. The gap before tone i is
+// tones[i].start - tones[i - 1].end.
+inline std::vector<Tone> FindTones(const Samples& samples) {
+  std::vector<Tone> tones;
+  const std::vector<float>& x = samples.values;
+  if (samples.rate <= 0) return tones;
+  const double rate = samples.rate;
+  const auto shortest_gap = static_cast<std::size_t>(kShortestGapSeconds * rate);
+
+  // Within one stretch of sound [from, to): its rising zero crossings, cut
+  // where the period changes.
+  const auto add_stretch = [&](std::size_t from, std::size_t to) {
+    std::vector<double> crossings;  // in samples, interpolated
+    for (std::size_t i = from + 1; i < to; ++i) {
+      if (x[i - 1] < 0 && x[i] >= 0) crossings.push_back(i - 1 + x[i - 1] / (x[i - 1] - x[i]));
+    }
+    double tone_start = from;
+    std::size_t first = 0;  // the crossing the current tone's periods start at
+    std::size_t odd = 0;    // periods in a row off the tone's pitch
+    const auto close_tone = [&](double end, std::size_t last) {
+      Tone tone{tone_start / rate, end / rate, 0};
+      if (last > first) tone.hz = (last - first) * rate / (crossings[last] - crossings[first]);
+      tones.push_back(tone);
+    };
+    for (std::size_t c = 1; c < crossings.size(); ++c) {
+      const double period = crossings[c] - crossings[c - 1];
+      const std::size_t settled = c - 1 - odd;  // the tone's last crossing in tune
+      if (settled <= first) {
+        odd = 0;
+        continue;
+      }
+      const double usual = (crossings[settled] - crossings[first]) / (settled - first);
+      if (std::fabs(period - usual) <= kPitchChange * usual) {
+        odd = 0;
+        continue;
+      }
+      if (++odd < kPeriodsToChange) continue;
+      close_tone(crossings[settled], settled);
+      tone_start = crossings[settled];
+      // The period across the join belongs to neither tone's pitch.
+      first = settled + 1;
+      odd = 0;
+    }
+    close_tone(to, crossings.empty() ? 0 : crossings.size() - 1);
+  };
+
+  std::size_t start = 0;
+  bool in_sound = false;
+  std::size_t last_loud = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (std::fabs(x[i]) < kSilenceLevel) {
+      if (in_sound && i - last_loud > shortest_gap) {
+        add_stretch(start, last_loud + 1);
+        in_sound = false;
+      }
+      continue;
+    }
+    if (!in_sound) start = i, in_sound = true;
+    last_loud = i;
+  }
+  if (in_sound) add_stretch(start, last_loud + 1);
+  return tones;
 }
 
 }  // namespace testing_support

@@ -62,11 +62,13 @@ class PlayerProcessTest : public ::testing::Test {
     std::ofstream(root_ / "music" / "b.mp3") << "not really audio";
   }
 
-  // Starts the player in the empty folder cwd/, with HOME at the empty home/,
-  // the variables of environment set too, and its output in player.log.
+  // Starts the player in the empty folder cwd/, with HOME at the empty home/
+  // (XDG_DATA_HOME empty, so the library is kept in HOME), the variables of
+  // environment set too, and its output in player.log.
   void StartPlayer(const std::vector<std::string>& args,
                    std::vector<std::string> environment = {}) {
     environment.push_back("HOME=" + (root_ / "home").string());
+    environment.push_back("XDG_DATA_HOME=");  // the library's default place, in HOME
     ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string(), environment));
   }
 
@@ -161,9 +163,15 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
   EXPECT_EQ(keys["QUEUE_LEN"], "1");
   EXPECT_EQ(keys["QUEUE0"], "1");
   EXPECT_EQ(keys["COMMAND_NUM"], "22");
-  // The player itself wrote nothing: not in its folder, not in HOME.
+  // The player itself wrote nothing in its folder, and in HOME only its
+  // library (the folder given is a library folder), closed whole.
   EXPECT_TRUE(IsEmptyFolder(root_ / "cwd"));
-  EXPECT_TRUE(IsEmptyFolder(root_ / "home"));
+  std::vector<std::string> in_home;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_ / "home")) {
+    if (entry.is_directory()) continue;
+    in_home.push_back(fs::relative(entry.path(), root_ / "home").string());
+  }
+  EXPECT_EQ(in_home, std::vector<std::string>{".local/share/quelvar-player/library.db"});
 }
 
 // The player's resident memory now and at its peak, in kB, from /proc.

@@ -45,6 +45,12 @@ int ParseArguments(int argc, const char* const* argv, const PluginPlaces& defaul
       out->plugins = {argv[++i], ""};
     } else if (arg.rfind("--plugins=", 0) == 0) {
       out->plugins = {arg.substr(std::strlen("--plugins=")), ""};
+    } else if (arg == "--library") {
+      if (i + 1 >= argc) return UsageError("--library needs a file");
+      out->library_file = argv[++i];
+    } else if (arg.rfind("--library=", 0) == 0) {
+      out->library_file = arg.substr(std::strlen("--library="));
+      if (out->library_file.empty()) return UsageError("--library needs a file");
     } else if (arg == "--output" || arg.rfind("--output=", 0) == 0) {
       if (arg == "--output" && i + 1 >= argc) {
         return UsageError("--output needs auto, null or wav:FILE");
@@ -65,7 +71,8 @@ int ParseArguments(int argc, const char* const* argv, const PluginPlaces& defaul
 
 void PrintHelp(const PluginPlaces& default_plugins) {
   std::printf(
-      "Usage: %s [--output OUT] [--plugins DIR] [--headless] [FILE|FOLDER|PLAYLIST]...\n"
+      "Usage: %s [--output OUT] [--plugins DIR] [--library FILE] [--headless]\n"
+      "       [FILE|FOLDER|PLAYLIST]...\n"
       "\n"
       "A music player that hosts general-purpose plug-ins, such as the Quelvar\n"
       "web remote control (gen_quelvar.so). With a display (DISPLAY) it shows its\n"
@@ -91,9 +98,22 @@ void PrintHelp(const PluginPlaces& default_plugins) {
       "                             track after track; pauses and stops add nothing\n"
       "  --plugins DIR  load the plug-ins of DIR alone, where they are, instead of\n"
       "                 those of the plug-in folders below\n"
+      "  --library FILE keep the music library in FILE instead of\n"
+      "                 $XDG_DATA_HOME/quelvar-player/library.db (XDG_DATA_HOME\n"
+      "                 defaulting to ~/.local/share)\n"
       "  --headless     no window, even when a display is there\n"
       "  -h, --help     show this help and exit\n"
       "  --             the arguments after it are paths, even if they start with '-'\n"
+      "\n"
+      "The library: every FOLDER given is also a library folder, remembered in the\n"
+      "library's file. Its audio files are indexed with their tags (an SQLite file\n"
+      "with a full-text index of titles, artists, albums and file names) by worker\n"
+      "threads while the player runs; later starts read again only the files whose\n"
+      "size or time changed, and changes under the folders are taken in as they\n"
+      "happen. The file is made when a folder is first given (or --library names\n"
+      "it); without either the player keeps no library. A file that cannot be used\n"
+      "(damaged, locked by another player, a full or read-only disk) is said once\n"
+      "on standard error and the player goes on without a library.\n"
       "\n"
       "Plug-ins: every gen_*.so file directly in a plug-in folder is loaded, in\n"
       "order of file name, through its winampGetGeneralPurposePlugin export. A file\n"
@@ -102,8 +122,9 @@ void PrintHelp(const PluginPlaces& default_plugins) {
       "again. Each plug-in gets the player's main window and its library handle and\n"
       "is then started (init). Each plug-in keeps its settings beside the file it\n"
       "was loaded from (gen_quelvar.dat for Quelvar). The player writes no files of\n"
-      "its own but the WAV file of --output wav:FILE and the links below (GStreamer\n"
-      "keeps its registry cache, usually in ~/.cache/gstreamer-1.0).\n"
+      "its own but the library's file (with the -wal and -shm files SQLite keeps\n"
+      "beside it while it is open), the WAV file of --output wav:FILE and the links\n"
+      "below (GStreamer keeps its registry cache, usually in ~/.cache/gstreamer-1.0).\n"
       "\n"
       "Plug-in folders: a player run from the folder it was built or copied into\n"
       "loads the Plugins folder beside it, where it is. An installed player loads\n"

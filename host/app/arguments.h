@@ -19,6 +19,7 @@ struct Arguments {
   PluginPlaces plugins;
   OutputChoice output;
   std::vector<std::string> paths;  // as given, in order
+  std::string library_file;        // --library; empty: the default place
   bool help = false;
   bool headless = false;
 };

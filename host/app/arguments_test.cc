@@ -15,6 +15,7 @@ struct ParseCase {
   OutputChoice::Kind output;
   std::vector<std::string> paths;
   bool headless;
+  std::string library_file = "";
 };
 
 class ParseArgumentsTest : public testing::TestWithParam<ParseCase> {};
@@ -40,6 +41,7 @@ TEST_P(ParseArgumentsTest, GivesTheOptionsAndPathsOrAUsageError) {
   EXPECT_EQ(args.output.kind, c.output);
   EXPECT_EQ(args.paths, c.paths);
   EXPECT_EQ(args.headless, c.headless);
+  EXPECT_EQ(args.library_file, c.library_file);
 }
 
 using Kind = OutputChoice::Kind;
@@ -54,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--output", "wav:/tmp/o.wav"}, -1, "/default", Kind::kWav, {}, false},
         ParseCase{{"--", "--headless", "-x"}, -1, "/default", Kind::kAuto,
                   {"--headless", "-x"}, false},
+        ParseCase{{"--library", "/l.db", "m"}, -1, "/default", Kind::kAuto, {"m"}, false, "/l.db"},
+        ParseCase{{"--library=lib.db"}, -1, "/default", Kind::kAuto, {}, false, "lib.db"},
+        ParseCase{{"--library"}, kExitUsage, "", Kind::kAuto, {}, false},
+        ParseCase{{"--library="}, kExitUsage, "", Kind::kAuto, {}, false},
         ParseCase{{"--plugins"}, kExitUsage, "", Kind::kAuto, {}, false},
         ParseCase{{"--output"}, kExitUsage, "", Kind::kAuto, {}, false},
         ParseCase{{"--output", "loud"}, kExitUsage, "", Kind::kAuto, {}, false},

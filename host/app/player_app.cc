@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/library/library_schema.h"
 #include "host/plugins/plugin_links.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
@@ -71,6 +72,7 @@ bool PlayerApp::Start(const Arguments& args) {
     entries += player_->AddPath(IsUrl(path) ? path : AbsolutePath(path));
   }
   if (!args.paths.empty()) Note(std::to_string(entries) + " entries in the playlist");
+  StartLibrary(args);
 
   if (!args.headless) {
     std::string why;
@@ -81,6 +83,29 @@ bool PlayerApp::Start(const Arguments& args) {
   StartPlugins(args.plugins);
   signals_->Watch(loop_, [this] { Stop(); });
   return true;
+}
+
+// The folders of the command line are library folders; songs and playlist
+// files are not. Without a folder, a library file that exists already (or
+// one --library names) is opened for the folders it remembers.
+void PlayerApp::StartLibrary(const Arguments& args) {
+  std::vector<std::string> folders;
+  for (const std::string& path : args.paths) {
+    if (!IsUrl(path) && platform::StatPath(path.c_str()) == platform::PathKind::kFolder) {
+      folders.push_back(AbsolutePath(path));
+    }
+  }
+  const std::string file = args.library_file.empty() ? DefaultLibraryPath()
+                                                     : AbsolutePath(args.library_file);
+  if (file.empty()) {
+    if (!folders.empty()) Note("no library: neither XDG_DATA_HOME nor HOME is set");
+    return;
+  }
+  if (folders.empty() && args.library_file.empty() && !platform::FileOrFolderExists(file.c_str())) {
+    return;
+  }
+  library_ = std::make_unique<Library>(loop_, file, &Note);
+  library_->Start(std::move(folders));
 }
 
 void PlayerApp::StartPlugins(const PluginPlaces& places) {
@@ -134,9 +159,10 @@ bool PlayerApp::Finish() {
   plugins_.QuitAll();
   desktop_.reset();
   plugins_.UnloadAll();
+  if (library_) library_->Stop();
   // A file can hold a tag worker for minutes (a huge file of no audio): the
   // player does not wait for it.
-  return player_->tag_reads_under_way();
+  return player_->tag_reads_under_way() || (library_ && library_->workers_running());
 }
 
 }  // namespace host::app

@@ -3,7 +3,9 @@
 //
 //   Start   1. the stop signals (before any thread, so all inherit the mask)
 //           2. the output the arguments chose
-//           3. the player, with the paths of the command line in its playlist
+//           3. the player, with the paths of the command line in its playlist,
+//              and the library over the folders among them (its workers
+//              open its file and scan)
 //           4. the window, when a display is there and --headless is not given:
 //              before the plug-ins, so their message boxes show on the
 //              desktop and their hooks sit above the window's watch
@@ -15,7 +17,8 @@
 //           dialog, a menu, a box) cancels it first, so no plug-in quits
 //           under its own dialog
 //   Finish  the plug-ins' quit (they save their settings), in reverse
-//           order; the window; the plug-ins' libraries; then the player
+//           order; the window; the plug-ins' libraries; the music library's
+//           workers; then the player
 //
 // Thread: the one that calls main; it becomes the player's thread.
 #pragma once
@@ -26,6 +29,7 @@
 #include "host/app/arguments.h"
 #include "host/app/stop_signals.h"
 #include "host/desktop/front_end.h"
+#include "host/library/library.h"
 #include "host/player/player.h"
 #include "host/plugins/plugin_loader.h"
 #include "platform/message_loop.h"
@@ -44,20 +48,22 @@ class PlayerApp {
   bool Start(const Arguments& args);
   // Runs until something stops the player. REQUIRES: Start succeeded.
   void Run();
-  // Stops the plug-ins and the window. Returns true when a tag worker is
-  // still reading a file: the program must then end at once (_exit) rather
-  // than tear down what the worker still uses.
+  // Stops the plug-ins, the window and the library. Returns true when a tag
+  // or library worker is still reading a file: the program must then end at
+  // once (_exit) rather than tear down what the worker still uses.
   bool Finish();
 
  private:
   void Stop();
   void StartPlugins(const PluginPlaces& places);
+  void StartLibrary(const Arguments& args);
 
   // Declared in the order they must outlive each other: the loop outlives
   // everything on it, the player outlives the window and the plug-ins.
   platform::MessageLoop loop_;
   std::unique_ptr<StopSignals> signals_;
   std::unique_ptr<Player> player_;
+  std::unique_ptr<Library> library_;
   std::unique_ptr<desktop::FrontEnd> desktop_;
   PluginLoader plugins_;
   bool stopping_ = false;

@@ -3,6 +3,7 @@
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/tstring.h>
 
 #include "host/library/playlist_file.h"
@@ -27,6 +28,18 @@ TrackInfo ReadTags(const std::string& path) {
     info.genre = tag->genre().to8Bit(true);
     info.track = tag->track();
     info.year = tag->year();
+    // The album artist and the disc have no place of their own in TagLib's
+    // common tag; every format names them so in its properties.
+    const TagLib::PropertyMap names = file.file()->properties();
+    const auto album_artist = names.find("ALBUMARTIST");
+    if (album_artist != names.end() && !album_artist->second.isEmpty()) {
+      info.album_artist = album_artist->second.front().to8Bit(true);
+    }
+    const auto disc = names.find("DISCNUMBER");
+    if (disc != names.end() && !disc->second.isEmpty()) {
+      const int number = disc->second.front().toInt();  // "2/3" reads as 2
+      info.disc = number > 0 ? static_cast<unsigned>(number) : 0;
+    }
   }
   // A file in which TagLib found no audio stream (no sample rate) has no
   // length it can tell, even where TagLib reports 0.

@@ -13,7 +13,9 @@ struct TrackInfo {
   std::string album;
   std::string comment;
   std::string genre;
+  std::string album_artist;
   unsigned track = 0;  // 0: none
+  unsigned disc = 0;   // 0: none
   unsigned year = 0;   // 0: none
   int length_ms = -1;  // -1: the reader could not tell
 };

@@ -12,12 +12,29 @@
 // through the note, so the player moves on instead of waiting. A track of
 // unknown length plays to its end as well.
 //
-// Thread: the loop's thread, like every Output.
+// Gapless: a prepared track's URI is handed to the playbin in its
+// about-to-finish signal, which the playbin sends from a streaming thread
+// once the playing track has been read to its end; the playbin then runs
+// one stream into the next with no silence. The stream start that follows
+// on the bus (STREAM_START, read on the loop) is the moment the prepared
+// track really starts, and only then is on_started called and the playing
+// time counted from 0. A preparation dropped after its URI was handed over
+// (a Pause or CancelNext in the last moments of a track) cannot be taken
+// back from the playbin: the playing track then ends at that stream start,
+// with its on_end, and the pipeline is held there. A Seek then opens the
+// playing track anew where asked. A track handed over that cannot be played
+// stops the playbin: the playing track then ends at once, with its on_end,
+// without what the playbin had read ahead of it (seconds, at most).
+//
+// Thread: the loop's thread, like every Output. Only the handover state
+// (handover_mutex_) is shared with the streaming thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "host/output/output.h"
@@ -25,6 +42,7 @@
 
 struct _GstElement;
 struct _GstBus;
+struct _GstMessage;
 
 namespace host {
 
@@ -60,9 +78,29 @@ class GstOutput final : public Output {
   std::int64_t PositionMs() const override;
   // Linear: 255 plays the stream as it is, 128 at about half its amplitude.
   void SetVolume(int volume) override;
+  void PrepareNext(const std::string& path, std::int64_t length_ms, EndCallback on_end,
+                   StartCallback on_started) override;
+  void CancelNext() override;
 
  private:
   enum class State { kStopped, kPlaying, kPaused, kEnded };
+
+  struct Prepared {
+    std::string path;
+    std::int64_t length_ms = -1;
+    EndCallback on_end;
+    StartCallback on_started;
+  };
+  // What the loop does once a message is handled: the callbacks to call,
+  // after everything else, since either may start another track.
+  struct Outcome {
+    StartCallback on_started;
+    EndCallback on_end;
+    TrackEnd how = TrackEnd::kPlayed;
+  };
+
+  // The playbin's about-to-finish, on a streaming thread.
+  static void OnAboutToFinish(_GstElement* playbin, void* self);
 
   GstOutput(platform::MessageLoop& loop, _GstElement* playbin, Note note);
   // Takes the pipeline down to state (READY or NULL) and drops what its bus
@@ -76,6 +114,15 @@ class GstOutput final : public Output {
   std::int64_t LengthMs() const;
   // False when the pipeline cannot seek yet.
   bool SeekNow(std::int64_t position_ms);
+  // Drops the preparation; true when its URI had already been handed over.
+  bool DropNext();
+  // The prepared track becomes the playing one, from its beginning.
+  Outcome TakeNext();
+  Outcome OnStreamStart(_GstMessage* message);
+  Outcome OnError(_GstMessage* message);
+  // Opens the playing track anew at position_ms, after taking the pipeline
+  // down to state (READY or NULL), with nothing prepared; paused if it was.
+  void Reopen(int down_to, std::int64_t position_ms);
 
   platform::MessageLoop& loop_;
   _GstElement* playbin_;
@@ -88,6 +135,25 @@ class GstOutput final : public Output {
   std::int64_t given_length_ms_ = -1;
   std::int64_t pending_seek_ms_ = -1;  // -1: none
   mutable std::int64_t last_position_ms_ = 0;
+  std::optional<Prepared> next_;
+  std::int64_t length_at_drop_ms_ = -1;
+  std::uint64_t generation_ = 0;  // counts Resets: a new track or none
+  // The last track's time told at a stream start; until the pipeline tells
+  // less, the new track is at its beginning. -1: none.
+  mutable std::int64_t stale_position_ms_ = -1;
+  std::int64_t stale_until_ms_ = 0;  // loop clock
+  // The decoder of a handed-over track that could not be played, whose
+  // later errors are nobody's until the next Play or Stop (the playbin
+  // takes the same decoder for a later track).
+  std::string dropped_decoder_;
+  bool started_ = false;          // the playing track's own stream start was read
+  unsigned group_ = 0;            // its group of streams
+
+  std::mutex handover_mutex_;
+  // Guarded by handover_mutex_: the URI about-to-finish may hand over (empty:
+  // none), and whether it did since the last stream start.
+  std::string handover_uri_;
+  std::string handed_over_uri_;
 };
 
 }  // namespace host

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "host/output/output.h"
 #include "platform/message_loop.h"
@@ -31,14 +33,27 @@ class NullOutput final : public Output {
   // Never beyond the track's known length.
   std::int64_t PositionMs() const override;
   void SetVolume(int volume) override { volume_ = volume; }
+  // The prepared track starts the moment the playing one's known length is
+  // reached, from the same loop timer; after a track of unknown length it
+  // never does.
+  void PrepareNext(const std::string& path, std::int64_t length_ms, EndCallback on_end,
+                   StartCallback on_started) override;
+  void CancelNext() override { next_.reset(); }
 
   int volume() const { return volume_; }
 
  private:
   enum class State { kStopped, kPlaying, kPaused };
 
+  struct Prepared {
+    std::int64_t length_ms = -1;
+    EndCallback on_end;
+    StartCallback on_started;
+  };
+
   void ArmEndTimer();
   void CancelEndTimer();
+  void OnEndTimer();
 
   platform::MessageLoop& loop_;
   State state_ = State::kStopped;
@@ -46,6 +61,7 @@ class NullOutput final : public Output {
   std::int64_t played_before_ms_ = 0;  // time played before the last resume
   std::int64_t resumed_at_ms_ = 0;     // loop clock when play last (re)started
   EndCallback on_end_;
+  std::optional<Prepared> next_;
   platform::MessageLoop::TimerId timer_ = 0;
   bool timer_armed_ = false;
   int volume_ = 255;

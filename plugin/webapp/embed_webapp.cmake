@@ -4,7 +4,8 @@
 #
 # index.html holds lines of the form
 #   <!-- include app.css -->
-# each replaced by the named file of SOURCE_DIR, whole. A named file that is
+# each replaced by the named file of SOURCE_DIR, whole (a script without its
+# comment lines). A named file that is
 # missing stops the build, so a page is never shipped with a hole in it.
 cmake_minimum_required(VERSION 3.20)
 
@@ -16,6 +17,11 @@ foreach(marker ${markers})
     message(FATAL_ERROR "index.html includes ${name}, which is not in ${SOURCE_DIR}")
   endif()
   file(READ ${SOURCE_DIR}/${name} part)
+  # A script's comment lines are for its readers here, not for the phone
+  # that downloads the page: they are left out.
+  if(name MATCHES "[.]js$")
+    string(REGEX REPLACE "\n[ ]*//[^\n]*" "" part "\n${part}")
+  endif()
   string(REPLACE "${marker}" "${part}" page "${page}")
 endforeach()
 file(WRITE ${OUT_HTML} "${page}")
@@ -81,11 +87,12 @@ endfunction()
 # The page's inline script and style run because their hashes are named; no
 # other script or style, and nothing from anywhere but the page's own origin,
 # but for images written into the page itself (its empty data: icon, which
-# spares a request for /favicon.ico).
+# spares a request for /favicon.ico, and its icons) and its web manifest,
+# which the page writes as a data: address too.
 inline_hash(page script script_hash)
 inline_hash(page style style_hash)
 set(policy "default-src 'self'; script-src '${script_hash}'; style-src '${style_hash}'")
-string(APPEND policy "; img-src 'self' data:; frame-ancestors 'none'")
+string(APPEND policy "; img-src 'self' data:; manifest-src data:; frame-ancestors 'none'")
 
 # As hexadecimal bytes rather than a string literal: no escaping rules to get
 # right, and any byte of the sources comes through unchanged.

@@ -51,7 +51,7 @@ TEST(WebAppPage, PolicyAllowsThePagesOwnScriptAndStyleAndNothingElse) {
   const std::string expected = "default-src 'self'; script-src '" +
                                PolicyHash(InlineText(page, "script")) + "'; style-src '" +
                                PolicyHash(InlineText(page, "style")) +
-                               "'; img-src 'self' data:; frame-ancestors 'none'";
+                               "'; img-src 'self' data:; manifest-src data:; frame-ancestors 'none'";
   EXPECT_EQ(std::string(WebAppContentPolicy()), expected);
   EXPECT_EQ(page.find("<script", page.find("<script>") + 1), std::string::npos);
   EXPECT_EQ(page.find("<style", page.find("<style>") + 1), std::string::npos);

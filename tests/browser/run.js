@@ -15,7 +15,8 @@ const path = require('path');
 
 const kTestFiles = ['settings_form_test.js', 'basic_login_test.js', 'navigation_test.js',
                     'screenshots_test.js', 'cross_site_test.js', 'rebinding_test.js',
-                    'webapp_test.js', 'webapp_screens_test.js', 'webapp_bench.js'];
+                    'webapp_test.js', 'webapp_access_test.js', 'webapp_screens_test.js', 'webapp_bench.js',
+                    'webapp_slow_link_bench.js'];
 const kDefaultTimeoutMs = 90000;
 
 function parseArguments(argv) {
@@ -56,9 +57,10 @@ async function runOne(test, options, launchChromium, QuelvarPlayer) {
   let failure = null;
   const context = {
     artifacts: options.artifacts,
-    // setup: { settings: { KEY: value }, songs } for QuelvarPlayer.start.
-    async startPlayer(setup) {
-      const player = await QuelvarPlayer.start(options, setup);
+    // setup: { settings: { KEY: value }, songs } for QuelvarPlayer.start;
+    // binaries: other files than the runner's ({ plugin }, say).
+    async startPlayer(setup, binaries = {}) {
+      const player = await QuelvarPlayer.start({ ...options, ...binaries }, setup);
       players.push(player);
       if (!player.shippedStylesheet) {
         console.log(`  note: ${options.stylesheet} is missing; the pages use a fallback stylesheet`);

@@ -1,13 +1,13 @@
 'use strict';
-// The web app with a long playlist at a desktop and a phone width, playing
-// and paused, and a song's menu, the queue, the block list and the login
+// The web app with a long playlist at a desktop and a phone width, light
+// and dark, playing, paused and disconnected, and a song's menu, the queue, the block list and the login
 // form on a phone: the screenshots are kept for a look by eye, and what can
 // be measured is checked (the current song on screen, nothing wider than the
 // screen, touch targets a finger can hit).
 const assert = require('assert/strict');
 const path = require('path');
 const {
-  ask, until, openApp, startLongPlaylist, kAppSongs, kLongSongs, kExtendedFormat,
+  ask, until, openApp, xmlField, startLongPlaylist, kAppSongs, kLongSongs, kExtendedFormat,
 } = require('./lib/app');
 
 const kEntries = 10000;
@@ -15,11 +15,12 @@ const kCurrent = 4321;
 const kMinTouchPx = 44;
 const kMinTextPx = 12;
 
-const kDevices = [
-  { name: 'desktop', options: { viewport: { width: 1280, height: 800 }, colorScheme: 'light' } },
-  { name: 'phone', options: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-                              deviceScaleFactor: 2, colorScheme: 'dark' } },
-];
+const kDesktop = { viewport: { width: 1280, height: 800 } };
+const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+const kDevices = ['light', 'dark'].flatMap((colorScheme) => [
+  { name: `desktop-${colorScheme}`, phone: false, options: { ...kDesktop, colorScheme } },
+  { name: `phone-${colorScheme}`, phone: true, options: { ...kPhone, colorScheme } },
+]);
 
 function measure(page) {
   return page.evaluate(() => {
@@ -50,15 +51,21 @@ async function shoot(ctx, page, name) {
   console.log(`  screenshot: ${file}`);
 }
 
+async function untilPlayerLength(player, entries) {
+  await until(async () => Number(xmlField(await ask(player, '?action=current&info=id'), 'pl_length')) === entries,
+              'the long playlist read again');
+}
+
 const tests = [{
-  name: 'web app screenshots: a 10,000-entry playlist at desktop and phone widths, playing and paused',
-  timeoutMs: 120000,
+  name: 'web app screenshots: a 10,000-entry playlist at desktop and phone widths, light and dark, playing, paused, disconnected',
+  timeoutMs: 200000,
   async run(ctx) {
     const player = await startLongPlaylist(ctx, kEntries, kCurrent);
     const browser = await ctx.browser();
     const problems = [];
     const expected = kLongSongs[kCurrent % kLongSongs.length].title;
     for (const device of kDevices) {
+      await ask(player, `?action=play&pos=${kCurrent}`);
       const { context, page, errors } = await openApp(browser, player, device.options);
       for (const state of ['playing', 'paused']) {
         if (state === 'paused') {
@@ -68,18 +75,22 @@ const tests = [{
         await until(async () => (await measure(page)).currentTitle === expected
                       && !(await page.locator('#list .row.loading:not([hidden])').count()),
                     `${device.name}: the current row drawn`);
-        await until(async () => (await page.locator('#time-elapsed').textContent()) !== '0:00', 'the clock');
+        await until(async () => (await page.locator('#elapsed-text').textContent()) !== '0:00', 'the clock');
         await shoot(ctx, page, `${device.name}-${state}`);
         const look = await measure(page);
         const what = `${device.name}, ${state}`;
         if (!look.currentShown) problems.push(`${what}: the current song is not on screen`);
         if (look.overflow > 0) problems.push(`${what}: ${look.overflow} px wider than the screen`);
         if (look.smallestText < kMinTextPx) problems.push(`${what}: text of ${look.smallestText} px`);
-        if (device.name === 'phone' && look.small.length > 0) {
+        if (device.phone && look.small.length > 0) {
           problems.push(`${what}: touch targets under ${kMinTouchPx} px: ${look.small.join(', ')}`);
         }
       }
-      await ask(player, '?action=pause');
+      await player.stop();
+      await page.getByRole('button', { name: 'Reconnect now' }).waitFor();
+      await shoot(ctx, page, `${device.name}-disconnected`);
+      await player.restart();
+      await untilPlayerLength(player, kEntries);
       assert.deepEqual(errors, [], `${device.name}: errors on the page`);
       await context.close();
     }

@@ -50,7 +50,7 @@ const tests = [{
     const policy = response.headers()['content-security-policy'];
     assert.match(policy, new RegExp("^default-src 'self'; script-src 'sha256-[A-Za-z0-9+/]{43}='; "
                                     + "style-src 'sha256-[A-Za-z0-9+/]{43}='; img-src 'self' data:; "
-                                    + "frame-ancestors 'none'$"));
+                                    + "manifest-src data:; frame-ancestors 'none'$"));
     assert.equal(response.headers()['x-content-type-options'], 'nosniff');
     const body = await response.body();
     assert.equal(Number(response.headers()['content-length']), body.length, 'Content-Length');
@@ -82,10 +82,10 @@ const tests = [{
     assert.equal(await page.locator('#now-title').textContent(), kAppSongs[2].title);
 
     // The clock moves by itself, with no reload.
-    const first = await page.locator('#time-elapsed').textContent();
-    await until(async () => (await page.locator('#time-elapsed').textContent()) > first,
+    const first = await page.locator('#elapsed-text').textContent();
+    await until(async () => (await page.locator('#elapsed-text').textContent()) > first,
                 `elapsed time past ${first}`);
-    assert.equal(await page.locator('#time-total').textContent(), '5:00');
+    assert.equal(await page.locator('#total-text').textContent(), '5:00');
     await songButton(page, kAppSongs[0].title).click();
     await until(async () => (await page.locator('#now-extra').textContent()) === '1939 · Test Signal',
                 'the first song\'s year and genre under its name');

@@ -5,11 +5,22 @@
 
 const kLoginRequired = 'Log In Is Required Prior to Requests';
 const kPositionInvalid = 'Position Parameter Is Invalid';
+// What a player says of a command it does not have (one older than the
+// command): the app then does without it.
+const kInvalidCommand = 'Request Command Is Invalid';
 
 class LoginRequiredError extends Error {
   constructor() {
     super(kLoginRequired);
     this.name = 'LoginRequiredError';
+  }
+}
+
+// The player could not be reached at all (stopped, or the network gone).
+class UnreachableError extends Error {
+  constructor() {
+    super('The player cannot be reached.');
+    this.name = 'UnreachableError';
   }
 }
 
@@ -62,6 +73,7 @@ function parseAnswer(text, httpStatus) {
   }
   const length = Number.parseInt(value('pl_length'), 10);
   return {
+    now: parseNowPlaying(doc),
     httpStatus,
     info: value('info'),
     status: value('status') || 'stop',
@@ -70,6 +82,36 @@ function parseAnswer(text, httpStatus) {
     repeat: value('repeat') === '1',
     length: Number.isNaN(length) ? 0 : length,
     songs,
+  };
+}
+
+// The now-playing state of a status answer (its state element and those
+// beside it), or null for any other answer.
+function parseNowPlaying(doc) {
+  const state = doc.getElementsByTagName('state')[0];
+  if (!state || !state.parentNode) return null;
+  const text = (name) => {
+    const element = childNamed(state.parentNode, name);
+    return element ? element.textContent : null;
+  };
+  const number = (name) => {
+    const parsed = Number.parseInt(text(name), 10);
+    return Number.isNaN(parsed) ? null : parsed;
+  };
+  return {
+    state: text('state'),
+    position: number('position'),
+    elapsedMs: number('elapsed_ms'),
+    lengthMs: number('length_ms'),
+    volume: number('volume'),
+    muted: text('muted') === '1',
+    shuffle: text('shuffle') === '1',
+    repeat: text('repeat') === '1',
+    playlistLength: number('pl_length'),
+    generation: text('pl_generation'),
+    queueLength: number('queue_length'),
+    blockLength: number('block_length'),
+    art: text('art'),
   };
 }
 
@@ -94,7 +136,7 @@ function loadPathParameter(path) {
 
 // The commands that only read. The others change the player, and their
 // answers are what the user waits to see.
-const kReadOnly = new Set(['current', 'playlist', 'show_queue', 'show_block']);
+const kReadOnly = new Set(['current', 'status', 'art', 'playlist', 'show_queue', 'show_block']);
 
 class Api {
   constructor() {
@@ -129,7 +171,7 @@ class Api {
   // order given, each text already fit for the query. options.info picks
   // the song fields, options.auth a Basic token. Throws LoginRequiredError
   // when the player wants a login first, and an Error when it cannot be
-  // reached or answers something else than XML.
+  // reached (an UnreachableError) or answers something else than XML.
   async send(action, params = {}, { info, auth } = {}) {
     let url = `/?action=${action}`;
     for (const [name, text] of Object.entries(params)) url += `&${name}=${text}`;
@@ -143,12 +185,14 @@ class Api {
     const reads = kReadOnly.has(action);
     if (!reads) this.lastChangeSent = order;
     let response;
+    let text;
     try {
       response = await fetch(url, init);
+      text = await response.text();
     } catch {
-      throw new Error('The player cannot be reached.');
+      throw new UnreachableError();
     }
-    const answer = parseAnswer(await response.text(), response.status);
+    const answer = parseAnswer(text, response.status);
     answer.fresh = this.isFresh(order, reads);
     if (answer.fresh) {
       for (const listener of this.listeners) listener(answer);

@@ -1,6 +1,7 @@
-// The views beside the playlist: the tabs that choose one on a phone, the
-// song queue and the block list with their remove buttons, the load form,
-// and the menu of one song.
+// The views beside the playlist: the tabs that choose one on a phone (the
+// arrow keys go along them), the song queue and the block list with their
+// remove buttons, the load form, the menu of one song, and the question
+// before the playlist is cleared.
 
 function makeElement(tag, className, text) {
   const element = document.createElement(tag);
@@ -40,9 +41,23 @@ class Panels {
   constructor(app) {
     this.app = app;
     this.menuPosition = -1;
-    for (const tab of document.querySelectorAll('[role="tab"]')) {
+    const tabs = [...document.querySelectorAll('[role="tab"]')];
+    for (const tab of tabs) {
       tab.addEventListener('click', () => this.showTab(tab.dataset.tab));
+      tab.addEventListener('keydown', (event) => {
+        const at = tabs.indexOf(tab);
+        const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: tabs.length - 1 }[event.key];
+        if (to === undefined) return;
+        event.preventDefault();
+        const next = tabs[(to + tabs.length) % tabs.length];
+        this.showTab(next.dataset.tab);
+        next.focus();
+      });
     }
+    $('queue-list').addEventListener('keydown', (event) => this.queueKey(event));
+    attachDrag($('queue-list'), '.grip', (element) => element.closest('.small-item'),
+      (item) => [...$('queue-list').children].indexOf(item),
+      (from, to) => this.app.reorder.moveQueue(from, Math.min(to, $('queue-list').children.length - 1)));
     $('load-form').addEventListener('submit', (event) => {
       event.preventDefault();
       this.load(event.submitter ? event.submitter.value : 'song');
@@ -60,8 +75,10 @@ class Panels {
 
   showTab(name) {
     $('app').dataset.tab = name;
+    // One tab stop for the tabs: the chosen one.
     for (const tab of document.querySelectorAll('[role="tab"]')) {
       tab.setAttribute('aria-selected', String(tab.dataset.tab === name));
+      tab.tabIndex = tab.dataset.tab === name ? 0 : -1;
     }
     if (name === 'queue' || name === 'block') this.refresh();
     if (name === 'playlist') this.app.list.schedule();
@@ -80,15 +97,26 @@ class Panels {
       showRefusal(list, $('queue-count'), answer.info);
       return;
     }
-    const items = answer.songs.map((fields) => {
+    const queued = new Map();
+    const items = answer.songs.map((fields, k) => {
       const entry = makeEntry(fields, -1);
-      return smallListItem(entry, `#${entry.position + 1}`, 'Remove', `Remove from the queue: ${entry.title}`,
+      if (!queued.has(entry.position)) queued.set(entry.position, k + 1);
+      const item = smallListItem(entry, `#${entry.position + 1}`, 'Remove', `Remove from the queue: ${entry.title}`,
         async () => {
           await this.app.command('remove_queue', { id: entry.position });
           await this.refreshQueue();
         });
+      if (this.app.reorder.command !== false && this.app.link.statusCommand === true) {
+        const grip = makeElement('button', 'grip');
+        grip.type = 'button';
+        grip.innerHTML = kGripIcon;
+        grip.setAttribute('aria-label', `Move in the queue: ${entry.title} (Alt with an arrow key)`);
+        item.prepend(grip);
+      }
+      return item;
     });
     list.replaceChildren(...items);
+    this.app.setMarks(queued, null);
     if (items.length === 0) list.append(makeElement('li', 'empty', 'Nothing queued. A song\u2019s menu can queue it.'));
     $('queue-count').textContent = items.length ? String(items.length) : '';
   }
@@ -106,14 +134,17 @@ class Panels {
       showRefusal(list, $('block-count'), shown.info || names.info);
       return;
     }
+    const entries = [];
     const items = names.songs.map((named, k) => {
       const filename = named.song_filename;
       const entry = makeEntry({ ...shown.songs[k], song_filename: filename }, -1);
+      entries.push(entry);
       return smallListItem(entry, baseName(filename), 'Unblock', `Unblock: ${entry.title}`,
         () => this.unblockFile(filename, entry.title));
     });
     list.replaceChildren(...items);
     if (items.length === 0) list.append(makeElement('li', 'empty', 'Nothing blocked.'));
+    this.app.setMarks(null, entries);
     $('block-count').textContent = items.length ? String(items.length) : '';
   }
 
@@ -135,7 +166,7 @@ class Panels {
     const parameter = loadPathParameter(path);
     const answer = await this.app.command('load', { filename: parameter, type });
     if (!answer) return;
-    result.textContent = answer.info || '';
+    result.textContent = friendlyText(answer.info);
     if (/Loaded/.test(answer.info || '')) this.app.model.reset();
   }
 
@@ -146,6 +177,10 @@ class Panels {
     this.menuPosition = position;
     this.menuButton = button;
     $('menu-title').textContent = entry ? entry.title : `Entry ${position + 1}`;
+    // Block or Unblock, as the song is.
+    const blocked = this.app.isBlocked(position);
+    menu.querySelector('[data-do="block"]').hidden = blocked;
+    menu.querySelector('[data-do="unblock"]').hidden = !blocked;
     menu.hidden = false;
     const box = button.getBoundingClientRect();
     const width = menu.offsetWidth;
@@ -168,7 +203,7 @@ class Panels {
   }
 
   menuKey(event) {
-    const items = [...$('menu').querySelectorAll('[role="menuitem"]')];
+    const items = [...$('menu').querySelectorAll('[role="menuitem"]:not([hidden])')];
     const at = items.indexOf(document.activeElement);
     if (event.key === 'Escape') {
       this.closeMenu();
@@ -202,6 +237,54 @@ class Panels {
     } else if (what === 'unblock') {
       await this.app.command('remove_block', { id: position });
       await this.refreshBlock();
+    } else if (what === 'remove') {
+      const answer = await this.app.command('remove', { pos: position }, { quiet: true });
+      if (answer) {
+        this.app.toast(answer.info && !/removed/.test(answer.info) ? friendlyText(answer.info)
+          : `Removed: ${title}`);
+        this.app.model.reset();
+        await this.refresh();
+      }
     }
+  }
+
+  // Alt with up or down moves a queued song; up and down alone go along
+  // the queue.
+  queueKey(event) {
+    const item = event.target.closest('.small-item');
+    if (!item || !['ArrowUp', 'ArrowDown'].includes(event.key)) return;
+    const items = [...$('queue-list').children];
+    const at = items.indexOf(item);
+    const to = at + (event.key === 'ArrowUp' ? -1 : 1);
+    event.preventDefault();
+    if (to < 0 || to >= items.length) return;
+    if (!event.altKey) {
+      items[to].querySelector('button:last-child').focus();
+      return;
+    }
+    this.app.reorder.moveQueue(at, to).then((moved) => {
+      const again = $('queue-list').children[to];
+      if (moved && again) again.querySelector('button:last-child').focus();
+    });
+  }
+
+  // Clears the playlist once its user has said yes.
+  confirmClear() {
+    const dialog = $('confirm');
+    const length = this.app.model.length;
+    $('confirm-text').textContent = `Clear the playlist? Its ${length.toLocaleString()} `
+      + `${length === 1 ? 'song goes' : 'songs go'}, and this cannot be undone.`;
+    dialog.returnValue = '';
+    dialog.addEventListener('close', async () => {
+      if (dialog.returnValue !== 'ok') return;
+      const answer = await this.app.command('clear_playlist', {}, { quiet: true });
+      if (answer) {
+        this.app.toast(friendlyText(answer.info) || 'Playlist cleared');
+        this.app.model.reset(0);
+        await this.refresh();
+      }
+    }, { once: true });
+    dialog.showModal();
+    $('confirm').querySelector('button[value="cancel"]').focus();
   }
 }

@@ -4,7 +4,10 @@
 // change of the playlist's length (from any answer) or an edit made here
 // drops every page, so nothing stale is shown.
 
-const kPageSize = 300;
+// A page of 100 rows is about 20 kB of XML: on a slow link (400 kbit/s) it
+// comes in under half a second, where one of 300 took well over a second
+// and held back the rows on screen.
+const kPageSize = 100;
 const kPagesInFlight = 2;
 // How long a playlist the player refused to list waits before it is asked
 // for again (its command may be turned back on).
@@ -43,6 +46,12 @@ function makeEntry(fields, position) {
   return entry;
 }
 
+// What tells a song from another where its file name is not known: its
+// title, artist and album.
+function songKey(entry) {
+  return [entry.title, entry.artist, entry.album].join('\n');
+}
+
 // Whether two entries may be one song: every field that both answers
 // carried (the position aside) is the same. The poll and the pages may ask
 // for different fields, so only those they share can tell.
@@ -66,6 +75,9 @@ class PlaylistModel {
     // Set from the first page: true when the extended format names none of
     // the fields a row is known by, so the basic fields are fetched too.
     this.withBasic = undefined;
+    // Nothing is fetched until the first state is known: the list would
+    // ask for its top while the current song is elsewhere.
+    this.held = true;
     this.onPage = () => {};
     this.onReset = () => {};
   }
@@ -129,7 +141,14 @@ class PlaylistModel {
     return -1;
   }
 
+  // The first state is known (or could not be had): fetching may start.
+  release() {
+    this.held = false;
+    this.pump();
+  }
+
   pump() {
+    if (this.held) return;
     while (this.inFlight.size < kPagesInFlight) {
       const page = this.nextPageToFetch();
       if (page < 0) return;

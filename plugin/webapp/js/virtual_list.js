@@ -18,6 +18,7 @@ class VirtualList {
     this.fill = fill;
     this.makeRow = makeRow;
     this.rows = [];
+    this.visible = [0, -1];   // the indexes on screen at the last drawing
     this.rowHeight = 56;
     this.scheduled = false;
     this.lastUserScroll = -Infinity;
@@ -61,6 +62,7 @@ class VirtualList {
     const from = Math.max(0, first - kOverscanRows);
     const to = Math.min(count - 1, last + kOverscanRows);
     const needed = Math.max(0, to - from + 1);
+    this.visible = [first, last];
     while (this.rows.length < needed) {
       const row = this.makeRow();
       this.spacer.appendChild(row);
@@ -75,12 +77,18 @@ class VirtualList {
       const index = from + k;
       const position = this.source.positionAt(index);
       row.hidden = false;
+      row.dataset.index = String(index);
       row.style.transform = `translateY(${index * this.rowHeight}px)`;
       this.fill(row, this.source.entry(position), position);
     }
     if (count > 0 && last >= first) {
       this.source.want(this.source.positionAt(from), this.source.positionAt(to));
     }
+  }
+
+  // The row element drawn for index, or null when it is not drawn.
+  rowAt(index) {
+    return this.rows.find((row) => !row.hidden && Number(row.dataset.index) === index) || null;
   }
 
   // True when the user scrolled the list within the last ms milliseconds.

@@ -132,11 +132,12 @@ function shownTitles(page) {
 
 // A player whose playlist is entries long, the long songs over and over,
 // playing position, with the song lengths in the extended format.
-async function startLongPlaylist(ctx, entries, position) {
+// binaries: as ctx.startPlayer takes them.
+async function startLongPlaylist(ctx, entries, position, binaries = {}) {
   const player = await ctx.startPlayer({
     songs: kLongSongs, entries,
     settings: { EXTENDED_FORMAT: '$playlist_id$$song_artist$$song_title$$song_album$$song_length$' },
-  });
+  }, binaries);
   await untilPlayer(player, { length: entries }, 'the long playlist read');
   await ask(player, `?action=play&pos=${position}`);
   return player;

@@ -145,7 +145,15 @@ class QuelvarPlayer {
     for (const [key, value] of Object.entries(settings)) lines.push(`${key}=${value}`);
     fs.writeFileSync(this.settingsFile, lines.join('\n') + '\n');
 
-    const log = fs.openSync(this.playerLog, 'w');
+    this.start = start;
+    await this.launch();
+  }
+
+  // Starts the player of this folder on its port; resolves once it listens.
+  async launch() {
+    const player = path.join(this.root, 'quelvar-player');
+    const start = this.start;
+    const log = fs.openSync(this.playerLog, 'a');
     this.exited = null;
     // Silent: the pages are under test, not the sound, and a test run must
     // not play out loud.
@@ -172,6 +180,13 @@ class QuelvarPlayer {
       }
       await sleep(kPollMs);
     }
+  }
+
+  // Stops the player (SIGTERM) and starts it again in the same folder, on
+  // the same port, with the settings it saved.
+  async restart() {
+    await this.stop();
+    await this.launch();
   }
 
   url(query) { return `http://127.0.0.1:${this.port}/${query}`; }
