@@ -65,6 +65,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/quelvar-bench.XXXXXX")
 player_pid=""
 nginx_pid=""
 counted_pid=""
+large_pid=""
 
 # Stops a process started here: a polite signal, a grace period, then KILL.
 stop_pid() {
@@ -81,6 +82,7 @@ stop_pid() {
 
 cleanup() {
   stop_pid "$counted_pid" TERM
+  stop_pid "$large_pid" TERM
   stop_pid "$player_pid" TERM
   stop_pid "$nginx_pid" QUIT  # nginx's graceful stop; the master stops its worker
   rm -rf "$tmp"
@@ -235,7 +237,8 @@ cat >"$ndir/nginx.conf" <<EOF
 worker_processes 1;
 pid $ndir/nginx.pid;
 error_log $ndir/logs/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections 8192; }
+worker_rlimit_nofile 16384;
 http {
   access_log off;
   sendfile on;
@@ -370,17 +373,107 @@ run_case() {
 for client in wrk own; do
   # The targets are set for wrk's runs.
   if [[ "$client" == wrk ]]; then
-    message_target=1.0 playlist_target=0.3 many_target="no errors"
+    message_target=1.2 playlist_target=0.6 many_target="no errors"
   else
     message_target="" playlist_target="" many_target="no errors"
   fi
   run_case "$client" "message page, HTML" "$message_query" message.html 1 "$message_target"
   run_case "$client" "message page, HTML" "$message_query" message.html 64 "$message_target"
   run_case "$client" "message page, HTML" "$message_query" message.html 512 "$many_target"
+  [[ "$client" == wrk ]] && run_case "$client" "message page, HTML" "$message_query" message.html 4000 "$many_target"
   run_case "$client" "playlist 10,000, XML" "$playlist_query" playlist.xml 8 "$playlist_target"
 done
 rss_end=$(rss_kb "$player_pid")
 hwm_end=$(awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status")
+
+# --- system calls per answer -----------------------------------------------------
+
+# strace -c on each server (every thread; nginx's worker) while wrk asks for
+# the message page over one connection at a time for a while: the calls
+# counted divided by the answers wrk got, and the calls made most. Slow
+# under strace, but the counts per answer do not depend on the speed.
+readonly traced_seconds=2
+nginx_worker=$(cat "/proc/$nginx_pid/task/$nginx_pid/children" 2>/dev/null | awk '{ print $1 }')
+# Prints "calls-per-answer top-calls" for the server process PID.
+syscalls_per_answer() {
+  local pid=$1 port=$2 path=$3 label=$4 strace_pid answers
+  strace -c -f -qq -o "$tmp/strace.$label" -p "$pid" &
+  strace_pid=$!
+  sleep 0.5
+  answers=$("${client_pin[@]}" wrk -t 1 -c 1 -d "${traced_seconds}s" -H 'Connection: close' \
+    "http://127.0.0.1:$port$path" | awk '/ requests in / { print $1 }')
+  kill -INT "$strace_pid" 2>/dev/null || true
+  wait "$strace_pid" 2>/dev/null || true
+  awk -v n="${answers:-0}" '
+    $1 ~ /^[0-9.]+$/ && NF >= 5 { name = $NF; calls = $4; if (name == "total") total = calls; else c[name] = calls }
+    END {
+      if (n == 0) { print "- -"; exit }
+      top = ""
+      for (k = 0; k < 6; k++) {
+        best = ""; for (name in c) if (best == "" || c[name] > c[best]) best = name
+        if (best == "") break
+        top = top sprintf("%s%s %.2f", (k ? ", " : ""), best, c[best] / n); delete c[best]
+      }
+      printf "%.1f %s\n", total / n, top
+    }' "$tmp/strace.$label"
+}
+syscalls_ours=$(syscalls_per_answer "$player_pid" "$player_port" "$message_query" ours)
+syscalls_nginx="- -"
+[[ -n "$nginx_worker" ]] && syscalls_nginx=$(syscalls_per_answer "$nginx_worker" "$nginx_port" /message.html nginx)
+
+# --- 100,000 entries ------------------------------------------------------------------
+
+# A third player with ten times the playlist (the same four files under
+# 100,000 names), its whole XML playlist page asked one connection at a
+# time against the first player's 10,000-entry one in the same run, rounds
+# taking turns; and its peak resident memory while answering (the peak
+# counter reset once the page has been built a first time) beside the
+# memory it rests at and the page's size.
+readonly kLargeEntries=100000
+perl -e '
+  my ($dir, $n) = @ARGV;
+  my @src = ("a.flac", "b.ogg", "c.flac", "d.ogg");
+  open(my $m3u, ">", "$dir/large.m3u") or die "$dir/large.m3u: $!";
+  print $m3u "#EXTM3U\n";
+  for my $i (0 .. $n - 1) {
+    my $src = $src[$i % 4];
+    my ($ext) = $src =~ /(\.\w+)$/;
+    my $name = sprintf("links/%06d Large Song%s", $i, $ext);
+    symlink("../src/$src", "$dir/$name") or die "$name: $!";
+    print $m3u "$name\n";
+  }' "$music" "$kLargeEntries"
+large_port=$(free_port)
+while ((large_port == player_port || large_port == nginx_port)); do large_port=$(free_port); done
+ldir="$tmp/large"
+cp -r "$pdir" "$ldir"
+printf '[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=%d\n' "$large_port" >"$ldir/Plugins/gen_quelvar.dat"
+"${server_pin[@]}" "$ldir/quelvar-player" --headless --output null "$music/large.m3u" >"$tmp/large.log" 2>&1 &
+large_pid=$!
+large="http://127.0.0.1:$large_port"
+wait_for "$large/?action=nosuch" 120 "$large_pid" "$tmp/large.log" || die "the 100,000-entry player did not answer"
+for _ in $(seq 240); do
+  curl -s -o "$tmp/large.xml" "$large$playlist_query"
+  grep -q '<song_artist></song_artist>' "$tmp/large.xml" || break
+  sleep 0.5
+done
+! grep -q '<song_artist></song_artist>' "$tmp/large.xml" || die "the 100,000-entry player did not read every file's tags in 120 s"
+large_songs=$(grep -c '<song>' "$tmp/large.xml" || true)
+((large_songs == kLargeEntries)) || die "the large playlist page lists $large_songs songs, not $kLargeEntries"
+large_bytes=$(stat -c %s "$tmp/large.xml")
+curl -s -o /dev/null "$large$playlist_query"
+large_rest=$(rss_kb "$large_pid")
+echo 5 >"/proc/$large_pid/clear_refs" 2>/dev/null || true
+small_runs="" large_runs=""
+for _ in $(seq "$rounds"); do
+  small_runs+="$(measure own "$player_port" "$playlist_query" 1)"$'\n'
+  large_runs+="$(measure own "$large_port" "$playlist_query" 1)"$'\n'
+done
+large_peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$large_pid/status")
+read -r -a small_m <<<"$(medians <<<"$small_runs")"
+read -r -a large_m <<<"$(medians <<<"$large_runs")"
+large_cost=$(ratio "${small_m[0]}" "${large_m[0]}")
+large_verdict=$(awk -v q="$large_cost" 'BEGIN { print (q != "-" && q + 0 <= 10 ? "met" : "MISSED") " (<= 10)" }')
+stop_pid "$large_pid" TERM
 
 # --- clients that never read -------------------------------------------------------
 
@@ -521,6 +614,17 @@ memory ${rss_before_stall} kB before, at most ${rss_stall_max} kB while they hel
 
 Instructions on the player's thread (callgrind, one player under valgrind, counted per answer
 over $counted_pages playlist pages once its tags were read): ${instructions_per_song} per song for the $kEntries-entry
-XML page with basic fields (target <= 1100); ${instructions_per_message} per answer for GET $message_query
-(the median of $counted_messages message pages asked one after another with wrk's headers).
+XML page with basic fields (target <= 700); ${instructions_per_message} per answer for GET $message_query
+(the median of $counted_messages message pages asked one after another with wrk's headers; target <= 8000).
+
+System calls per answer (strace -c on the serving process, wrk over one connection with
+Connection: close, ${traced_seconds} s each), the message page:
+  ours   ${syscalls_ours%% *} per answer; most: ${syscalls_ours#* }
+  nginx  ${syscalls_nginx%% *} per answer; most: ${syscalls_nginx#* }
+
+$kLargeEntries entries: the whole XML playlist page ($large_bytes B) one connection at a time,
+${large_m[0]} answers/s against ${small_m[0]}/s for the $kEntries-entry page in the same run: it costs
+${large_cost}x the $kEntries-entry page, $large_verdict. Resident memory of that player ${large_rest} kB at
+rest (after its first page), peak ${large_peak} kB while answering: $((large_peak - large_rest)) kB above rest, against
+a page of $((large_bytes / 1024)) kB.
 EOF

@@ -103,8 +103,8 @@ class PlayerClient {
   HWND window() const { return player_; }
 
   // The operation with its argument, as it is sent; the typed calls below
-  // are made of it. Inline: a page without the fast way of PlayerQuestions
-  // asks through it for every field of every song.
+  // are made of it. Inline: a page of a player without
+  // IPC_GET_ENTRY_FIELDS asks through it for every field of every song.
   LRESULT Op(LPARAM operation, WPARAM argument = 0) const {
     return platform::SendMessage(player_, WM_USER, argument, operation);
   }

@@ -77,6 +77,11 @@ constexpr LRESULT IPC_SEEK_NOT_SEEKABLE = 4;  // the playing stream cannot seek
 // The now-playing operations (version 3). 3010-3019: pictures.
 constexpr LPARAM IPC_GET_ART = 3010;  // wParam artInfoStruct*; kArt... below
 
+// Version 4: the fields of a run of playlist entries in one operation;
+// wParam entryFieldsBlock*. 1 when answered; 0 from a player that does not
+// know it, which then has touched nothing (ask the four questions per entry).
+constexpr LPARAM IPC_GET_ENTRY_FIELDS = 3020;
+
 constexpr WPARAM IPC_GETWND_PE = 1;
 constexpr int IPC_SETVOLUME_QUERY = -666;
 
@@ -121,6 +126,46 @@ struct extendedFileInfoStruct {
   const char* metadata;
   char* ret;
   std::size_t retlen;
+};
+
+// IPC_GET_ENTRY_FIELDS: which fields of each entry the player fills, as
+// bits of entryFieldsBlock::fields. The texts are filled as
+// IPC_GET_EXTENDED_FILE_INFO with retlen kEntryTextCapacity writes the
+// field of the same name, the length as IPC_GET_BASIC_FILE_INFO gives it.
+enum EntryText : unsigned {
+  ENTRY_TEXT_ARTIST,
+  ENTRY_TEXT_TITLE,
+  ENTRY_TEXT_ALBUM,
+  ENTRY_TEXT_TRACK,
+  ENTRY_TEXT_YEAR,
+  ENTRY_TEXT_COMMENT,
+  ENTRY_TEXT_GENRE,
+  ENTRY_TEXT_COUNT
+};
+constexpr unsigned EntryTextBit(EntryText text) { return 1u << text; }
+constexpr unsigned ENTRY_FIELD_LENGTH = 1u << ENTRY_TEXT_COUNT;
+constexpr std::size_t kEntryTextCapacity = 255;
+
+// One entry's answer. filename is IPC_GETPLAYLISTFILE's text for the entry
+// (the player's, valid until the playlist changes); text[i] holds
+// ENTRY_TEXT i and length the length in seconds (-1 unknown), each only when
+// asked for; what was not asked for is left as it was.
+struct entryFieldsRecord {
+  const char* filename;
+  int length;
+  char text[ENTRY_TEXT_COUNT][kEntryTextCapacity];
+};
+
+// The question and its answer: the player fills records[0..filled) for the
+// entries first, first + 1, ..., stopping at count or at the playlist's end
+// (filled 0 when first lies outside the playlist or count is not positive).
+// The records belong to the asker.
+struct entryFieldsBlock {
+  int first;
+  int count;
+  unsigned fields;  // EntryTextBit(...) and ENTRY_FIELD_LENGTH
+  entryFieldsRecord* records;
+  int filled;  // set by the player
 };
 
 // IPC_GET_BASIC_FILE_INFO: the player fills length in seconds, -1 when the

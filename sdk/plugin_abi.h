@@ -25,11 +25,15 @@
 //      IPC_MOVEPLAYLISTENTRY, an entry moved to another position;
 //      IPC_GET_ART, an entry's picture read on the player's workers, and
 //      kChangedArt in the notice.
+//   4  IPC_GET_ENTRY_FIELDS (3020): the tags and lengths of a run of
+//      playlist entries in one operation, for pages that list many. A
+//      plug-in asks it first and falls back on the questions of version 1
+//      when the player answers 0. Numbers 3021-3029 are kept for what
+//      else rows of the playlist need.
 //   5  What comes next, IPC_GET_NEXT_ENTRY: the entry that would
 //      play after the playing track, asked ahead of its end and answered
 //      without side effects, by a plug-in's hook where it takes over the
 //      track advance, else by the player.
-//
 //   6  (this one) The library: IPC_LIBRARY_ARTISTS, _ALBUMS, _TRACKS, _FOLDER and
 //      _SEARCH answer rows through a callback of the asker's, and
 //      IPC_LIBRARY_ADD appends a track by its library id and answers its

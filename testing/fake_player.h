@@ -79,6 +79,10 @@ class FakePlayer {
   bool seekable = true;
   // IPC_GETPLAYLISTGENERATION: bumped by every change of the entries.
   std::uint64_t generation = 0;
+  // Whether the main window answers IPC_GET_ENTRY_FIELDS, each record filled
+  // by the rules of the single questions (an absent tag the empty text, an
+  // untold length -1); off, it is a player of the original operations only.
+  bool answers_entry_fields = false;
   // Songs added by copy-data stop at this many entries.
   std::size_t max_playlist = std::numeric_limits<std::size_t>::max();
 
@@ -212,6 +216,33 @@ class FakePlayer {
     return 1;
   }
 
+  LRESULT EntryFields(entryFieldsBlock* block) {
+    if (block == nullptr || block->records == nullptr) {
+      Violation("entry fields block incomplete", 0);
+      return 0;
+    }
+    static constexpr const char* kNames[ENTRY_TEXT_COUNT] = {"artist", "title",   "album", "track",
+                                                             "year",   "comment", "genre"};
+    block->filled = 0;
+    for (int i = 0; i < block->count && InPlaylist(block->first + i); ++i) {
+      const Song& song = playlist[static_cast<std::size_t>(block->first + i)];
+      entryFieldsRecord& record = block->records[i];
+      record.filename = song.file.c_str();
+      for (unsigned text = 0; text < ENTRY_TEXT_COUNT; ++text) {
+        if ((block->fields & (1u << text)) == 0) continue;
+        auto tag = song.tags.find(kNames[text]);
+        const std::string_view value = tag == song.tags.end() ? std::string_view() : tag->second;
+        const std::size_t n = std::min(value.size(), kEntryTextCapacity - 1);
+        std::memcpy(record.text[text], value.data(), n);
+        record.text[text][n] = '\0';
+      }
+      if ((block->fields & ENTRY_FIELD_LENGTH) != 0)
+        record.length = song.has_length ? song.length_seconds : -1;
+      block->filled = i + 1;
+    }
+    return 1;
+  }
+
   LRESULT Operation(WPARAM arg, LPARAM op) {
     if (op == IPC_GET_EXTENDED_FILE_INFO) {
       return Tag(reinterpret_cast<extendedFileInfoStruct*>(arg));
@@ -265,6 +296,8 @@ class FakePlayer {
       case IPC_MOVEPLAYLISTENTRY: return Move(reinterpret_cast<const playlistMoveStruct*>(arg));
       case IPC_GET_NEXT_ENTRY: return EntryAfter(static_cast<std::size_t>(arg));
       case IPC_GETWND: return arg == IPC_GETWND_PE ? reinterpret_cast<LRESULT>(editor_) : 0;
+      case IPC_GET_ENTRY_FIELDS:
+        return answers_entry_fields ? EntryFields(reinterpret_cast<entryFieldsBlock*>(arg)) : 0;
       default: return 0;
     }
   }

@@ -39,7 +39,7 @@ check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "host/deskto
 check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "sdk/player_client.h")
 check_case(pass host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "platform/window.h")
 check_case(fail host desktop "${DESKTOP_ALLOWED}" "${SHARED_ROOTS}" "plugin/lists/song_queue.h")
-check_case(pass plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "sdk/player_questions.h")
+check_case(pass plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "sdk/player_client.h")
 check_case(fail plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "host/player/player.h")
 check_case(fail plugin render "${RENDER_ALLOWED}" "${SHARED_ROOTS}" "plugin/server/server.h")
 check_case(pass sdk sdk "" "platform" "platform/window.h")

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/player/entry_fields.h"
 #include "host/player/file_info.h"
 #include "host/player/library_answers.h"
 #include "platform/window.h"
@@ -149,6 +150,9 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
       return AnswerBasicFileInfo(
           *reinterpret_cast<basicFileInfoStruct*>(argument),
           [this](const char* name) -> const TrackInfo& { return core_.TrackOf(name); });
+    case IPC_GET_ENTRY_FIELDS:
+      if (argument == 0) return 0;
+      return AnswerEntryFields(core_, *reinterpret_cast<entryFieldsBlock*>(argument));
     default: return IsLibraryOperation(operation) ? HandleLibrary(operation, argument) : 0;
   }
 }

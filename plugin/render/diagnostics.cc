@@ -18,10 +18,10 @@ const char* StatusWord(LRESULT playing) {
 }  // namespace
 
 PlayerSnapshot ReadPlayerSnapshot(HWND player) {
-  return ReadPlayerSnapshot(sdk::PlayerQuestions(player, nullptr, nullptr));
+  return ReadPlayerSnapshot(sdk::PlayerClient(player));
 }
 
-PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerQuestions& questions) {
+PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerClient& questions) {
   PlayerSnapshot state;
   state.status = StatusWord(questions.Op(IPC_ISPLAYING));
   state.elapsed_ms = static_cast<long>(questions.Op(IPC_GETOUTPUTTIME));

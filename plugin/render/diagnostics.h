@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "sdk/player_questions.h"
+#include "sdk/player_client.h"
 
 class PageBuilder;
 
@@ -21,9 +21,9 @@ struct PlayerSnapshot {
 };
 
 // Asks the player, in this order: playing state, output time, shuffle, repeat,
-// playlist length; through questions (see PlayerQuestions) in the second form.
+// playlist length.
 PlayerSnapshot ReadPlayerSnapshot(HWND player);
-PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerQuestions& questions);
+PlayerSnapshot ReadPlayerSnapshot(const sdk::PlayerClient& questions);
 
 // The elapsed time as the time-format setting shows it: 1 gives whole
 // seconds ("125"); 0, and any other value a hand-edited settings file may

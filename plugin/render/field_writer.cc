@@ -18,6 +18,21 @@ constexpr int kUnknownLength = -1;
 
 bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
 
+// The text of IPC_GET_ENTRY_FIELDS that holds a tag field, else
+// ENTRY_TEXT_COUNT.
+unsigned EntryTextOf(SongField field) {
+  switch (field) {
+    case FIELD_SONG_ARTIST: return ENTRY_TEXT_ARTIST;
+    case FIELD_SONG_TITLE: return ENTRY_TEXT_TITLE;
+    case FIELD_SONG_ALBUM: return ENTRY_TEXT_ALBUM;
+    case FIELD_SONG_TRACK: return ENTRY_TEXT_TRACK;
+    case FIELD_SONG_YEAR: return ENTRY_TEXT_YEAR;
+    case FIELD_SONG_COMMENTS: return ENTRY_TEXT_COMMENT;
+    case FIELD_SONG_GENRE: return ENTRY_TEXT_GENRE;
+    default: return ENTRY_TEXT_COUNT;
+  }
+}
+
 }  // namespace
 
 void WriteSongHeaderRow(PageBuilder& page) {
@@ -56,9 +71,7 @@ char* CopyInBlocks(char* out, const char* text, std::size_t length) {
 }  // namespace
 
 SongWriter::SongWriter(PageBuilder& page)
-    : page_(page),
-      html_(page.is_html()),
-      questions_(page.questions()) {
+    : page_(page), html_(page.is_html()), questions_(page.player()) {
   // "\t\t\t<td id=\"Element\"><p id=\"%s\">%s</p></td>\n" in a row, or
   // "\t\t\t<%s>%s</%s>\n" in a song element, for each field.
   std::string joint = html_ ? "\t\t<tr>\n" : "\t\t<song>\n";
@@ -75,9 +88,16 @@ SongWriter::SongWriter(PageBuilder& page)
     keep_joint(joint);
     fields_.push_back(field);
     metadata_.push_back(SongFieldMetadata(field));
+    entry_text_.push_back(EntryTextOf(field));
+    if (entry_text_.back() != ENTRY_TEXT_COUNT) {
+      entry_fields_ |= EntryTextBit(static_cast<EntryText>(entry_text_.back()));
+    }
     switch (field) {
       case FIELD_PLAYLIST_ID: fixed_room_ += kNumberRoom; break;
-      case FIELD_SONG_LENGTH: fixed_room_ += kLengthRoom; break;
+      case FIELD_SONG_LENGTH:
+        entry_fields_ |= ENTRY_FIELD_LENGTH;
+        fixed_room_ += kLengthRoom;
+        break;
       case FIELD_SONG_FILENAME: ++file_fields_; fixed_room_ += kBlockSlack; break;
       default: fixed_room_ += kFieldValueCapacity * kEscapeGrowth + kBlockSlack; break;
     }
@@ -87,8 +107,52 @@ SongWriter::SongWriter(PageBuilder& page)
   keep_joint(joint);
 }
 
-// Inline in Write: a call per field costs more than most fields.
-[[gnu::always_inline]] inline char* SongWriter::WriteField(char* out, std::size_t index, int position, const char* file) {
+// A song's fields as one question each to the player.
+class SongWriter::AskedFields {
+ public:
+  explicit AskedFields(SongWriter& writer) : writer_(writer) {}
+  int Length(const char* file) const {
+    basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
+    writer_.questions_.Op(IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+    return info.length;
+  }
+  // The tag field fields_[index]; null for a field the player has no name for.
+  const char* Text(std::size_t index, const char* file) {
+    const char* metadata = writer_.metadata_[index];
+    if (metadata == nullptr) return nullptr;
+    // Emptied first, so a tag the player leaves untouched reads as empty
+    // rather than as the previous field's text.
+    writer_.value_[0] = '\0';
+    extendedFileInfoStruct info{file, metadata, writer_.value_, kFieldValueCapacity};
+    writer_.questions_.Op(IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+    return writer_.value_;
+  }
+
+ private:
+  SongWriter& writer_;
+};
+
+// A song's fields from the player's record of them.
+class SongWriter::RecordFields {
+ public:
+  RecordFields(const SongWriter& writer, const entryFieldsRecord& record)
+      : writer_(writer), record_(record) {}
+  int Length(const char*) const { return record_.length; }
+  const char* Text(std::size_t index, const char*) const {
+    const unsigned text = writer_.entry_text_[index];
+    return text == ENTRY_TEXT_COUNT ? nullptr : record_.text[text];
+  }
+
+ private:
+  const SongWriter& writer_;
+  const entryFieldsRecord& record_;
+};
+
+// Inline in WriteSong: a call per field costs more than most fields.
+template <class Source>
+[[gnu::always_inline]] inline char* SongWriter::WriteField(char* out, std::size_t index,
+                                                           int position, const char* file,
+                                                           Source& source) {
   switch (fields_[index]) {
     case FIELD_PLAYLIST_ID:
       return WriteNumber(out, position);
@@ -96,31 +160,25 @@ SongWriter::SongWriter(PageBuilder& page)
       return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, false>(out, file, nullptr)
                    : escape::WriteEscaped<escape::kXmlTextTable, false>(out, file, nullptr);
     case FIELD_SONG_LENGTH: {
-      basicFileInfoStruct info{file, 0, kUnknownLength, nullptr, 0};
-      questions_.Op(IPC_GET_BASIC_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+      const int length = source.Length(file);
       // "%0d:%02d"
-      out = WriteNumber(out, info.length / kSecondsPerMinute);
+      out = WriteNumber(out, length / kSecondsPerMinute);
       *out++ = ':';
-      return WriteNumber(out, info.length % kSecondsPerMinute, 2, '0');
+      return WriteNumber(out, length % kSecondsPerMinute, 2, '0');
     }
     default:
       break;
   }
-  const char* metadata = metadata_[index];
-  if (metadata == nullptr) return out;
-  // Emptied first, so a tag the player leaves untouched reads as empty rather
-  // than as the previous field's text.
-  value_[0] = '\0';
-  extendedFileInfoStruct info{file, metadata, value_, kFieldValueCapacity};
-  questions_.Op(IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
+  const char* value = source.Text(index, file);
+  if (value == nullptr) return out;
   // A careless player that leaves the text unterminated cannot make us read on.
-  const char* end = value_ + kFieldValueCapacity;
-  return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, true>(out, value_, end)
-               : escape::WriteEscaped<escape::kXmlTextTable, true>(out, value_, end);
+  const char* end = value + kFieldValueCapacity;
+  return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, true>(out, value, end)
+               : escape::WriteEscaped<escape::kXmlTextTable, true>(out, value, end);
 }
 
-void SongWriter::Write(int position, const char* file) {
-  if (file == nullptr) return;
+template <class Source>
+void SongWriter::WriteSong(int position, const char* file, Source& source) {
   std::size_t room = fixed_room_;
   if (file_fields_ != 0) room += file_fields_ * kEscapeGrowth * std::strlen(file);
   if (song_.size() < room) song_.resize(room);
@@ -128,9 +186,20 @@ void SongWriter::Write(int position, const char* file) {
   const char* const joints = joint_text_.data();
   char* out = CopyInBlocks(start, joints + joints_[0].first, joints_[0].second);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    out = WriteField(out, i, position, file);
+    out = WriteField(out, i, position, file, source);
     out = CopyInBlocks(out, joints + joints_[i + 1].first, joints_[i + 1].second);
   }
   page_.buffer().append(start, static_cast<std::size_t>(out - start));
 }
 
+void SongWriter::Write(int position, const char* file) {
+  if (file == nullptr) return;
+  AskedFields source(*this);
+  WriteSong(position, file, source);
+}
+
+void SongWriter::Write(int position, const entryFieldsRecord& record) {
+  if (record.filename == nullptr) return;
+  RecordFields source(*this, record);
+  WriteSong(position, record.filename, source);
+}

@@ -62,10 +62,6 @@ PageBuilder::~PageBuilder() {
 
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
 
-sdk::PlayerQuestions PageBuilder::questions() const {
-  return sdk::PlayerQuestions(player(), cache_.hookProc, cache_.playerProc);
-}
-
 void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines) {
   status_ = status;
   extra_lines_ = extra_lines;

@@ -22,7 +22,7 @@
 #include "plugin/render/song_fields.h"
 #include "plugin/render/text_format.h"
 #include "plugin/settings/response_settings.h"
-#include "sdk/player_questions.h"
+#include "sdk/player_client.h"
 
 class PluginState;
 struct PageRequest;
@@ -42,8 +42,12 @@ class PageBuilder {
   // The page is built in the owner's kept answer buffer (RenderCache), so a
   // playlist page of megabytes grows in memory already in use rather than by
   // doubling into fresh pages on every request. A buffer grown past this is
-  // let go instead of kept.
-  static constexpr std::size_t kMaxKeptCapacity = 16 * 1024 * 1024;
+  // let go instead of kept. Room for the 100,000-entry XML playlist page
+  // (about 18 MB, in a buffer grown to 34.5 MB; bench/run.sh, "100,000
+  // entries"): below it, that page's
+  // buffer went back to the system after every answer and was faulted in
+  // page by page again for the next.
+  static constexpr std::size_t kMaxKeptCapacity = 64 * 1024 * 1024;
   // Room before the body for the longest head: the 401 lines, a date, the
   // longest content type, the extra lines of any page (the app's, about 250
   // bytes with its policy's two hashes) and a 20-digit length.
@@ -62,9 +66,8 @@ class PageBuilder {
   bool is_html() const { return format_ == FORMAT_HTML; }
   PluginState& owner() const { return owner_; }
   HWND player() const;
-  // The player's questions for this page (PlayerQuestions, past the hook
-  // while it is over the window).
-  sdk::PlayerQuestions questions() const;
+  // The player, through its window, for this page's questions.
+  sdk::PlayerClient questions() const { return sdk::PlayerClient(player()); }
   // What pages keep between answers, and the route to the player's procedure.
   RenderCache& cache() const { return cache_; }
   // The song fields the request's "&info=" value chooses.

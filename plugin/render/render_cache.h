@@ -6,31 +6,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/types.h"
+#include "plugin/render/response_file_copy.h"
 #include "plugin/render/stylesheet_cache.h"
+#include "sdk/player_operations.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
-  // The response file, kept open between answers, and its path.
-  platform::OverwrittenFile responseFile;
+  // The response file's copy of the last answer, and its path.
+  ResponseFileCopy responseCopy;
   std::string responsePath;
-  // Whether the last copy of an answer could not be written, so that a
-  // file that stays unwritable is told on standard error once, not per answer.
-  bool responseCopyFailing = false;
   // The buffer pages are built in, kept with its capacity from one answer to
   // the next (see PageBuilder); empty while a page is being built.
   std::string answer;
   // The buffer a compressed answer is built in, kept as answer is.
   std::string gzipAnswer;
-  // The plug-in's hook over the player's window and the player's own
-  // procedure under it, while the hook is installed (else null; the server
-  // keeps them): the pages' questions to the player go straight to its
-  // procedure, past a hook that has nothing to add to them.
-  WNDPROC hookProc = nullptr;
-  WNDPROC playerProc = nullptr;
+  // The records the song pages have the player fill (EntryFieldsBatch),
+  // kept so that they are made and zeroed once.
+  std::vector<entryFieldsRecord> entryRecords;
   // The Date text of the last answer and the second (UnixSecondsNow) it was
   // made from: the answers of one second share it.
   std::int64_t dateSecond = 0;

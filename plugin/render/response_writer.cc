@@ -1,8 +1,5 @@
 #include "plugin/render/response_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/file.h"
@@ -87,25 +84,13 @@ void ResponseWriter::Send(std::string_view wire, std::string_view record) {
   // The file is a record of the last answer: the same bytes the client
   // gets, written once the connection has them (and has sent what the
   // socket takes at once), so that the disk is not between a client and its
-  // answer. Overwritten rather than truncated and rewritten: a file cut to
-  // zero is flushed to disk at close, which would make every answer wait for
-  // the disk. A file that cannot be written does not keep the client from
-  // its answer. Nothing put in the file's place (a link to a file elsewhere,
-  // a FIFO) is written through: it is replaced by a fresh file, or, when it
-  // cannot be (a folder), the copy is skipped.
-  RenderCache& cache = cache_;
-  cache.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
+  // answer. A file that cannot be written does not keep the client from its
+  // answer. record: the same bytes as wire, or the answer as it would be
+  // uncompressed.
   answered_ = true;
   if (request_.sink != nullptr) request_.sink->DeliverCopy(wire);
-  if (cache.responseFile.Write(cache.responsePath.c_str(), record)) {
-    cache.responseCopyFailing = false;
-    return;
-  }
-  if (!cache.responseCopyFailing) {
-    std::fprintf(stderr, "Quelvar: the answers are not copied to %s: %s\n",
-                 cache.responsePath.c_str(), std::strerror(errno));
-    cache.responseCopyFailing = true;
-  }
+  cache_.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
+  cache_.responseCopy.Keep(cache_.responsePath, record);
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {

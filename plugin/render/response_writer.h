@@ -1,8 +1,9 @@
 // Builds one answer: status line, headers and an HTML or XML page closed by
 // the diagnostics block. The answer is built in memory, handed to the
-// request's sink and then written once to the response file
+// request's sink and then written to the response file
 // "Quelvar_Response.tmp" in the plug-in's folder, which then holds exactly
-// the bytes sent.
+// the bytes sent: at the end of the loop's round, the round's last answer
+// (ResponseFileCopy).
 //
 // Every page operation chooses the format first: the request's "&output="
 // value, else the setting nResponseFormat; a setting other than 0 or 1 sends
@@ -30,6 +31,7 @@
 #include "plugin/render/status_page.h"
 #include "plugin/settings/response_settings.h"
 
+class PageBuilder;
 class PluginState;
 
 class ResponseWriter {

@@ -9,8 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "testing/page_fixture.h"
+#include "platform/message_loop.h"
 #include "testing/file_contents.h"
+#include "testing/page_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -74,6 +75,56 @@ TEST_F(ResponseWriterTest, ResponseFileHoldsExactlyTheBytesSentAndIsReplaced) {
   state().response.nResponseFormat = 2;
   EXPECT_EQ(Answer("", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); }), "");
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), second);
+}
+
+// Within a round of the loop only the round's last answer is written, once
+// the round's dispatch is over: a reader in the middle of the round still
+// finds the last round's answer whole, and after the burst finds the last.
+TEST_F(ResponseWriterTest, ResponseFileTakesTheLastAnswerOfEachRoundWhole) {
+  platform::MessageLoop loop;
+  ASSERT_EQ(platform::MessageLoop::Current(), &loop);
+  state().response.nResponseFormat = FORMAT_XML;
+  player().playlist = {{"/music/a.mp3", {{"artist", "A"}}, true, 61}};
+  // Outside a round, at once.
+  Answer("", "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
+  std::string last_round = sink().bytes;
+  EXPECT_EQ(testing_support::ReadFile(ResponseFile()), last_round);
+
+  // Bursts of answers of other lengths, longer and shorter than the one
+  // before, each burst in one round.
+  const std::vector<std::vector<std::string>> bursts = {
+      {"Song Queued", "Playlist Cleared, and a longer text", "x"},
+      {"A far longer text than any answer of the burst before it, to be sure"},
+      {"Shorter", "y"},
+  };
+  for (const std::vector<std::string>& burst : bursts) {
+    std::vector<std::string> sent;
+    std::vector<std::string> read_meanwhile;
+    for (const std::string& text : burst) {
+      loop.PostTask([&, text] {
+        Answer("", "", [&](ResponseWriter& w) { w.SendMessagePage(text); });
+        sent.push_back(sink().bytes);
+        read_meanwhile.push_back(testing_support::ReadFile(ResponseFile()));
+      });
+    }
+    // A playlist page among them, the largest kind of answer.
+    loop.PostTask([&] {
+      Answer("html", "basic", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
+      sent.push_back(sink().bytes);
+      read_meanwhile.push_back(testing_support::ReadFile(ResponseFile()));
+    });
+    loop.PostTask([&] {
+      Answer("", "", [&](ResponseWriter& w) { w.SendMessagePage(burst.back()); });
+      sent.push_back(sink().bytes);
+      read_meanwhile.push_back(testing_support::ReadFile(ResponseFile()));
+    });
+    loop.RunOnce(0);
+    ASSERT_EQ(sent.size(), burst.size() + 2);
+    for (const std::string& read : read_meanwhile) EXPECT_EQ(read, last_round);
+    EXPECT_EQ(testing_support::ReadFile(ResponseFile()), sent.back());
+    EXPECT_FALSE(cache().responseCopy.pending());
+    last_round = sent.back();
+  }
 }
 
 // What someone may put in the response file's place, in the plug-in's

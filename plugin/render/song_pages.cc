@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "plugin/render/entry_fields_batch.h"
 #include "plugin/render/field_writer.h"
+#include "plugin/render/render_cache.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/settings/plugin_state.h"
 #include "sdk/player_client.h"
@@ -32,11 +34,36 @@ void BuildSongPage(PageBuilder& page, const char* title, WriteSongs&& write_song
   }
 }
 
+// The songs of the pages that list entries (the playlist, the queue): from
+// the player's records a run at a time when it answers IPC_GET_ENTRY_FIELDS
+// (EntryFieldsBatch), else by the questions of each song.
+class EntrySongs {
+ public:
+  EntrySongs(PageBuilder& page, SongWriter& songs)
+      : songs_(songs), batch_(page.player(), songs.entry_fields(), page.cache().entryRecords) {}
+
+  // The song of entry position; nothing outside the playlist.
+  void Write(int position) {
+    if (!batch_.supported(position)) {
+      songs_.Write(position, songs_.FileName(position));
+      return;
+    }
+    if (const entryFieldsRecord* record = batch_.At(position)) songs_.Write(position, *record);
+  }
+
+ private:
+  SongWriter& songs_;
+  EntryFieldsBatch batch_;
+};
+
 }  // namespace
 
 void BuildCurrentSongPage(PageBuilder& page) {
   // Asked before anything is written, so the page shows the song that was
   // current when the request was answered.
+  // Asked before anything is written, so the page shows the song that was
+  // current when the request was answered. One song: its questions cost
+  // nothing a run of records would save.
   const sdk::PlayerClient player(page.player());
   int position = player.ListPosition();
   const char* file = player.FileName(position);
@@ -51,6 +78,7 @@ void BuildIndexedSongPage(PageBuilder& page, int position) {
 
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
   BuildSongPage(page, "Quelvar: Playlist", [&](SongWriter& songs) {
+    EntrySongs entries(page, songs);
     long long length = sdk::PlayerClient(page.player()).ListLength();
     long long wanted = limit == 0 ? length : limit;
     long long position = offset;
@@ -66,8 +94,7 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
         count += skip;
         continue;
       }
-      int at = static_cast<int>(position);
-      songs.Write(at, songs.FileName(at));
+      entries.Write(static_cast<int>(position));
       ++position;
       ++count;
     }
@@ -80,8 +107,8 @@ void BuildSpecialResponsePage(PageBuilder& page, SpecialListKind kind) {
     if (kind == SpecialListKind::kBlock) {
       for (const std::string& name : owner.lists.blockList) songs.Write(kBlockListPosition, name.c_str());
     } else if (kind == SpecialListKind::kQueue) {
-      const sdk::PlayerClient player(page.player());
-      for (int position : owner.lists.songQueue) songs.Write(position, player.FileName(position));
+      EntrySongs entries(page, songs);
+      for (int position : owner.lists.songQueue) entries.Write(position);
     }
   });
 }

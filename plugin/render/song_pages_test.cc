@@ -305,3 +305,59 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
 }
 
 }  // namespace
+
+// A player of version 4 fills the list pages' songs a run at a time; the
+// pages must read byte for byte as they do from the questions of a player of
+// the original operations, across runs and at the playlist's end.
+TEST_F(SongPagesTest, ListPagesReadTheSameFromRunsOfRecords) {
+  player().playlist.clear();
+  for (int i = 0; i < 70; ++i) player().playlist.push_back(MakeSong(i));
+  FakePlayer::Song odd;
+  odd.file = "/music/" + std::string(400, 'n') + " <&>.mp3";
+  odd.tags = {{"artist", "Ünïcode & 'q' <t>"},
+              {"title", std::string(300, '<')},
+              {"year", "\x01\xff"}};
+  odd.has_length = false;
+  player().playlist[31] = odd;                 // the last of the first run
+  player().playlist[32].tags.erase("artist");  // after a song whose artist is set
+  for (int position : {40, 99, 3, 69}) state().lists.songQueue.Enqueue(position);
+  state().response.SetExtendedFormat(
+      "$playlist_id$$song_artist$$song_title$$song_album$$song_filename$$song_length$$song_track$"
+      "$song_year$$song_comments$$song_genre$");
+
+  struct Case {
+    const char* output;
+    const char* info;
+    int offset, limit;  // the playlist page; limit -2: the queue
+    std::size_t runs;   // the operations a version-4 player is asked
+  };
+  const Case cases[] = {
+      {"xml", "basic", 0, 0, 3},       {"html", "extended", 0, 0, 3}, {"xml", "extended", 30, 5, 1},
+      {"html", "filename", 64, 10, 1}, {"xml", "id", -5, 40, 2},      {"xml", "extended", 69, 0, 1},
+      {"html", "extended", 0, -2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.info + " " + std::to_string(c.offset) + ", " +
+                 std::to_string(c.limit));
+    const auto page = [&](bool batch) {
+      player().answers_entry_fields = batch;
+      player().calls.clear();
+      return Answer(c.output, c.info, [&](ResponseWriter& w) {
+        if (c.limit == -2) {
+          w.SendSpecialResponsePage(SpecialListKind::kQueue);
+        } else {
+          w.SendPlaylistPage(c.offset, c.limit);
+        }
+      });
+    };
+    const std::string asked = page(false);
+    EXPECT_FALSE(player().CallsOf(IPC_GETPLAYLISTFILE).empty());
+    const std::string filled = page(true);
+    EXPECT_EQ(filled, asked);
+    EXPECT_EQ(player().CallsOf(IPC_GET_ENTRY_FIELDS).size(), c.runs);
+    EXPECT_TRUE(player().CallsOf(IPC_GETPLAYLISTFILE).empty());
+    EXPECT_TRUE(player().CallsOf(IPC_GET_EXTENDED_FILE_INFO).empty());
+    EXPECT_TRUE(player().CallsOf(IPC_GET_BASIC_FILE_INFO).empty());
+  }
+  EXPECT_TRUE(player().violations.empty());
+}

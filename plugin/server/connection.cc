@@ -73,6 +73,8 @@ Connection::ReadResult Connection::ReadRequest(std::int64_t now_ms) {
       last_activity_ms_ = now_ms;
       if (HasHeaderEnd(received_, have)) {
         request_ended_cleanly_ = EndsWithHeaderEnd(received_) && !AnnouncesBody(received_);
+        // Fewer bytes than asked for: the read took everything queued.
+        read_to_the_end_ = request_ended_cleanly_ && static_cast<std::size_t>(n) < want;
         return ReadResult::kComplete;
       }
       // Short of the request limit, the rest comes with a later read event;
@@ -119,7 +121,10 @@ void Connection::DeliverCopy(std::string_view bytes) {
       taken += static_cast<std::size_t>(n);
     }
   }
-  answer_.assign(bytes.substr(taken));
+  const std::string_view rest = bytes.substr(taken);
+  if (spare_ != nullptr && !rest.empty() && spare_->capacity() >= rest.size())
+    answer_.swap(*spare_);
+  answer_.assign(rest);
   sent_ = 0;
 }
 
@@ -172,7 +177,12 @@ Connection::Progress Connection::Send(bool* progressed) {
     sent_ = 0;
     return Progress::kDone;
   }
-  // Everything is with the kernel now; the memory can go.
+  // Everything is with the kernel now; the memory can go, or wait for the
+  // next held answer.
+  if (spare_ != nullptr && answer_.capacity() > spare_->capacity() &&
+      answer_.capacity() <= server_limits::kMaxSpareAnswerBytes) {
+    spare_->swap(answer_);
+  }
   std::string().swap(answer_);
   EnterDraining();
   return Progress::kDone;

@@ -50,6 +50,19 @@ class Connection final : public ResponseSink {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // An answer held for the client is copied into spare's buffer when that
+  // has the room, and the buffer is left there (or a larger one) once the
+  // answer is sent: bench/run.sh, "100,000 entries": a held answer of
+  // megabytes no longer takes memory from the system and gives it back on
+  // every answer, each fresh page of it faulted in again. REQUIRES: spare
+  // outlives the connection; one thread.
+  void UseSpareBuffer(std::string* spare) { spare_ = spare; }
+
+  // Whether the request was read whole with nothing after it and the
+  // client's queue was found empty by the last read: a close then cannot
+  // meet unread bytes, so it needs no read to drain them first.
+  bool read_to_the_end() const { return read_to_the_end_; }
+
   SOCKET sock() const { return sock_; }
   std::uint64_t serial() const { return serial_; }
   Phase phase() const { return phase_; }
@@ -153,6 +166,8 @@ class Connection final : public ResponseSink {
   std::size_t sent_ = 0;
   bool has_answer_ = false;
   bool request_ended_cleanly_ = false;
+  bool read_to_the_end_ = false;
+  std::string* spare_ = nullptr;
   bool headers_cut_ = false;
   std::size_t drained_ = 0;
   std::int64_t held_since_ms_ = -1;  // the first hold; -1 never held

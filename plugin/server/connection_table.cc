@@ -76,6 +76,7 @@ void ConnectionTable::Adopt(SOCKET s) {
   open_.push_back(
       std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s), now));
   auto it = std::prev(open_.end());
+  (*it)->UseSpareBuffer(&spare_answer_);
   by_socket_[s] = it;
   // A client usually sends its request right after connecting, so it is
   // mostly here already: reading it now serves it without waiting for the
@@ -231,6 +232,12 @@ void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress
       // until it has sent what it still had.
       // Closing sends the end of the answer as well, so only a client that
       // lingers needs the sending side shut down first.
+      // One whose last read left nothing queued needs no read to know it
+      // (as many system calls per answer as nginx, less this one).
+      if (connection.read_to_the_end()) {
+        Close(it);
+        return;
+      }
       if (connection.request_ended_cleanly()) {
         const Connection::Progress drained = connection.Drain(limits_.max_drain_bytes);
         if (drained != Connection::Progress::kPending || connection.drained() == 0) {

@@ -33,6 +33,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "platform/types.h"
@@ -134,5 +135,8 @@ class ConnectionTable {
   std::uint64_t next_serial_ = 1;
   std::size_t pending_bytes_ = 0;
   std::size_t streams_ = 0;
+  // The buffer a held answer is copied into, passed from connection to
+  // connection (Connection::UseSpareBuffer).
+  std::string spare_answer_;
   int depth_ = 0;
 };

@@ -55,8 +55,6 @@ ServerControl::~ServerControl() {
   CancelAcceptRetry();
   server_.connections.CloseAll();
   server_.connections.Attach(nullptr, 0, nullptr);
-  // A hook left over the window without its server passes nothing on.
-  server_.renderCache.hookProc = nullptr;
   if (g_control == this) g_control = nullptr;
 }
 
@@ -64,8 +62,6 @@ bool ServerControl::Start() {
   if (state_.access.bIsPluginEnabled && !OpenListener()) return false;
   if (server_.pfnOldWndProc == nullptr) {
     server_.pfnOldWndProc = platform::SetWindowProc(state_.hwndWinamp, &HookWindowProc);
-    server_.renderCache.playerProc = server_.pfnOldWndProc;
-    server_.renderCache.hookProc = server_.pfnOldWndProc != nullptr ? &HookWindowProc : nullptr;
   }
   return true;
 }
@@ -136,8 +132,6 @@ void ServerControl::RestoreWindowProc() {
   if (server_.pfnOldWndProc == nullptr) return;
   platform::SetWindowProc(state_.hwndWinamp, server_.pfnOldWndProc);
   server_.pfnOldWndProc = nullptr;
-  server_.renderCache.playerProc = nullptr;
-  server_.renderCache.hookProc = nullptr;
 }
 
 void ServerControl::OnSocketEvent(SOCKET s, unsigned event) {

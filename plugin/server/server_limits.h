@@ -71,6 +71,9 @@ constexpr std::size_t kMaxDrainBytes = 256 * 1024;
 // again until the answers held fit, so clients that never read cannot make
 // the player grow without end. The newest answer is always kept whole.
 constexpr std::size_t kMaxPendingAnswerBytes = 64 * 1024 * 1024;
+// The largest buffer of a held answer that is kept for the next one
+// (Connection::UseSpareBuffer): the 100,000-entry XML playlist page fits.
+constexpr std::size_t kMaxSpareAnswerBytes = 32 * 1024 * 1024;
 
 // When accepting fails for want of descriptors and no connection can be
 // closed to make room, accept events rest this long, so the failure does not

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char FoldFirst(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "COMMAND%d_ACTIVE".
 std::string FlagKey(int id) {
   char key[IniStore::kNumberBufferSize + 16];
@@ -33,11 +31,7 @@ CommandTable::CommandTable() {
 }
 
 int CommandTable::FindCommand(std::string_view name) const {
-  // Most names differ in their first letter, which is told without the
-  // length of the entry's name or a full comparison.
-  const char first = name.empty() ? '\0' : FoldFirst(name[0]);
   for (const CommandEntry& entry : entries_) {
-    if (FoldFirst(entry.name[0]) != first) continue;
     if (platform::EqualsNoCase(name, entry.name)) return entry.id;
   }
   return -1;

@@ -1,0 +1,58 @@
+// The response file "Quelvar_Response.tmp": a record of the last answer, the
+// same bytes the client got. Within one round of the player's message loop
+// only the round's last answer is written, once the round's dispatch is over
+// (bench/run.sh, "message page, HTML" at 64 and 512 connections: one write
+// and one look at the file's watch per round in place of a pwrite and two
+// reads of the watch per answer). A reader
+// cannot tell the difference: every answer of a round is as recent as any
+// other, and between rounds the file holds one answer whole. Outside a
+// round (no loop dispatching) an answer is written at once, and so is an
+// answer above kWriteAtOnceBytes: a page of megabytes costs milliseconds to
+// build, so rounds rarely hold two, and keeping a copy of it would double
+// the memory the largest pages take.
+//
+// Thread: the player's. Owned by the RenderCache; a write put off to the
+// round's end is made, or dropped, safely if the copy goes first (it then
+// writes what it holds as it goes).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+class ResponseFileCopy {
+ public:
+  static constexpr std::size_t kWriteAtOnceBytes = 256 * 1024;
+
+  ResponseFileCopy();
+  // Writes an answer still waiting for its round's end.
+  ~ResponseFileCopy();
+  ResponseFileCopy(const ResponseFileCopy&) = delete;
+  ResponseFileCopy& operator=(const ResponseFileCopy&) = delete;
+
+  // The answer bytes for the file at path: copied, to be written at the
+  // round's end, or written at once (outside a round, or a large answer).
+  void Keep(const std::string& path, std::string_view bytes);
+
+  // Writes the answer kept, if one waits. A file that cannot be written is
+  // told on standard error once, until a write succeeds again.
+  void WritePending();
+
+  // Whether an answer waits for the round's end (for tests).
+  bool pending() const { return pending_; }
+
+ private:
+  void Write(std::string_view bytes);
+
+  platform::OverwrittenFile file_;
+  std::string path_;
+  std::string bytes_;  // the answer waiting for the round's end
+  bool pending_ = false;
+  bool queued_ = false;  // a round-end write is queued with the loop
+  bool failing_ = false;
+  // Seen by the queued write: gone once the copy is.
+  std::shared_ptr<ResponseFileCopy*> self_;
+};
