@@ -126,7 +126,8 @@ class Worker {
     if (slot.fd < 0) return;
     if (slot.sent < request_.size()) {
       if ((events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) == 0) return;
-      const ssize_t n = send(slot.fd, request_.data() + slot.sent, request_.size() - slot.sent, MSG_NOSIGNAL);
+      const ssize_t n =
+          send(slot.fd, request_.data() + slot.sent, request_.size() - slot.sent, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno != EAGAIN) Fail(i);
         return;
@@ -145,8 +146,9 @@ class Worker {
     for (;;) {
       const ssize_t n = recv(slot.fd, buffer, sizeof buffer, 0);
       if (n > 0) {
-        const std::size_t take = std::min<std::size_t>(sizeof slot.head - std::min(slot.received, sizeof slot.head),
-                                                       static_cast<std::size_t>(n));
+        const std::size_t take =
+            std::min<std::size_t>(sizeof slot.head - std::min(slot.received, sizeof slot.head),
+                                  static_cast<std::size_t>(n));
         std::memcpy(slot.head + std::min(slot.received, sizeof slot.head), buffer, take);
         slot.received += static_cast<std::size_t>(n);
         continue;
@@ -157,8 +159,10 @@ class Worker {
     if (slot.received > 0 && std::memcmp(slot.head, "HTTP/1.", 7) == 0) {
       tally_.answers++;
       tally_.bytes += slot.received;
-      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slot.started);
-      tally_.latency_us.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(took.count(), UINT32_MAX)));
+      const auto took =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - slot.started);
+      tally_.latency_us.push_back(
+          static_cast<std::uint32_t>(std::min<std::int64_t>(took.count(), UINT32_MAX)));
     } else {
       tally_.errors++;
     }
@@ -187,9 +191,11 @@ bool ParseNumber(const char* text, int low, int high, int* out) {
 int main(int argc, char** argv) {
   Options options;
   if (argc != 6 || !ParseNumber(argv[1], 1, 65535, &options.port) || argv[2][0] != '/' ||
-      !ParseNumber(argv[3], 1, 1000, &options.connections) || !ParseNumber(argv[4], 1, 16, &options.threads) ||
+      !ParseNumber(argv[3], 1, 1000, &options.connections) ||
+      !ParseNumber(argv[4], 1, 16, &options.threads) ||
       !ParseNumber(argv[5], 1, 600, &options.seconds) || options.threads > options.connections) {
-    std::fprintf(stderr, "usage: %s PORT PATH CONNECTIONS THREADS SECONDS (talks to 127.0.0.1)\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PORT PATH CONNECTIONS THREADS SECONDS (talks to 127.0.0.1)\n",
+                 argv[0]);
     return 2;
   }
   options.path = argv[2];
@@ -199,8 +205,11 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (int t = 0; t < options.threads; ++t) {
     // The connections shared out as evenly as they go.
-    const int share = options.connections / options.threads + (t < options.connections % options.threads ? 1 : 0);
-    threads.emplace_back([&, t, share] { tallies[static_cast<std::size_t>(t)] = Worker(options, share, deadline).Run(); });
+    const int share =
+        options.connections / options.threads + (t < options.connections % options.threads ? 1 : 0);
+    threads.emplace_back([&, t, share] {
+      tallies[static_cast<std::size_t>(t)] = Worker(options, share, deadline).Run();
+    });
   }
   for (std::thread& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -210,17 +219,22 @@ int main(int argc, char** argv) {
     total.answers += tally.answers;
     total.errors += tally.errors;
     total.bytes += tally.bytes;
-    total.latency_us.insert(total.latency_us.end(), tally.latency_us.begin(), tally.latency_us.end());
+    total.latency_us.insert(total.latency_us.end(), tally.latency_us.begin(),
+                            tally.latency_us.end());
   }
   double p99_ms = 0;
   if (!total.latency_us.empty()) {
-    const std::size_t at = std::min(total.latency_us.size() - 1, total.latency_us.size() * 99 / 100);
-    std::nth_element(total.latency_us.begin(), total.latency_us.begin() + static_cast<std::ptrdiff_t>(at),
+    const std::size_t at =
+        std::min(total.latency_us.size() - 1, total.latency_us.size() * 99 / 100);
+    std::nth_element(total.latency_us.begin(),
+                     total.latency_us.begin() + static_cast<std::ptrdiff_t>(at),
                      total.latency_us.end());
     p99_ms = total.latency_us[at] / 1000.0;
   }
   std::printf("%.0f %.2f %.0f %llu\n", static_cast<double>(total.answers) / elapsed, p99_ms,
-              total.answers > 0 ? static_cast<double>(total.bytes) / static_cast<double>(total.answers) : 0.0,
+              total.answers > 0
+                  ? static_cast<double>(total.bytes) / static_cast<double>(total.answers)
+                  : 0.0,
               static_cast<unsigned long long>(total.errors));
   return 0;
 }

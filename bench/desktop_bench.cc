@@ -142,18 +142,19 @@ int main(int argc, char** argv) {
   std::printf("Desktop front end: the main window over the real player, drawn on DISPLAY %s\n",
               std::getenv("DISPLAY"));
   std::printf("%-40s %14ld %14ld %8s\n", "entries", small, big, "big/small");
-  std::printf("%-40s %14.1f %14.1f %8.2f\n", "window open, built to drawn (ms)", a.open_ms, b.open_ms,
-              ratio(b.open_ms, a.open_ms));
-  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after a jump, mean (ms)", a.jump.mean_ms, b.jump.mean_ms,
-              ratio(b.jump.mean_ms, a.jump.mean_ms));
-  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after a jump, p95 (ms)", a.jump.p95_ms, b.jump.p95_ms,
-              ratio(b.jump.p95_ms, a.jump.p95_ms));
-  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after 3 rows, mean (ms)", a.step.mean_ms, b.step.mean_ms,
-              ratio(b.step.mean_ms, a.step.mean_ms));
-  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after 3 rows, p95 (ms)", a.step.p95_ms, b.step.p95_ms,
-              ratio(b.step.p95_ms, a.step.p95_ms));
+  std::printf("%-40s %14.1f %14.1f %8.2f\n", "window open, built to drawn (ms)", a.open_ms,
+              b.open_ms, ratio(b.open_ms, a.open_ms));
+  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after a jump, mean (ms)", a.jump.mean_ms,
+              b.jump.mean_ms, ratio(b.jump.mean_ms, a.jump.mean_ms));
+  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after a jump, p95 (ms)", a.jump.p95_ms,
+              b.jump.p95_ms, ratio(b.jump.p95_ms, a.jump.p95_ms));
+  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after 3 rows, mean (ms)", a.step.mean_ms,
+              b.step.mean_ms, ratio(b.step.mean_ms, a.step.mean_ms));
+  std::printf("%-40s %14.3f %14.3f %8.2f\n", "redraw after 3 rows, p95 (ms)", a.step.p95_ms,
+              b.step.p95_ms, ratio(b.step.p95_ms, a.step.p95_ms));
   std::printf("%-40s %14.1f %14.1f\n", "cells drawn per redraw", a.cells / (2.0 * kScrolls),
               b.cells / (2.0 * kScrolls));
-  std::printf("(%d redraws each; a jump lands anywhere in the list, as the scroll bar does)\n", kScrolls);
+  std::printf("(%d redraws each; a jump lands anywhere in the list, as the scroll bar does)\n",
+              kScrolls);
   return 0;
 }

@@ -53,17 +53,17 @@ class World {
       std::exit(1);
     }
     for (int i = 0; i < kPlaylistEntries; ++i) {
-      player_.AddPath(folder_ / "music/Artist " + std::to_string(i % 97) + "/" +
-                      std::to_string(i) + " Song & Title.mp3");
+      player_.AddPath(folder_ / "music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) +
+                      " Song & Title.mp3");
     }
     std::string css;
     while (css.size() < kStylesheetBytes) css += "td#Element p { margin: 0 0.5em; color: #333; }\n";
     std::ofstream(folder_ / "style.css") << css;
     // Dated back, as a stylesheet in use is written long before the pages that
     // copy it: the plug-in rereads a file changed in the last seconds.
-    std::filesystem::last_write_time(folder_ / "style.css",
-                                     std::filesystem::file_time_type::clock::now() -
-                                         std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        folder_ / "style.css",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
     state_ = std::make_unique<PluginState>();
     state_->file.SetDirectory(folder_.path());
@@ -138,7 +138,8 @@ void RunPage(benchmark::State& bench, const char* output, const char* info, Send
 const char* Format(const benchmark::State& bench) { return bench.range(0) == 0 ? "html" : "xml"; }
 
 void BM_MessagePage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
+  RunPage(bench, Format(bench), "",
+          [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
 }
 void BM_AuthFailurePage(benchmark::State& bench) {
   RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendAuthFailurePage(); });
@@ -152,7 +153,8 @@ void BM_IndexedSongPage(benchmark::State& bench) {
 // range(1): entries listed (0: the whole playlist).
 void BM_PlaylistPage(benchmark::State& bench) {
   const int limit = static_cast<int>(bench.range(1));
-  RunPage(bench, Format(bench), "basic", [limit](ResponseWriter& w) { w.SendPlaylistPage(0, limit); });
+  RunPage(bench, Format(bench), "basic",
+          [limit](ResponseWriter& w) { w.SendPlaylistPage(0, limit); });
 }
 // The whole 10,000-entry page for a client that takes gzip, beside
 // BM_PlaylistPage/1/0 (the same page plain): what compressing costs the
@@ -193,13 +195,16 @@ void BM_PlaylistPageExtended(benchmark::State& bench) {
   RunPage(bench, Format(bench), "extended", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
 }
 void BM_BlockListPage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); });
+  RunPage(bench, Format(bench), "basic",
+          [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); });
 }
 void BM_QueuePage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
+  RunPage(bench, Format(bench), "basic",
+          [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
 }
 void BM_SettingsPage(benchmark::State& bench) {
-  RunPage(bench, Format(bench), "", [](ResponseWriter& w) { w.SendSettingsPage("127.0.0.1:8080"); });
+  RunPage(bench, Format(bench), "",
+          [](ResponseWriter& w) { w.SendSettingsPage("127.0.0.1:8080"); });
 }
 
 // The response file's write alone, for a page of range(0) bytes.
@@ -212,10 +217,13 @@ void WriteFile(benchmark::State& bench, Write write) {
 }
 void BM_WriteFileOnly(benchmark::State& bench) {
   platform::OverwrittenFile file;
-  WriteFile(bench, [&file](const char* path, std::string_view bytes) { return file.Write(path, bytes); });
+  WriteFile(bench,
+            [&file](const char* path, std::string_view bytes) { return file.Write(path, bytes); });
 }
 void BM_OverwriteFile(benchmark::State& bench) { WriteFile(bench, platform::OverwriteFile); }
-void BM_TruncateAndWriteFile(benchmark::State& bench) { WriteFile(bench, platform::WriteWholeFile); }
+void BM_TruncateAndWriteFile(benchmark::State& bench) {
+  WriteFile(bench, platform::WriteWholeFile);
+}
 
 BENCHMARK(BM_MessagePage)->Arg(0)->Arg(1);
 BENCHMARK(BM_AuthFailurePage)->Arg(0)->Arg(1);

@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     // every field and the length by that name.
     auto page = [&] {
       for (long i = 0; i < entries; ++i) {
-        const char* name = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
+        const char* name =
+            reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
         for (const char* field : fields) {
           extendedFileInfoStruct info{name, field, buffer, sizeof buffer};
           Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
@@ -157,14 +158,16 @@ int main(int argc, char** argv) {
 
     start = Clock::now();
     for (long i = 0; i < entries; ++i) {
-      const char* name = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
+      const char* name =
+          reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
       checksum += name[0];
     }
     const double names_s = SecondsSince(start);
 
     start = Clock::now();
     for (long i = 0; i < entries; ++i) {
-      const char* name = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
+      const char* name =
+          reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
       extendedFileInfoStruct info{name, "title", buffer, sizeof buffer};
       Op(hwnd, IPC_GET_EXTENDED_FILE_INFO, reinterpret_cast<WPARAM>(&info));
       checksum += buffer[0];
@@ -177,7 +180,8 @@ int main(int argc, char** argv) {
     const char* const basic_fields[] = {"artist", "title", "album"};
     auto basic_page = [&](bool by_copy) {
       for (long i = 0; i < entries; ++i) {
-        const char* name = reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
+        const char* name =
+            reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(i)));
         if (by_copy) name = names[static_cast<std::size_t>(i)].c_str();
         for (const char* field : basic_fields) {
           extendedFileInfoStruct info{name, field, buffer, sizeof buffer};
@@ -202,11 +206,15 @@ int main(int argc, char** argv) {
     std::printf("  add by WM_COPYDATA         %9.3f s   %8.0f ns/entry\n", add_s, add_s / n * 1e9);
     std::printf("  first page (TagLib reads)  %9.3f s   %8.0f ns/entry (7 fields + length)\n",
                 first_page_s, first_page_s / n * 1e9);
-    std::printf("  file-name queries          %9.3f s   %8.0f ns/query\n", names_s, names_s / n * 1e9);
-    std::printf("  name + title, cached       %9.3f s   %8.0f ns/query\n", titles_s, titles_s / n * 1e9);
-    std::printf("  basic page, cached         %9.3f s   %8.0f ns/entry (name + artist, title, album)\n",
-                basic_page_s, basic_page_s / n * 1e9);
-    std::printf("  the same by a name's copy  %9.3f s   %8.0f ns/entry\n", basic_copy_s, basic_copy_s / n * 1e9);
+    std::printf("  file-name queries          %9.3f s   %8.0f ns/query\n", names_s,
+                names_s / n * 1e9);
+    std::printf("  name + title, cached       %9.3f s   %8.0f ns/query\n", titles_s,
+                titles_s / n * 1e9);
+    std::printf(
+        "  basic page, cached         %9.3f s   %8.0f ns/entry (name + artist, title, album)\n",
+        basic_page_s, basic_page_s / n * 1e9);
+    std::printf("  the same by a name's copy  %9.3f s   %8.0f ns/entry\n", basic_copy_s,
+                basic_copy_s / n * 1e9);
     std::printf("  page again, cached         %9.3f s   %8.0f ns/entry (7 fields + length)\n",
                 cached_page_s, cached_page_s / n * 1e9);
     std::printf("  first page / cached page   %9.1f x\n", first_page_s / cached_page_s);

@@ -76,12 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // "=" fails the whole value, and so does a zero byte among the data.
   const std::size_t counted = size / kGroup * kGroup;
   std::string expected;
-  const bool should_fail =
-      !ReferenceBytes(value, &expected) || expected.find('\0') != std::string::npos;
+  const bool should_fail = !ReferenceBytes(value, &expected) ||
+                           expected.find('\0') != std::string::npos;
 
   std::string out;
   const bool ok = Decode(value, &out);
-  if (ok == should_fail) Fail(ok ? "accepted a bad character or a zero byte" : "refused a valid value", value, out);
+  if (ok == should_fail)
+    Fail(ok ? "accepted a bad character or a zero byte" : "refused a valid value", value, out);
   if (ok) {
     if (out != expected) Fail("not the bytes the groups stand for", value, out);
     // The header line's carriage return, or any short tail, changes nothing.
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string encoded = Encode(credentials);
   std::string decoded;
   if (!Decode(encoded, &decoded) || decoded != credentials) Fail("round trip", encoded, decoded);
-  if (!Decode(encoded + "\r", &decoded) || decoded != credentials) Fail("round trip with CR", encoded, decoded);
+  if (!Decode(encoded + "\r", &decoded) || decoded != credentials)
+    Fail("round trip with CR", encoded, decoded);
   return 0;
 }

@@ -52,7 +52,8 @@ void CheckEntries(const std::vector<std::string>& entries, std::size_t max_entri
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = "/dev/shm";
-  if (!std::filesystem::is_directory(pattern)) pattern = std::filesystem::temp_directory_path().string();
+  if (!std::filesystem::is_directory(pattern))
+    pattern = std::filesystem::temp_directory_path().string();
   pattern += "/quelvar-playlist-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = g_folder + (pls ? "/list.pls" : "/list.m3u");
   if (!platform::WriteWholeFile(path.c_str(), text)) return 0;
   std::vector<std::string> read;
-  if (!host::ReadPlaylistFile(path, max_entries, &read)) Fail("a written playlist cannot be read", text, path);
+  if (!host::ReadPlaylistFile(path, max_entries, &read))
+    Fail("a written playlist cannot be read", text, path);
   if (read != host::ParsePlaylistText(text, format, g_folder, max_entries)) {
     Fail("reading the file differs from parsing its text", text, path);
   }

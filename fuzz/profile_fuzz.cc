@@ -31,9 +31,13 @@ struct Entry {
 [[noreturn]] void Fail(const char* what, std::string_view contents, const Entry& set,
                        std::string_view value, const Entry& other, std::string_view updated) {
   fuzz::Fail("profile", what,
-             {{"set section", set.section}, {"set key", set.key}, {"value", value},
-              {"other section", other.section}, {"other key", other.key},
-              {"contents", contents}, {"updated", updated}});
+             {{"set section", set.section},
+              {"set key", set.key},
+              {"value", value},
+              {"other section", other.section},
+              {"other key", other.key},
+              {"contents", contents},
+              {"updated", updated}});
 }
 
 std::string_view Trim(std::string_view text) {
@@ -53,8 +57,7 @@ bool SameEntry(const Entry& a, const Entry& b) {
 void NamesFromContents(std::string_view contents, std::vector<std::string>* sections,
                        std::vector<std::string>* keys) {
   std::size_t start = 0;
-  while (start < contents.size() &&
-         sections->size() + keys->size() < kMaxNamesFromContents) {
+  while (start < contents.size() && sections->size() + keys->size() < kMaxNamesFromContents) {
     std::size_t end = contents.find('\n', start);
     if (end == std::string_view::npos) end = contents.size();
     std::string_view line = contents.substr(start, end - start);
@@ -85,7 +88,8 @@ Reading Read(std::string_view contents, const Entry& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const Entry set{input.ConsumeRandomLengthString(kMaxName), input.ConsumeRandomLengthString(kMaxName)};
+  const Entry set{input.ConsumeRandomLengthString(kMaxName),
+                  input.ConsumeRandomLengthString(kMaxName)};
   const std::string value = input.ConsumeRandomLengthString(kMaxValue);
   const Entry made_up{input.ConsumeRandomLengthString(kMaxName),
                       input.ConsumeRandomLengthString(kMaxName)};
@@ -96,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string updated = platform::SetProfileValue(contents, set.section, set.key, value);
   const Reading back = Read(updated, set);
-  if (!back.found || back.value != value) Fail("the value set does not read back", contents, set, value, set, updated);
+  if (!back.found || back.value != value)
+    Fail("the value set does not read back", contents, set, value, set, updated);
   if (platform::SetProfileValue(updated, set.section, set.key, value) != updated) {
     Fail("setting the same value again changed the file", contents, set, value, set, updated);
   }

@@ -113,7 +113,8 @@ bool IsWebAppPage(const std::string& answer) {
 
 [[noreturn]] void Fail(const char* what, std::string_view request, const std::string& answer) {
   constexpr std::size_t kShown = 4000;  // of the answer, which can be long
-  std::fprintf(stderr, "request fuzz: %s\n  request (%zu bytes): \"%s\"\n--- answer (%zu bytes) ---\n",
+  std::fprintf(stderr,
+               "request fuzz: %s\n  request (%zu bytes): \"%s\"\n--- answer (%zu bytes) ---\n",
                what, request.size(), fuzz::Printable(request).c_str(), answer.size());
   std::fwrite(answer.data(), 1, answer.size() < kShown ? answer.size() : kShown, stderr);
   std::fprintf(stderr, "\n");
@@ -164,14 +165,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 void CheckXmlEntities(std::string_view request, const std::string& answer) {
-  static constexpr std::string_view kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
-                                                   "&#"};
+  static constexpr std::string_view kEntities[] = {"&amp;",  "&lt;",   "&gt;",
+                                                   "&quot;", "&apos;", "&#"};
   for (std::size_t at = answer.find('&'); at != std::string::npos; at = answer.find('&', at + 1)) {
     bool entity = false;
     for (std::string_view e : kEntities) entity = entity || answer.compare(at, e.size(), e) == 0;
     if (!entity) Fail("an XML answer holds a bare '&'", request, answer);
   }
-  if (!IsXmlCharacterText(answer)) Fail("an XML answer holds what XML does not allow", request, answer);
+  if (!IsXmlCharacterText(answer))
+    Fail("an XML answer holds what XML does not allow", request, answer);
 }
 
 // True while the page's stylesheet is the file the input started with. A
@@ -215,18 +217,19 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
   }
   if (sink.deliveries != 1) Fail("a request did not get exactly one answer", raw, sink.answer);
   const std::string& answer = sink.answer;
-  if (!StartsWith(answer, "HTTP/1.1 ")) Fail("the answer does not start with a status line", raw, answer);
+  if (!StartsWith(answer, "HTTP/1.1 "))
+    Fail("the answer does not start with a status line", raw, answer);
   const std::size_t body = answer.find("\n\n");
   if (body == std::string::npos) Fail("the answer has no end of headers", raw, answer);
   std::string file;
-  platform::ReadWholeFile((state.file.Directory() + ResponseWriter::kResponseFileName).c_str(), &file);
+  platform::ReadWholeFile((state.file.Directory() + ResponseWriter::kResponseFileName).c_str(),
+                          &file);
   const std::string headers = answer.substr(0, body + 1);
   if (headers.find("\nContent-Encoding: gzip\n") != std::string::npos) {
     // The file keeps the answer as a client that takes no gzip gets it.
     const std::size_t file_body = file.find("\n\n");
-    if (file_body == std::string::npos ||
-        testing_support::Gunzip(std::string_view(answer).substr(body + 2)) !=
-            file.substr(file_body + 2)) {
+    if (file_body == std::string::npos || testing_support::Gunzip(std::string_view(answer).substr(
+                                              body + 2)) != file.substr(file_body + 2)) {
       Fail("the response file is not the compressed answer's plain form", raw, answer);
     }
   } else if (file != answer) {
@@ -239,7 +242,8 @@ void Serve(PluginState& state, ServerControl& control, std::string_view raw) {
     // no markup of theirs gets through (the page itself has no script).
     std::string lower = answer;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower.find("<script") != std::string::npos) Fail("markup got into an HTML page", raw, answer);
+    if (lower.find("<script") != std::string::npos)
+      Fail("markup got into an HTML page", raw, answer);
   }
 }
 
@@ -284,7 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Started the way init starts it, but with the plug-in switched off for
   // the start, so no listener is opened: only the hook is installed.
   state.access.bIsPluginEnabled = false;
-  ServerControl control(state, {.commands = &MakeCommandHandler, .track_advance = &TakeTrackAdvance});
+  ServerControl control(state,
+                        {.commands = &MakeCommandHandler, .track_advance = &TakeTrackAdvance});
   ServerControl::SetGlobal(&control);
   if (!control.Start()) std::abort();
   state.access.bIsPluginEnabled = true;

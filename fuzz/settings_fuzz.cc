@@ -29,8 +29,8 @@ namespace {
 constexpr int kMaxCountLoaded = 200;
 constexpr const char* kCountKeys[] = {"BLOCK_LEN", "USER_LEN", "QUEUE_LEN"};
 
-std::string g_folder;          // ends with '/'
-std::string g_password_tail;   // a cheap password hash, appended to every input
+std::string g_folder;         // ends with '/'
+std::string g_password_tail;  // a cheap password hash, appended to every input
 
 void RemoveFolder() {
   std::error_code ignored;
@@ -52,10 +52,27 @@ struct Loaded {
 };
 
 Loaded Capture(const PluginState& s) {
-  Loaded l{s.access.bIsPluginEnabled, s.access.bRequireLogin, s.lists.bClearQueue, s.lists.bClearBlock, s.lists.bPermBlock,
-           s.lists.bLoginSaved,      s.response.bLogEnabled,   s.access.szUserName,  s.access.PasswordHash(), s.response.szStylesheet,
-           s.response.szLogFile,        s.response.szExtendedFormat, s.server.nPortNum, s.dialog.nTabPos, s.response.nResponseFormat,
-           s.response.nTimeFormat,      {}, {}, {}, {}, {}};
+  Loaded l{s.access.bIsPluginEnabled,
+           s.access.bRequireLogin,
+           s.lists.bClearQueue,
+           s.lists.bClearBlock,
+           s.lists.bPermBlock,
+           s.lists.bLoginSaved,
+           s.response.bLogEnabled,
+           s.access.szUserName,
+           s.access.PasswordHash(),
+           s.response.szStylesheet,
+           s.response.szLogFile,
+           s.response.szExtendedFormat,
+           s.server.nPortNum,
+           s.dialog.nTabPos,
+           s.response.nResponseFormat,
+           s.response.nTimeFormat,
+           {},
+           {},
+           {},
+           {},
+           {}};
   l.blocks.assign(s.lists.blockList.begin(), s.lists.blockList.end());
   l.users.assign(s.lists.loginList.begin(), s.lists.loginList.end());
   l.queue.assign(s.lists.songQueue.begin(), s.lists.songQueue.end());
@@ -104,9 +121,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // hash at libsodium's lowest cost, in a second copy of the section (whose
   // keys count only where the first has none), keeps most inputs fast.
   char hash[crypto_pwhash_STRBYTES];
-  if (sodium_init() < 0 || crypto_pwhash_str_alg(hash, "fuzz", 4, crypto_pwhash_OPSLIMIT_MIN,
-                                                 crypto_pwhash_MEMLIMIT_MIN,
-                                                 crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str_alg(hash, "fuzz", 4, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     std::exit(1);
   }
   g_password_tail = std::string("\n[Winamp Quelvar]\nPASSWORD=") + hash + "\n";
@@ -117,14 +134,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // a value is cut at its first CR when written (a line break cannot be
 // stored), so such a value does not survive a save by rule.
 bool HasLoneCr(std::string_view text) {
-  for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
     if (at + 1 >= text.size() || text[at + 1] != '\n') return true;
   }
   return false;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string contents = std::string(reinterpret_cast<const char*>(data), size) + g_password_tail;
+  const std::string contents =
+      std::string(reinterpret_cast<const char*>(data), size) + g_password_tail;
   if (HasLoneCr(contents)) return 0;
   for (const char* key : kCountKeys) {
     std::string value;
@@ -154,8 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string saved;
     platform::ReadWholeFile(path.c_str(), &saved);
     fuzz::Fail("settings", "the settings changed between a save and the next load",
-               {{"input", contents}, {"first load", Describe(first)},
-                {"second load", Describe(second)}, {"saved file", saved}});
+               {{"input", contents},
+                {"first load", Describe(first)},
+                {"second load", Describe(second)},
+                {"saved file", saved}});
   }
   if (first.user_name.size() > AccessSettings::kUserNameCapacity ||
       first.stylesheet.size() > ResponseSettings::kPathCapacity ||

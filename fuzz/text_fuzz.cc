@@ -74,8 +74,10 @@ void CheckParameterRoundTrip(std::string_view name_source, std::string_view valu
 void CheckReadNumber(std::string_view text) {
   const int n = ReadNumber(text);
   // A character that is no digit changes nothing after the number.
-  if (ReadNumber(std::string(text) + "x") != n) Fail("a trailing non-digit changed the number", text, "");
-  if (ReadNumber(std::to_string(n)) != n) Fail("a number does not read back", text, std::to_string(n));
+  if (ReadNumber(std::string(text) + "x") != n)
+    Fail("a trailing non-digit changed the number", text, "");
+  if (ReadNumber(std::to_string(n)) != n)
+    Fail("a number does not read back", text, std::to_string(n));
   if (!text.empty() && text[0] >= '0' && text[0] <= '9' && n < INT_MAX) {
     if (ReadNumber("-" + std::string(text)) != -n) Fail("the sign does not negate", text, "");
   }
@@ -150,10 +152,10 @@ void CheckExtendedFormat(std::string_view text) {
     tokens += SongFieldLists::FieldToken(field);
   }
   if (tokens != normalised) Fail("the normalised text is not the list's tokens", text, normalised);
-  if (normalised.size() > text.size()) Fail("normalised text longer than its input", text, normalised);
+  if (normalised.size() > text.size())
+    Fail("normalised text longer than its input", text, normalised);
   SongFieldLists again;
-  if (again.ParseExtendedFormat(normalised) != normalised ||
-      again.List(INFO_EXTENDED) != fields) {
+  if (again.ParseExtendedFormat(normalised) != normalised || again.List(INFO_EXTENDED) != fields) {
     Fail("the normalised text does not parse to itself", text, normalised);
   }
 
@@ -162,7 +164,8 @@ void CheckExtendedFormat(std::string_view text) {
   static PluginState* state = new PluginState();
   state->response.SetExtendedFormat(text);
   const std::string stored = state->response.szExtendedFormat;
-  if (stored.size() > ResponseSettings::kExtendedFormatCapacity) Fail("stored text too long", text, stored);
+  if (stored.size() > ResponseSettings::kExtendedFormatCapacity)
+    Fail("stored text too long", text, stored);
   if (!stored.empty()) {
     SongFieldLists loaded;
     loaded.ParseExtendedFormat(stored);

@@ -9,13 +9,13 @@ namespace platform {
 
 // Broken-down UTC time, as the system clock gives it.
 struct SystemTime {
-  int year;        // e.g. 2006
-  int month;       // 1..12
-  int dayOfWeek;   // 0..6, 0 = Sunday
-  int day;         // 1..31
-  int hour;        // 0..23
-  int minute;      // 0..59
-  int second;      // 0..59 (60 on a leap second)
+  int year;       // e.g. 2006
+  int month;      // 1..12
+  int dayOfWeek;  // 0..6, 0 = Sunday
+  int day;        // 1..31
+  int hour;       // 0..23
+  int minute;     // 0..59
+  int second;     // 0..59 (60 on a leap second)
   int milliseconds;
 };
 

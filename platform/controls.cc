@@ -38,10 +38,9 @@ LRESULT AddEntry(DialogNode& node, const char* text) {
   std::size_t at = node.entries.size();
   if (Sorted(node)) {
     at = static_cast<std::size_t>(
-        std::upper_bound(node.entries.begin(), node.entries.end(), std::string_view(text),
-                         [](std::string_view a, const std::string& b) {
-                           return CompareNoCase(a, b) < 0;
-                         }) -
+        std::upper_bound(
+            node.entries.begin(), node.entries.end(), std::string_view(text),
+            [](std::string_view a, const std::string& b) { return CompareNoCase(a, b) < 0; }) -
         node.entries.begin());
   }
   node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(at), text);
@@ -50,9 +49,7 @@ LRESULT AddEntry(DialogNode& node, const char* text) {
   return static_cast<LRESULT>(at);
 }
 
-bool ValidIndex(const DialogNode& node, WPARAM index) {
-  return index < node.entries.size();
-}
+bool ValidIndex(const DialogNode& node, WPARAM index) { return index < node.entries.size(); }
 
 // Returns the rows left, or err for an index out of range.
 LRESULT DeleteEntry(DialogNode& node, WPARAM index, LRESULT err) {
@@ -124,7 +121,10 @@ LRESULT ListMessage(DialogNode& node, UINT msg, WPARAM wparam, LPARAM lparam) {
     case LB_GETCURSEL: return node.selection >= 0 ? node.selection : LB_ERR;
     case LB_SETCURSEL:
       // -1 clears the selection and is not a failure.
-      if (static_cast<LPARAM>(wparam) == -1) { Select(node, wparam, LB_ERR); return 0; }
+      if (static_cast<LPARAM>(wparam) == -1) {
+        Select(node, wparam, LB_ERR);
+        return 0;
+      }
       return Select(node, wparam, LB_ERR);
     case LB_GETTEXT: return EntryText(node, wparam, lparam, LB_ERR);
     case LB_GETTEXTLEN: return EntryLength(node, wparam, LB_ERR);

@@ -24,7 +24,9 @@ class ControlsTest : public ::testing::Test {
   LRESULT Send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) {
     return SendDlgItemMessage(page_, id, msg, w, l);
   }
-  LRESULT Add(int id, UINT msg, const char* text) { return Send(id, msg, 0, reinterpret_cast<LPARAM>(text)); }
+  LRESULT Add(int id, UINT msg, const char* text) {
+    return Send(id, msg, 0, reinterpret_cast<LPARAM>(text));
+  }
   std::vector<std::string> Rows(int id, UINT count_msg, UINT len_msg, UINT text_msg) {
     std::vector<std::string> rows;
     const LRESULT n = Send(id, count_msg);
@@ -46,8 +48,10 @@ TEST_F(ControlsTest, SortedRowsGoInTextOrderAndTheSelectionFollowsItsRow) {
     UINT add, count, len, text, set, get;
     LRESULT err;
   };
-  for (const Case& c : {Case{kList, LB_ADDSTRING, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_SETCURSEL, LB_GETCURSEL, LB_ERR},
-                        Case{kCombo, CB_ADDSTRING, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_SETCURSEL, CB_GETCURSEL, CB_ERR}}) {
+  for (const Case& c : {Case{kList, LB_ADDSTRING, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT,
+                             LB_SETCURSEL, LB_GETCURSEL, LB_ERR},
+                        Case{kCombo, CB_ADDSTRING, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                             CB_SETCURSEL, CB_GETCURSEL, CB_ERR}}) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(Send(c.id, c.get), c.err) << "nothing is selected at first";
     EXPECT_EQ(Add(c.id, c.add, "9.1.1.1"), 0);
@@ -57,8 +61,9 @@ TEST_F(ControlsTest, SortedRowsGoInTextOrderAndTheSelectionFollowsItsRow) {
     EXPECT_EQ(Add(c.id, c.add, "Zeta"), 3);
     EXPECT_EQ(Add(c.id, c.add, "alpha"), 3);  // letter case does not order
     EXPECT_EQ(Add(c.id, c.add, "1"), 0);
-    EXPECT_EQ(Rows(c.id, c.count, c.len, c.text),
-              (std::vector<std::string>{"1", "10.0.0.2", "192.168.0.1", "9.1.1.1", "alpha", "Zeta"}));
+    EXPECT_EQ(
+        Rows(c.id, c.count, c.len, c.text),
+        (std::vector<std::string>{"1", "10.0.0.2", "192.168.0.1", "9.1.1.1", "alpha", "Zeta"}));
     EXPECT_EQ(Send(c.id, c.get), 3) << "the selected row moved down with the inserts";
     EXPECT_EQ(Send(c.id, c.set, 6), c.err) << "past the end";
     EXPECT_EQ(Send(c.id, c.get), c.err) << "a failed selection leaves none";
@@ -77,7 +82,8 @@ TEST_F(ControlsTest, DeletingARowMovesOrDropsTheSelection) {
   EXPECT_EQ(Send(kList, LB_DELETESTRING, 1), 2);
   EXPECT_EQ(Send(kList, LB_GETCURSEL), LB_ERR) << "the selected row is gone";
   EXPECT_EQ(Send(kList, LB_DELETESTRING, 7), LB_ERR);
-  EXPECT_EQ(Rows(kList, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(Rows(kList, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT),
+            (std::vector<std::string>{"b", "d"}));
   Send(kList, LB_SETCURSEL, 0);
   EXPECT_EQ(Send(kList, LB_SETCURSEL, static_cast<WPARAM>(-1)), 0);
   EXPECT_EQ(Send(kList, LB_GETCURSEL), LB_ERR);
@@ -119,9 +125,10 @@ TEST_F(ControlsTest, DlgItemIntReadsOnlyAWholeUnsignedNumber) {
     unsigned value;
     bool translated;
   };
-  for (const Case& c : {Case{"8080", 8080, true}, Case{"", 0, false}, Case{"abc", 0, false},
-                        Case{"12a", 0, false}, Case{"-5", 0, false}, Case{"4294967295", 4294967295u, true},
-                        Case{"4294967296", 0, false}, Case{"00080", 80, true}}) {
+  for (const Case& c :
+       {Case{"8080", 8080, true}, Case{"", 0, false}, Case{"abc", 0, false}, Case{"12a", 0, false},
+        Case{"-5", 0, false}, Case{"4294967295", 4294967295u, true}, Case{"4294967296", 0, false},
+        Case{"00080", 80, true}}) {
     SetDlgItemText(page_, kPlainEdit, c.text);
     bool translated = !c.translated;
     EXPECT_EQ(GetDlgItemInt(page_, kPlainEdit, &translated), c.value) << c.text;

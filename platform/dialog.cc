@@ -53,10 +53,8 @@ LRESULT DefaultDialogAction(DialogNode& node, UINT msg, WPARAM wparam, LPARAM lp
       return 0;
     case WM_SETTEXT:
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-      return ControlProc(node.hwnd, msg, wparam, lparam);
-    default:
-      return 0;
+    case WM_GETTEXTLENGTH: return ControlProc(node.hwnd, msg, wparam, lparam);
+    default: return 0;
   }
 }
 

@@ -55,8 +55,7 @@ bool InitCommonControlsEx(std::uint32_t classes);
 // SetDialogDriver). With neither a driver nor a view nobody could answer the
 // dialog: it writes "caption: no display, closed as cancelled" to standard
 // error and is sent IDCANCEL, as Escape would.
-INT_PTR DialogBoxParam(const void* module, int template_id, HWND owner, DLGPROC proc,
-                       LPARAM param);
+INT_PTR DialogBoxParam(const void* module, int template_id, HWND owner, DLGPROC proc, LPARAM param);
 
 // Creates dialog template_id of module as a child of parent (a page inside a
 // dialog; give it DS_CONTROL so its keys go to the dialog that holds it) and

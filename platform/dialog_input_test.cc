@@ -88,9 +88,12 @@ TEST_F(DialogInputTest, EnterEscapeAndTheCloseBoxActThroughOkAndCancelOfTheTopDi
     int id;
   };
   const std::vector<Case> cases = {
-      {"Enter in a page's edit box", [&] { return input::PressKey(Item(kPlainEdit), input::Key::kEnter); }, IDOK},
-      {"Escape on a page's check box", [&] { return input::PressKey(Item(kCheck), input::Key::kEscape); }, IDCANCEL},
-      {"Escape on the frame", [&] { return input::PressKey(frame_, input::Key::kEscape); }, IDCANCEL},
+      {"Enter in a page's edit box",
+       [&] { return input::PressKey(Item(kPlainEdit), input::Key::kEnter); }, IDOK},
+      {"Escape on a page's check box",
+       [&] { return input::PressKey(Item(kCheck), input::Key::kEscape); }, IDCANCEL},
+      {"Escape on the frame", [&] { return input::PressKey(frame_, input::Key::kEscape); },
+       IDCANCEL},
       {"close box", [&] { return input::CloseBox(frame_); }, IDCANCEL},
   };
   for (const Case& c : cases) {
@@ -158,7 +161,8 @@ TEST_F(DialogInputTest, ClicksPicksAndTabsSendTheirNotifications) {
 
 TEST_F(DialogInputTest, TabKeysGoRoundTheTabsFromAnyControlOfTheDialog) {
   HWND tab = GetDlgItem(frame_, kTab);
-  EXPECT_FALSE(input::PressKey(Item(kPlainEdit), input::Key::kNextTab)) << "a tab control without tabs";
+  EXPECT_FALSE(input::PressKey(Item(kPlainEdit), input::Key::kNextTab))
+      << "a tab control without tabs";
   TCITEM item{TCIF_TEXT, "page", -1};
   for (int i = 0; i < 3; ++i) SendMessage(tab, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&item));
   SendMessage(tab, TCM_SETCURSEL, 0, 0);
@@ -211,7 +215,8 @@ TEST_F(DialogInputTest, NothingHiddenOrDisabledTakesAPersonsInput) {
       {"the controls hidden", [&] { ShowBoth(SW_HIDE); }, [&] { ShowBoth(SW_SHOW); }},
       {"its page hidden", [&] { ShowWindow(page_, SW_HIDE); }, [&] { ShowWindow(page_, SW_SHOW); }},
       {"the controls disabled", [&] { EnableBoth(false); }, [&] { EnableBoth(true); }},
-      {"its page disabled", [&] { EnableWindow(page_, false); }, [&] { EnableWindow(page_, true); }},
+      {"its page disabled", [&] { EnableWindow(page_, false); },
+       [&] { EnableWindow(page_, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

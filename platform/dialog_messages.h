@@ -13,11 +13,11 @@ using INT_PTR = std::intptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 // Window and dialog messages.
-constexpr UINT WM_SETTEXT = 0x000C;        // lParam const char*
-constexpr UINT WM_GETTEXT = 0x000D;        // wParam buffer size, lParam char*; returns length
+constexpr UINT WM_SETTEXT = 0x000C;  // lParam const char*
+constexpr UINT WM_GETTEXT = 0x000D;  // wParam buffer size, lParam char*; returns length
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
-constexpr UINT WM_NOTIFY = 0x004E;         // wParam control id, lParam NMHDR*
-constexpr UINT WM_INITDIALOG = 0x0110;     // lParam the creation parameter
+constexpr UINT WM_NOTIFY = 0x004E;      // wParam control id, lParam NMHDR*
+constexpr UINT WM_INITDIALOG = 0x0110;  // lParam the creation parameter
 
 namespace platform {
 // The OK and Cancel commands (and answers of a message box): in a dialog,
@@ -47,10 +47,10 @@ constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 
 // Edit boxes.
-constexpr UINT EM_GETMODIFY = 0x00B8;   // true once a person changed the text
+constexpr UINT EM_GETMODIFY = 0x00B8;  // true once a person changed the text
 constexpr UINT EM_SETMODIFY = 0x00B9;
-constexpr UINT EM_LIMITTEXT = 0x00C5;   // wParam characters a person may enter (0: the maximum)
-constexpr UINT EM_SETREADONLY = 0x00CF; // wParam true or false
+constexpr UINT EM_LIMITTEXT = 0x00C5;    // wParam characters a person may enter (0: the maximum)
+constexpr UINT EM_SETREADONLY = 0x00CF;  // wParam true or false
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 
 // Static controls.
@@ -60,14 +60,14 @@ constexpr WPARAM IMAGE_BITMAP = 0;
 
 // Combo boxes. Indices count from 0; CB_ERR is no selection or a failure.
 constexpr LRESULT CB_ERR = -1;
-constexpr UINT CB_ADDSTRING = 0x0143;   // lParam const char*; returns its index
+constexpr UINT CB_ADDSTRING = 0x0143;  // lParam const char*; returns its index
 constexpr UINT CB_DELETESTRING = 0x0144;
 constexpr UINT CB_GETCOUNT = 0x0146;
 constexpr UINT CB_GETCURSEL = 0x0147;
-constexpr UINT CB_GETLBTEXT = 0x0148;   // wParam index, lParam char* (room for the entry)
+constexpr UINT CB_GETLBTEXT = 0x0148;  // wParam index, lParam char* (room for the entry)
 constexpr UINT CB_GETLBTEXTLEN = 0x0149;
 constexpr UINT CB_RESETCONTENT = 0x014B;
-constexpr UINT CB_SETCURSEL = 0x014E;   // wParam index; CB_ERR (and no selection) when out of range
+constexpr UINT CB_SETCURSEL = 0x014E;  // wParam index; CB_ERR (and no selection) when out of range
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 
@@ -78,15 +78,16 @@ constexpr UINT LB_DELETESTRING = 0x0182;  // wParam index; returns the count lef
 constexpr UINT LB_RESETCONTENT = 0x0184;
 constexpr UINT LB_SETCURSEL = 0x0186;
 constexpr UINT LB_GETCURSEL = 0x0188;
-constexpr UINT LB_GETTEXT = 0x0189;       // wParam index, lParam char* (room for the entry)
+constexpr UINT LB_GETTEXT = 0x0189;  // wParam index, lParam char* (room for the entry)
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
 
 // Tab controls.
 constexpr UINT TCM_GETITEMCOUNT = 0x1304;
-constexpr UINT TCM_INSERTITEM = 0x1307;  // wParam index, lParam const TCITEM*; returns the index or -1
+constexpr UINT TCM_INSERTITEM =
+    0x1307;  // wParam index, lParam const TCITEM*; returns the index or -1
 constexpr UINT TCM_GETCURSEL = 0x130B;
-constexpr UINT TCM_SETCURSEL = 0x130C;   // sends no notification, as when a program selects
+constexpr UINT TCM_SETCURSEL = 0x130C;  // sends no notification, as when a program selects
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);  // a person chose another tab
 constexpr UINT TCIF_TEXT = 0x0001;
 constexpr UINT TCIF_IMAGE = 0x0002;

@@ -33,11 +33,10 @@ class DialogTest : public ::testing::Test {
 TEST_F(DialogTest, AModalDialogKeepsTheLoopServingUntilItEnds) {
   HWND frame = nullptr;
   bool served_while_open = false;
-  HWND other = CreateWindow(
-      [](HWND, UINT msg, WPARAM, LPARAM lparam) -> LRESULT {
-        if (msg == WM_USER) *reinterpret_cast<bool*>(lparam) = true;
-        return 0;
-      });
+  HWND other = CreateWindow([](HWND, UINT msg, WPARAM, LPARAM lparam) -> LRESULT {
+    if (msg == WM_USER) *reinterpret_cast<bool*>(lparam) = true;
+    return 0;
+  });
   SetDialogDriver([&](HWND dialog) {
     frame = dialog;
     EXPECT_TRUE(IsWindowVisible(dialog));
@@ -61,7 +60,8 @@ TEST_F(DialogTest, AModalDialogKeepsTheLoopServingUntilItEnds) {
 TEST_F(DialogTest, HeadlessWithNobodyToAnswerTheDialogIsCancelled) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunFrame(), IDCANCEL);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Test Frame: no display, closed as cancelled\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Test Frame: no display, closed as cancelled\n");
 }
 
 TEST_F(DialogTest, ADialogThatCannotRunAnswersMinusOne) {
@@ -188,7 +188,9 @@ struct RecordingView : DialogView {
   std::vector<std::string> calls;
   void ModalStarted(HWND d) override { calls.push_back("started " + GetWindowText(d)); }
   void ModalEnded(HWND d) override { calls.push_back("ended " + GetWindowText(d)); }
-  void WindowChanged(HWND w) override { calls.push_back("changed " + std::to_string(GetDlgCtrlID(w))); }
+  void WindowChanged(HWND w) override {
+    calls.push_back("changed " + std::to_string(GetDlgCtrlID(w)));
+  }
   void BringToFront(HWND d) override { calls.push_back("front " + GetWindowText(d)); }
 };
 

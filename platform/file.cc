@@ -88,7 +88,7 @@ bool IsLoneRegularFile(const struct stat& info) {
 // before it is opened, so a device is never opened, and checked again on
 // the file opened, for a swap in between.
 int OpenLoneFile(const char* path, struct stat* info) {
-  struct stat named{};
+  struct stat named {};
   if (lstat(path, &named) == 0 && !IsLoneRegularFile(named)) {
     errno = S_ISLNK(named.st_mode)   ? ELOOP
             : S_ISREG(named.st_mode) ? EMLINK
@@ -126,8 +126,8 @@ int ReplaceWithFreshFile(const char* path, struct stat* info) {
   static std::atomic<unsigned> serial{0};
   const std::string fresh =
       std::string(path) + ".fresh-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      kNewFileMode);
+  const int fd =
+      open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return -1;
   if (fstat(fd, info) != 0 || rename(fresh.c_str(), path) != 0) {
     const int saved = errno;
@@ -157,7 +157,7 @@ std::string NameOfOpenFile(int fd) {
 // once: opened blocking, a FIFO would hold the thread until a reader came.
 bool WriteToNewFile(const char* path, int flags, std::string_view data) {
   if (path == nullptr || *path == '\0') return false;
-  struct stat info{};
+  struct stat info {};
   const int fd = OpenRegularFile(path, flags | O_WRONLY | O_CREAT, &info);
   if (fd < 0) return false;
   if (!WriteAll(fd, data)) {
@@ -223,7 +223,7 @@ bool AppendToFile(const char* path, std::string_view data) {
 bool AppendToAcceptedFile(const char* path, std::string_view data,
                           const std::function<bool(const std::string& opened_name)>& accept) {
   if (path == nullptr || *path == '\0') return false;
-  struct stat info{};
+  struct stat info {};
   int fd = OpenRegularFile(path, O_WRONLY | O_APPEND, &info);
   // Missing: made here, where the path says, and not where a link that
   // points nowhere yet would have it made.
@@ -279,7 +279,7 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
     if (kept && watch_.armed()) watch_.Arm(path);
     // The name itself (lstat), so that a link put in the file's place is
     // seen as what it is; a second link to the file counts as a change too.
-    struct stat info{};
+    struct stat info {};
     const bool same = kept && lstat(path, &info) == 0 && IsLoneRegularFile(info) &&
                       static_cast<std::uint64_t>(info.st_dev) == device_ &&
                       static_cast<std::uint64_t>(info.st_ino) == inode_;
@@ -296,7 +296,7 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
       inode_ = static_cast<std::uint64_t>(info.st_ino);
       // Armed once the file exists, and trusted only when the path still
       // names the file opened after the arming; else every write looks.
-      struct stat named{};
+      struct stat named {};
       if (!watch_.Arm(path) || lstat(path, &named) != 0 ||
           static_cast<std::uint64_t>(named.st_dev) != device_ ||
           static_cast<std::uint64_t>(named.st_ino) != inode_) {
@@ -336,12 +336,12 @@ bool ReplaceFileAtomically(const char* path, std::string_view data) {
   std::string target = path;
   // Replace what a symbolic link points to, not the link: a settings file
   // linked from elsewhere must stay linked.
-  struct stat link_info{};
+  struct stat link_info {};
   if (lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
     target = ResolvePath(path);
     if (target.empty()) return false;
   }
-  struct stat old_info{};
+  struct stat old_info {};
   const bool had_old = stat(target.c_str(), &old_info) == 0;
   if (had_old && S_ISDIR(old_info.st_mode)) {
     errno = EISDIR;
@@ -398,7 +398,7 @@ bool ReadWholeFile(const char* path, std::string* out) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   std::string contents;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     contents.reserve(static_cast<std::size_t>(info.st_size));
   }
@@ -418,7 +418,7 @@ bool ReadRegularFile(const char* path, std::size_t max_bytes, std::string* out) 
   }
   // Judged on the file opened, not on a stat of the name before it, so a
   // link swapped in between cannot lead the read elsewhere.
-  struct stat info{};
+  struct stat info {};
   const int fd = OpenRegularFile(path, O_RDONLY, &info);
   if (fd < 0) return false;
   if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
@@ -446,7 +446,7 @@ bool ReadRegularFile(const char* path, std::size_t max_bytes, std::string* out) 
 int RemoveStaleTemporaries(const char* path) {
   if (path == nullptr || *path == '\0') return 0;
   std::string target = path;
-  struct stat link_info{};
+  struct stat link_info {};
   if (lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
     target = ResolvePath(path);
     if (target.empty()) return 0;
@@ -498,12 +498,12 @@ long FileReader::Read(char* buffer, std::size_t len) {
 std::string FileReader::OpenedName() const { return fd_ < 0 ? std::string() : NameOfOpenFile(fd_); }
 
 bool FileReader::IsRegularFile() const {
-  struct stat info{};
+  struct stat info {};
   return fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FileReader::IsLoneRegularFile() const {
-  struct stat info{};
+  struct stat info {};
   return fd_ >= 0 && fstat(fd_, &info) == 0 && platform::IsLoneRegularFile(info);
 }
 
@@ -513,7 +513,7 @@ void FileReader::Close() {
 }
 
 bool ReadFileStamp(const char* path, FileStamp* stamp) {
-  struct stat info{};
+  struct stat info {};
   if (path == nullptr || stamp == nullptr || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
     return false;
   }
@@ -530,7 +530,7 @@ bool ReadFileStamp(const char* path, FileStamp* stamp) {
 bool FileStampSettled(const FileStamp& stamp) {
   // The file system stamps files from the wall clock, so that is the clock
   // to compare with.
-  struct timespec now{};
+  struct timespec now {};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   const std::int64_t now_sec = static_cast<std::int64_t>(now.tv_sec);
   // Whole seconds decide first, so that no far-off mtime can overflow.
@@ -540,7 +540,7 @@ bool FileStampSettled(const FileStamp& stamp) {
 }
 
 PathKind StatPath(const char* path) {
-  struct stat info{};
+  struct stat info {};
   if (path == nullptr || stat(path, &info) != 0) return PathKind::kNone;
   if (S_ISREG(info.st_mode)) return PathKind::kFile;
   if (S_ISDIR(info.st_mode)) return PathKind::kFolder;
@@ -587,7 +587,7 @@ std::string ResolvePath(const char* path) {
       resolved = std::move(candidate);
       continue;
     }
-    struct stat info{};
+    struct stat info {};
     if (lstat(candidate.c_str(), &info) != 0) {
       if (errno != ENOENT) return std::string();
       missing = true;

@@ -80,17 +80,18 @@ TEST_F(FileTest, OverwriteFileHoldsExactlyTheLatestBytesInTheSameFile) {
   std::string bytes_with_nul("a\0b", 3);
   // Created, then longer, shorter, longer again and empty: after each call
   // the file holds exactly the last bytes, with no tail of an earlier call.
-  for (const std::string& data : {std::string("first"), std::string(5000, 'x'), std::string("short"),
-                                  std::string(70000, 'y') + "end", bytes_with_nul, std::string()}) {
+  for (const std::string& data :
+       {std::string("first"), std::string(5000, 'x'), std::string("short"),
+        std::string(70000, 'y') + "end", bytes_with_nul, std::string()}) {
     EXPECT_TRUE(OverwriteFile(path.c_str(), data)) << data.size();
     EXPECT_EQ(Contents(path), data) << data.size();
   }
   // Rewritten in place, not replaced: the file keeps its inode and mode.
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   EXPECT_TRUE(OverwriteFile(path.c_str(), "again"));
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0600u);
@@ -119,7 +120,8 @@ TEST_F(FileTest, OverwriteFileReplacesWhatIsNotALoneRegularFile) {
     int (*put)(const char* target, const char* place);
   };
   const Case cases[] = {
-      {"symbolic link", [](const char* target, const char* place) { return symlink(target, place); }},
+      {"symbolic link",
+       [](const char* target, const char* place) { return symlink(target, place); }},
       {"dangling symbolic link",
        [](const char* target, const char* place) {
          return symlink((std::string(target) + ".new").c_str(), place);
@@ -133,7 +135,7 @@ TEST_F(FileTest, OverwriteFileReplacesWhatIsNotALoneRegularFile) {
     ASSERT_TRUE(WriteWholeFile(outside.c_str(), "outside"));
     ASSERT_EQ(c.put(outside.c_str(), place.c_str()), 0);
     EXPECT_TRUE(OverwriteFile(place.c_str(), "answer"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(lstat(place.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_nlink, 1u);
@@ -151,7 +153,8 @@ TEST_F(FileTest, OverwriteFileReplacesWhatIsNotALoneRegularFile) {
 TEST_F(FileTest, OverwrittenFileFollowsWhatThePathNames) {
   const std::string path = At("Quelvar_Response.tmp");
   OverwrittenFile file;
-  for (const std::string& data : {std::string(5000, 'x'), std::string("short"), std::string("longer")}) {
+  for (const std::string& data :
+       {std::string(5000, 'x'), std::string("short"), std::string("longer")}) {
     EXPECT_TRUE(file.Write(path.c_str(), data));
     EXPECT_TRUE(file.is_open());
     EXPECT_EQ(Contents(path), data);
@@ -198,7 +201,8 @@ TEST_F(FileTest, OverwrittenFileFollowsWhatThePathNames) {
 
 TEST_F(FileTest, ReadWholeFileKeepsEveryByteAndReportsWhy) {
   std::string data;
-  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);  // NULs, high bytes, > one chunk
+  for (int i = 0; i < 200000; ++i)
+    data += static_cast<char>(i * 7);  // NULs, high bytes, > one chunk
   const std::string path = At("data.bin");
   ASSERT_TRUE(WriteWholeFile(path.c_str(), data));
   EXPECT_EQ(Contents(path), data);
@@ -233,15 +237,20 @@ TEST_F(FileTest, ReadRegularFileReadsOnlyARegularFileWithinItsBound) {
     bool read;
     int error;
   } cases[] = {
-      {"small", 10, true, 0},      {"small", 100, true, 0},  {"link", 10, true, 0},
-      {"small", 9, false, EFBIG},  {"zero", 1 << 20, false, EINVAL},
-      {"fifo", 100, false, EINVAL}, {"folder", 100, false, EINVAL},
+      {"small", 10, true, 0},
+      {"small", 100, true, 0},
+      {"link", 10, true, 0},
+      {"small", 9, false, EFBIG},
+      {"zero", 1 << 20, false, EINVAL},
+      {"fifo", 100, false, EINVAL},
+      {"folder", 100, false, EINVAL},
       {"missing", 100, false, ENOENT},
   };
   for (const auto& c : cases) {
     std::string out = "unchanged";
     errno = 0;
-    EXPECT_EQ(ReadRegularFile(At(c.name).c_str(), c.bound, &out), c.read) << c.name << " " << c.bound;
+    EXPECT_EQ(ReadRegularFile(At(c.name).c_str(), c.bound, &out), c.read)
+        << c.name << " " << c.bound;
     if (c.read) {
       EXPECT_EQ(out, "0123456789") << c.name;
     } else {
@@ -274,7 +283,8 @@ TEST_F(FileTest, RemoveStaleTemporariesTakesOnlyThoseOfProcessesGone) {
   const std::vector<std::string> removed = {"gen_quelvar.dat.tmp-" + dead + "-0",
                                             "gen_quelvar.dat.tmp-" + dead + "-17"};
   for (const auto& names : {kept, removed}) {
-    for (const std::string& name : names) ASSERT_TRUE(WriteWholeFile(At(name).c_str(), "x")) << name;
+    for (const std::string& name : names)
+      ASSERT_TRUE(WriteWholeFile(At(name).c_str(), "x")) << name;
   }
   EXPECT_EQ(RemoveStaleTemporaries(At("gen_quelvar.dat").c_str()), 2);
   std::vector<std::string> left = Names(root_);
@@ -382,10 +392,10 @@ TEST_F(FileTest, StatPathFollowsLinksAndTellsKinds) {
     std::string path;
     PathKind kind;
   } cases[] = {
-      {At("file"), PathKind::kFile},       {At("folder"), PathKind::kFolder},
-      {At("to-file"), PathKind::kFile},    {At("to-folder"), PathKind::kFolder},
-      {At("dangling"), PathKind::kNone},   {At("missing"), PathKind::kNone},
-      {"/dev/null", PathKind::kOther},     {At("file/below"), PathKind::kNone},
+      {At("file"), PathKind::kFile},     {At("folder"), PathKind::kFolder},
+      {At("to-file"), PathKind::kFile},  {At("to-folder"), PathKind::kFolder},
+      {At("dangling"), PathKind::kNone}, {At("missing"), PathKind::kNone},
+      {"/dev/null", PathKind::kOther},   {At("file/below"), PathKind::kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -400,12 +410,12 @@ TEST_F(FileTest, ReplaceFileAtomicallyKeepsModeAndLinksAndLeavesNoTemporary) {
   const std::string path = At("gen_quelvar.dat");
   ASSERT_TRUE(WriteWholeFile(path.c_str(), "old"));
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
   EXPECT_TRUE(ReplaceFileAtomically(path.c_str(), "new contents"));
   EXPECT_EQ(Contents(path), "new contents");
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0600u);
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file was renamed in, not rewritten
@@ -531,9 +541,9 @@ TEST_F(ResolvePathTest, FailsWhereThePathCannotBeFollowed) {
   const std::string cases[] = {
       At("real/missing/../../etc/passwd"),  // ".." under a missing part
       At("real/missing/.."),
-      At("real/sub/file.txt/x"),            // a part below a file
+      At("real/sub/file.txt/x"),  // a part below a file
       At("real/sub/file.txt/.."),
-      At("loop1"),                          // links in a loop
+      At("loop1"),  // links in a loop
       At("loop1/x"),
       "",
   };

@@ -32,9 +32,9 @@ constexpr std::uint64_t kWakeKey = 0;
 struct Watch {
   int fd;
   std::uint32_t serial;
-  std::uint32_t events;     // as last given to WatchFd or ModifyFd
-  bool registered = false;  // epoll holds the fd under this watch's key
-  bool armed = false;       // and may report it (a one-shot report disarms)
+  std::uint32_t events;      // as last given to WatchFd or ModifyFd
+  bool registered = false;   // epoll holds the fd under this watch's key
+  bool armed = false;        // and may report it (a one-shot report disarms)
   bool undelivered = false;  // reported by a wait, not yet handed to callback
   MessageLoop::FdCallback callback;
 };
@@ -43,7 +43,9 @@ bool IsOneShot(std::uint32_t events) { return (events & EPOLLONESHOT) != 0; }
 
 // A one-shot watch with nothing to wait for is kept out of epoll entirely:
 // even an empty interest would report errors and hang-ups.
-bool WantsNothing(std::uint32_t events) { return IsOneShot(events) && (events & ~EPOLLONESHOT) == 0; }
+bool WantsNothing(std::uint32_t events) {
+  return IsOneShot(events) && (events & ~EPOLLONESHOT) == 0;
+}
 
 std::uint64_t WatchKey(int fd, std::uint32_t serial) {
   return (static_cast<std::uint64_t>(serial) << 32) | static_cast<std::uint32_t>(fd);
@@ -208,7 +210,8 @@ bool MessageLoop::WatchFd(int fd, std::uint32_t events, FdCallback callback) {
   }
   std::uint32_t serial = impl_->next_watch_serial++;
   if (impl_->next_watch_serial == 0) impl_->next_watch_serial = 1;
-  auto watch = std::make_shared<Watch>(Watch{fd, serial, 0, false, false, false, std::move(callback)});
+  auto watch =
+      std::make_shared<Watch>(Watch{fd, serial, 0, false, false, false, std::move(callback)});
   if (!impl_->Apply(*watch, events)) return false;
   impl_->watches.emplace(fd, std::move(watch));
   return true;
@@ -229,7 +232,8 @@ void MessageLoop::UnwatchFd(int fd) {
   // A disarmed registration stays silent until someone arms it, which only
   // this loop does; so only one that may still report needs removing. Fails
   // harmlessly when fd was already closed (closing dropped it).
-  if (it->second->registered && it->second->armed) epoll_ctl(impl_->epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
+  if (it->second->registered && it->second->armed)
+    epoll_ctl(impl_->epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
   impl_->watches.erase(it);
 }
 
@@ -315,7 +319,8 @@ bool MessageLoop::Impl::Apply(Watch& watch, std::uint32_t events) {
   if (epoll_ctl(epoll_fd, op, watch.fd, &ev) != 0) {
     // A disarmed registration left by an earlier watch of this descriptor
     // (see UnwatchFd): take it over.
-    if (op != EPOLL_CTL_ADD || errno != EEXIST || epoll_ctl(epoll_fd, EPOLL_CTL_MOD, watch.fd, &ev) != 0) {
+    if (op != EPOLL_CTL_ADD || errno != EEXIST ||
+        epoll_ctl(epoll_fd, EPOLL_CTL_MOD, watch.fd, &ev) != 0) {
       return false;
     }
   }

@@ -76,7 +76,8 @@ TEST(MessageLoopTest, TimersFireInDueOrderAndCancelledOnesNever) {
   };
   const Case cases[] = {{30, 'd'}, {10, 'a'}, {20, 'b'}, {20, 'c'}, {25, 'x'}, {-5, 'z'}};
   std::vector<MessageLoop::TimerId> ids;
-  for (const Case& c : cases) ids.push_back(loop.AddTimer(c.delay, [&fired, c] { fired += c.name; }));
+  for (const Case& c : cases)
+    ids.push_back(loop.AddTimer(c.delay, [&fired, c] { fired += c.name; }));
   loop.CancelTimer(ids[4]);  // 'x'
   loop.CancelTimer(ids[4]);  // twice: ignored
   loop.CancelTimer(0);       // never an id
@@ -188,10 +189,11 @@ TEST(MessageLoopTest, ACallbackThatUnwatchesItselfKeepsItsClosureUntilItReturns)
   bool freed = false;
   bool alive_after_unwatch = false;
   auto sentinel = std::make_shared<Sentinel>(&freed);
-  ASSERT_TRUE(loop.WatchFd(p.read_end, EPOLLIN, [&loop, &p, &freed, &alive_after_unwatch, sentinel](std::uint32_t) {
-    loop.UnwatchFd(p.read_end);
-    alive_after_unwatch = !freed;
-  }));
+  ASSERT_TRUE(loop.WatchFd(p.read_end, EPOLLIN,
+                           [&loop, &p, &freed, &alive_after_unwatch, sentinel](std::uint32_t) {
+                             loop.UnwatchFd(p.read_end);
+                             alive_after_unwatch = !freed;
+                           }));
   sentinel.reset();
   p.Put();
   loop.RunOnce(0);
@@ -265,12 +267,16 @@ TEST(MessageLoopTest, AOneShotWatchReportsOnceUntilModifyFdArmsIt) {
       {"armed at the start: reported", {}, false, 1},
       {"still readable, but disarmed", {}, false, 1},
       {"its own events arm it again", {EPOLLIN | EPOLLONESHOT}, false, 2},
-      {"armed, then given no events before it reports", {EPOLLIN | EPOLLONESHOT, EPOLLONESHOT}, false, 2},
+      {"armed, then given no events before it reports",
+       {EPOLLIN | EPOLLONESHOT, EPOLLONESHOT},
+       false,
+       2},
       {"no events keep even a hang-up quiet", {EPOLLONESHOT}, true, 2},
       {"armed again: reported", {EPOLLIN | EPOLLONESHOT}, false, 3},
   };
   for (const Step& step : steps) {
-    for (std::uint32_t events : step.modify) ASSERT_TRUE(loop.ModifyFd(p.read_end, events)) << step.what;
+    for (std::uint32_t events : step.modify)
+      ASSERT_TRUE(loop.ModifyFd(p.read_end, events)) << step.what;
     if (step.hang_up) {
       close(p.write_end);
       p.write_end = -1;
@@ -297,8 +303,10 @@ TEST(MessageLoopTest, AOneShotReportANestedRunMadeStaleIsReportedInIt) {
       if (other_calls == 0) nested_ok = RunBounded(loop, [&] { return other_calls > 0; });
     };
   };
-  ASSERT_TRUE(loop.WatchFd(first.read_end, EPOLLIN | EPOLLONESHOT, handler(first, first_calls, second_calls)));
-  ASSERT_TRUE(loop.WatchFd(second.read_end, EPOLLIN | EPOLLONESHOT, handler(second, second_calls, first_calls)));
+  ASSERT_TRUE(loop.WatchFd(first.read_end, EPOLLIN | EPOLLONESHOT,
+                           handler(first, first_calls, second_calls)));
+  ASSERT_TRUE(loop.WatchFd(second.read_end, EPOLLIN | EPOLLONESHOT,
+                           handler(second, second_calls, first_calls)));
   first.Put();
   second.Put();
   loop.RunOnce(0);
@@ -368,7 +376,8 @@ TEST(MessageLoopTest, AnUnwatchedFdReportsNothingAndCanBeWatchedAgain) {
     ASSERT_EQ(dup2(copy, number), number);
     close(copy);
     int again = 0;
-    ASSERT_TRUE(loop.WatchFd(number, EPOLLIN, [&](std::uint32_t) { ++again; })) << c.what << ": " << errno;
+    ASSERT_TRUE(loop.WatchFd(number, EPOLLIN, [&](std::uint32_t) { ++again; }))
+        << c.what << ": " << errno;
     loop.RunOnce(0);
     EXPECT_EQ(again, 1) << c.what;
     EXPECT_EQ(calls, c.reported_first ? 1 : 0) << c.what;

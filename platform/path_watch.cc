@@ -19,7 +19,7 @@ namespace {
 // by another machine) and user-space ones report only some, so a path there
 // is stat'ed as before.
 bool ReportsEveryChange(const char* path) {
-  struct statfs info{};
+  struct statfs info {};
   if (statfs(path, &info) != 0) return false;
   switch (static_cast<unsigned long>(info.f_type)) {
     case 0xEF53UL:      // ext2, ext3, ext4
@@ -35,8 +35,7 @@ bool ReportsEveryChange(const char* path) {
     case 0x4D44UL:      // FAT
     case 0x2011BAB0UL:  // exFAT
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -45,8 +44,8 @@ bool ReportsEveryChange(const char* path) {
 // replaced by a rename, or deleted while it is held open.
 constexpr std::uint32_t kWrites = IN_MODIFY | IN_CLOSE_WRITE;
 constexpr std::uint32_t kFile = kWrites | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
-constexpr std::uint32_t kFolder =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                  IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 
 // One event with the longest name a folder entry can have.
 constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
@@ -76,7 +75,7 @@ bool PathWatch::Arm(const char* path) {
   if (path == nullptr || *path == '\0') return false;
   const std::string_view text(path);
   if (text.back() == '/') return false;
-  struct stat info{};
+  struct stat info {};
   if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || !ReportsEveryChange(path)) return false;
 
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,9 @@ class PathWatchTest : public ::testing::Test {
     ASSERT_TRUE(WriteWholeFile((root + "/dir/watched.css").c_str(), "p {}\n"));
     ASSERT_TRUE(WriteWholeFile((root + "/dir/neighbour.css").c_str(), "a {}\n"));
   }
-  std::string At(const std::string& relative) const { return folder_.path_without_slash() + "/" + relative; }
+  std::string At(const std::string& relative) const {
+    return folder_.path_without_slash() + "/" + relative;
+  }
   // Whether the temporary folder lies on a file system whose changes are
   // watched (elsewhere, as on a network file system, paths are stat'ed).
   bool Watchable() const {
@@ -68,7 +70,8 @@ TEST_F(PathWatchTest, SeesWhatIsDoneToTheFileAndItsNameAndNothingElse) {
        },
        false},
       {"written in place at the same size", false,
-       [](const At& at) { ASSERT_TRUE(OverwriteFile(at("dir/watched.css").c_str(), "q {}\n")); }, true},
+       [](const At& at) { ASSERT_TRUE(OverwriteFile(at("dir/watched.css").c_str(), "q {}\n")); },
+       true},
       {"appended to", false,
        [](const At& at) { ASSERT_TRUE(AppendToFile(at("dir/watched.css").c_str(), "x")); }, true},
       {"made read-only", false,
@@ -80,7 +83,8 @@ TEST_F(PathWatchTest, SeesWhatIsDoneToTheFileAndItsNameAndNothingElse) {
       {"deleted", false, [](const At& at) { fs::remove(at("dir/watched.css")); }, true},
       {"its folder renamed", false, [](const At& at) { fs::rename(at("dir"), at("moved")); }, true},
       {"the link's file written", true,
-       [](const At& at) { ASSERT_TRUE(OverwriteFile(at("dir/watched.css").c_str(), "q {}\n")); }, true},
+       [](const At& at) { ASSERT_TRUE(OverwriteFile(at("dir/watched.css").c_str(), "q {}\n")); },
+       true},
       {"the link pointed elsewhere", true,
        [](const At& at) {
          fs::create_symlink(at("dir/neighbour.css"), at("link.tmp"));

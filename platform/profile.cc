@@ -44,16 +44,15 @@ enum class LineKind { kOther, kSection, kKey };
 
 struct ParsedLine {
   LineKind kind = LineKind::kOther;
-  std::string_view name;           // section or key name, trimmed
-  std::size_t value_start = 0;     // offsets of the value, trimmed
+  std::string_view name;        // section or key name, trimmed
+  std::size_t value_start = 0;  // offsets of the value, trimmed
   std::size_t value_end = 0;
 };
 
 // Walks the lines of contents from offset on.
 class LineCursor {
  public:
-  LineCursor(std::string_view contents, std::size_t offset)
-      : contents_(contents), next_(offset) {}
+  LineCursor(std::string_view contents, std::size_t offset) : contents_(contents), next_(offset) {}
 
   bool Next(Line* line) {
     if (next_ >= contents_.size()) return false;
@@ -297,9 +296,9 @@ std::size_t GetPrivateProfileString(const char* section, const char* key, const 
                                     char* out, std::size_t size, const char* path) {
   if (out == nullptr || size == 0) return 0;
   std::string value;
-  const std::string_view text =
-      LookUp(section, key, path, &value) ? std::string_view(value)
-                                         : std::string_view(def != nullptr ? def : "");
+  const std::string_view text = LookUp(section, key, path, &value)
+                                    ? std::string_view(value)
+                                    : std::string_view(def != nullptr ? def : "");
   CopyCut(out, size - 1, text);
   return std::min(size - 1, text.size());
 }

@@ -69,8 +69,7 @@ bool FindProfileValue(std::string_view contents, std::string_view section, std::
 // starting with '[', ';' or '#', and any name or value with a line break.
 // (A value with a line break would otherwise add lines of its own, keys
 // included, to the file.)
-bool IsWritableProfileEntry(std::string_view section, std::string_view key,
-                            std::string_view value);
+bool IsWritableProfileEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // The contents with the key set to value by the rules above.
 // REQUIRES: IsWritableProfileEntry(section, key, value).

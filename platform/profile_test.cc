@@ -35,9 +35,19 @@ constexpr const char* kSection = "Winamp Quelvar";
 // of writes and reads of keys that differ in case and blanks. At every step
 // both must give the same text and the same answers.
 TEST(ProfileSectionEditorTest, AgreesWithTheTextFunctionsStepByStep) {
-  const std::vector<std::string> pieces = {
-      "[Winamp Quelvar]", "[winamp quelvar] ", "[Other]", "A=1", " a = \"2\" ", "B=",
-      "; note", "# note", "", "C", "=x", "[Broken", "Key With Blanks = v "};
+  const std::vector<std::string> pieces = {"[Winamp Quelvar]",
+                                           "[winamp quelvar] ",
+                                           "[Other]",
+                                           "A=1",
+                                           " a = \"2\" ",
+                                           "B=",
+                                           "; note",
+                                           "# note",
+                                           "",
+                                           "C",
+                                           "=x",
+                                           "[Broken",
+                                           "Key With Blanks = v "};
   const std::vector<std::string> ends = {"\n", "\r\n"};
   const std::vector<std::string> keys = {"A", "a", " b ", "C", "New", "NEW", "Key With Blanks"};
   const std::vector<std::string> values = {"", "x", " padded ", "\"q\"", "long value here"};
@@ -74,7 +84,6 @@ TEST(ProfileSectionEditorTest, AgreesWithTheTextFunctionsStepByStep) {
   }
 }
 
-
 struct FindCase {
   const char* name;
   std::string contents;
@@ -92,26 +101,25 @@ TEST(FindProfileValueTest, ReadsFilesInTheUsualForms) {
        "PORT_NUMBER", true, "80"},
       {"CRLF, last line cut off after its CR", "[Winamp Quelvar]\r\nPORT_NUMBER=80\r", kSection,
        "PORT_NUMBER", true, "80"},
-      {"names in other case", "[WINAMP quelvar]\nport_number=8080\n", kSection, "PORT_NUMBER",
-       true, "8080"},
+      {"names in other case", "[WINAMP quelvar]\nport_number=8080\n", kSection, "PORT_NUMBER", true,
+       "8080"},
       {"blanks around '=' and names", "  [ Winamp Quelvar ]  \r\n\tPORT_NUMBER \t=  8080 \t\r\n",
        kSection, "PORT_NUMBER", true, "8080"},
       {"byte-order mark", "\xEF\xBB\xBF[Winamp Quelvar]\r\nENABLED=1\r\n", kSection, "ENABLED",
        true, "1"},
-      {"comments are not keys",
-       "[Winamp Quelvar]\n;ENABLED=5\n  # ENABLED=6\n\nENABLED=1\n", kSection, "ENABLED", true,
-       "1"},
+      {"comments are not keys", "[Winamp Quelvar]\n;ENABLED=5\n  # ENABLED=6\n\nENABLED=1\n",
+       kSection, "ENABLED", true, "1"},
       {"other section first", "[Other]\nENABLED=7\n[Winamp Quelvar]\nENABLED=1\n", kSection,
        "ENABLED", true, "1"},
-      {"only in another section", "[Other]\nENABLED=7\n[Winamp Quelvar]\nPORT_NUMBER=1\n",
-       kSection, "ENABLED", false, ""},
+      {"only in another section", "[Other]\nENABLED=7\n[Winamp Quelvar]\nPORT_NUMBER=1\n", kSection,
+       "ENABLED", false, ""},
       {"before any section", "ENABLED=7\n[Winamp Quelvar]\n", kSection, "ENABLED", false, ""},
       {"no section", "ENABLED=7\n", kSection, "ENABLED", false, ""},
       {"empty file", "", kSection, "ENABLED", false, ""},
       {"a key is not a prefix", "[Winamp Quelvar]\nPORT=1\nPORT_NUMBER2=2\n", kSection,
        "PORT_NUMBER", false, ""},
-      {"value with '='", "[Winamp Quelvar]\nEXTENDED_FORMAT=a=b = c\n", kSection,
-       "EXTENDED_FORMAT", true, "a=b = c"},
+      {"value with '='", "[Winamp Quelvar]\nEXTENDED_FORMAT=a=b = c\n", kSection, "EXTENDED_FORMAT",
+       true, "a=b = c"},
       {"empty value", "[Winamp Quelvar]\nUSERNAME=\n", kSection, "USERNAME", true, ""},
       {"quoted value keeps its blanks", "[Winamp Quelvar]\nUSERNAME = \" bob \" \n", kSection,
        "USERNAME", true, " bob "},
@@ -119,17 +127,21 @@ TEST(FindProfileValueTest, ReadsFilesInTheUsualForms) {
        "\"bob"},
       {"first of two lines counts", "[Winamp Quelvar]\nQUEUE0=3\nqueue0=4\n", kSection, "QUEUE0",
        true, "3"},
-      {"section repeated", "[Winamp Quelvar]\nA=1\n[Other]\nB=2\n[winamp quelvar]\nB=3\n",
-       kSection, "B", true, "3"},
+      {"section repeated", "[Winamp Quelvar]\nA=1\n[Other]\nB=2\n[winamp quelvar]\nB=3\n", kSection,
+       "B", true, "3"},
       {"text after the header", "[Winamp Quelvar] ; settings\nENABLED=1\n", kSection, "ENABLED",
        true, "1"},
-      {"line without '=' is skipped", "[Winamp Quelvar]\nENABLED\nENABLED=1\n", kSection,
-       "ENABLED", true, "1"},
+      {"line without '=' is skipped", "[Winamp Quelvar]\nENABLED\nENABLED=1\n", kSection, "ENABLED",
+       true, "1"},
       {"section named with blanks", "[Winamp Quelvar]\nA=1\n", "  Winamp Quelvar ", " A ", true,
        "1"},
       {"CR inside a line is text", "[Winamp Quelvar]\nA=x\ry\r\n", kSection, "A", true, "x\ry"},
-      {"UTF-8 value", "[Winamp Quelvar]\nBLOCK0=/Musik/\xC3\x9C" "ber.mp3\n", kSection, "BLOCK0",
-       true, "/Musik/\xC3\x9C" "ber.mp3"},
+      {"UTF-8 value",
+       "[Winamp Quelvar]\nBLOCK0=/Musik/\xC3\x9C"
+       "ber.mp3\n",
+       kSection, "BLOCK0", true,
+       "/Musik/\xC3\x9C"
+       "ber.mp3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,9 +197,10 @@ TEST(SetProfileValueTest, ChangesOneLineAndKeepsTheRest) {
        "[Other]\r\nX=1\r\n[Winamp Quelvar]\r\nA=1\r\n"},
       {"new file", "", "A", "1", "[Winamp Quelvar]\nA=1\n"},
       {"byte-order mark kept", "\xEF\xBB\xBF", "A", "1", "\xEF\xBB\xBF[Winamp Quelvar]\nA=1\n"},
-      {"byte-order mark before a section",
-       "\xEF\xBB\xBF[Winamp Quelvar]\r\nA=1\r\n", "A", "2", "\xEF\xBB\xBF[Winamp Quelvar]\r\nA=2\r\n"},
-      {"blank value is quoted", "[Winamp Quelvar]\nA=1\n", "A", " x", "[Winamp Quelvar]\nA=\" x\"\n"},
+      {"byte-order mark before a section", "\xEF\xBB\xBF[Winamp Quelvar]\r\nA=1\r\n", "A", "2",
+       "\xEF\xBB\xBF[Winamp Quelvar]\r\nA=2\r\n"},
+      {"blank value is quoted", "[Winamp Quelvar]\nA=1\n", "A", " x",
+       "[Winamp Quelvar]\nA=\" x\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,11 +210,28 @@ TEST(SetProfileValueTest, ChangesOneLineAndKeepsTheRest) {
 
 TEST(SetProfileValueTest, EveryValueReadsBackUnchanged) {
   const std::string values[] = {
-      "", "plain", "a=b=c", " leading", "trailing ", "  both  ", "\t", " ", "\"quoted\"", "\"",
-      "\"\"", "\" x", "x \"", "semi;colon", "#hash", "; comment", "[bracket]", "tab\tinside",
+      "",
+      "plain",
+      "a=b=c",
+      " leading",
+      "trailing ",
+      "  both  ",
+      "\t",
+      " ",
+      "\"quoted\"",
+      "\"",
+      "\"\"",
+      "\" x",
+      "x \"",
+      "semi;colon",
+      "#hash",
+      "; comment",
+      "[bracket]",
+      "tab\tinside",
       "C:\\Program Files\\Winamp\\Plugins\\Quelvar_HTML/stylesheet.css",
       "$playlist_id$$song_artist$$song_title$$song_album$",
-      "$argon2id$v=19$m=8192,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo", "/M\xC3\xBCsik/\xE6\x97\xA5.mp3",
+      "$argon2id$v=19$m=8192,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo",
+      "/M\xC3\xBCsik/\xE6\x97\xA5.mp3",
       std::string(1023, 'x'),
   };
   const std::string starts[] = {
@@ -262,12 +292,23 @@ TEST(ParseProfileIntTest, ReadsLikeAtoiAndSaturates) {
     const char* text;
     int value;
   } cases[] = {
-      {"8080", 8080},         {"  42", 42},           {"\t-7", -7},
-      {"+5", 5},              {"12abc", 12},          {"007", 7},
-      {"abc", 0},             {"", 0},                {"- 5", 0},
-      {"0x10", 0},            {"1 2", 1},             {"2147483647", INT_MAX},
-      {"-2147483648", INT_MIN}, {"2147483648", INT_MAX}, {"-2147483649", INT_MIN},
-      {"99999999999999999999999", INT_MAX}, {"-99999999999999999999999", INT_MIN},
+      {"8080", 8080},
+      {"  42", 42},
+      {"\t-7", -7},
+      {"+5", 5},
+      {"12abc", 12},
+      {"007", 7},
+      {"abc", 0},
+      {"", 0},
+      {"- 5", 0},
+      {"0x10", 0},
+      {"1 2", 1},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", INT_MAX},
+      {"-2147483649", INT_MIN},
+      {"99999999999999999999999", INT_MAX},
+      {"-99999999999999999999999", INT_MIN},
       {"70000", 70000},
   };
   for (const auto& c : cases) {
@@ -379,10 +420,10 @@ TEST_F(ProfileFileTest, FileFromAnotherProgramLoadsAndKeepsItsForm) {
 
 TEST_F(ProfileFileTest, WritingTheSameValueLeavesTheFileAlone) {
   ASSERT_TRUE(WritePrivateProfileString(kSection, "QUEUE_LEN", "0", path_.c_str()));
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(path_.c_str(), &before), 0);
   EXPECT_TRUE(WritePrivateProfileString(kSection, "QUEUE_LEN", "0", path_.c_str()));
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(path_.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(WritePrivateProfileString(kSection, "QUEUE_LEN", "1", path_.c_str()));
@@ -413,8 +454,8 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileWhole) {
   {
     testing_support::FileSizeLimit limit(before.size() + 16);
     ASSERT_TRUE(limit.active());
-    written = WritePrivateProfileString(kSection, "EXTENDED_FORMAT",
-                                        std::string(500, 'x').c_str(), path_.c_str());
+    written = WritePrivateProfileString(kSection, "EXTENDED_FORMAT", std::string(500, 'x').c_str(),
+                                        path_.c_str());
   }
 
   EXPECT_FALSE(written);

@@ -98,7 +98,9 @@ bool DeleteObject(HBITMAP bitmap) {
   return true;
 }
 
-const BitmapData* BitmapPixels(HBITMAP bitmap) { return bitmap == nullptr ? nullptr : &bitmap->data; }
+const BitmapData* BitmapPixels(HBITMAP bitmap) {
+  return bitmap == nullptr ? nullptr : &bitmap->data;
+}
 
 int LiveBitmapCount() { return g_live_bitmaps.load(); }
 

@@ -19,7 +19,8 @@ using testing_support::TestResources;
 
 TEST(ResourceTest, TheProgramsOwnTableIsFoundByItsHandleOrByNull) {
   const ModuleResources& table = TestResources();
-  for (const void* module : {static_cast<const void*>(nullptr), static_cast<const void*>(ProgramHandle())}) {
+  for (const void* module :
+       {static_cast<const void*>(nullptr), static_cast<const void*>(ProgramHandle())}) {
     EXPECT_EQ(FindDialogTemplate(module, kFrame), &table.dialogs.at(kFrame));
     EXPECT_EQ(FindDialogTemplate(module, 9999), nullptr);
   }

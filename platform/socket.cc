@@ -31,12 +31,12 @@ struct Selection {
   HWND hwnd;
   UINT msg;
   long mask;
-  long armed;               // subset of mask: posted once, then disarmed
-  bool listening;           // readable means FD_ACCEPT, not FD_READ
-  MessageLoop* loop;        // the loop of the selecting thread, holding the watch
-  bool watched = false;     // that loop has a watch for the socket
+  long armed;                   // subset of mask: posted once, then disarmed
+  bool listening;               // readable means FD_ACCEPT, not FD_READ
+  MessageLoop* loop;            // the loop of the selecting thread, holding the watch
+  bool watched = false;         // that loop has a watch for the socket
   bool refresh_queued = false;  // the watch is brought in line when the round ends
-  bool peer_known = false;  // accepted here: the peer's address came with it
+  bool peer_known = false;      // accepted here: the peer's address came with it
   std::uint32_t peer = 0;
 };
 
@@ -160,7 +160,8 @@ void OnSocketEvent(SOCKET s, std::uint32_t events) {
   sel.armed &= ~(fired != 0 ? fired : active);
   Refresh(s, sel);
   for (long event : {FD_READ, FD_WRITE, FD_ACCEPT, FD_CLOSE}) {
-    if (fired & event) PostMessage(sel.hwnd, sel.msg, static_cast<WPARAM>(s), static_cast<LPARAM>(event));
+    if (fired & event)
+      PostMessage(sel.hwnd, sel.msg, static_cast<WPARAM>(s), static_cast<LPARAM>(event));
   }
 }
 
@@ -243,7 +244,8 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
 SOCKET Accept(SOCKET listener) {
   sockaddr_in peer{};
   socklen_t peer_size = sizeof(peer);
-  SOCKET s = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  SOCKET s = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
   int error = errno;
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
@@ -286,7 +288,8 @@ ssize_t Recv(SOCKET s, char* buffer, std::size_t len) {
 ssize_t Send(SOCKET s, const char* data, std::size_t len) {
   ssize_t n = send(s, data, len, MSG_NOSIGNAL);  // a closed peer is an error, not a signal
   int error = errno;
-  bool full = n >= 0 ? static_cast<std::size_t>(n) < len : (error == EAGAIN || error == EWOULDBLOCK);
+  bool full = n >= 0 ? static_cast<std::size_t>(n) < len
+                     : (error == EAGAIN || error == EWOULDBLOCK);
   if (full) Rearm(s, FD_WRITE);
   if (n < 0) {
     errno = error;

@@ -88,7 +88,8 @@ class SocketTest : public ::testing::Test {
   // Dispatches until at least count events were recorded, or gives up.
   bool PumpUntil(std::size_t count) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-    while (recorder_.events.size() < count && std::chrono::steady_clock::now() < deadline) loop_.RunOnce(10);
+    while (recorder_.events.size() < count && std::chrono::steady_clock::now() < deadline)
+      loop_.RunOnce(10);
     return recorder_.events.size() >= count;
   }
 
@@ -333,8 +334,10 @@ TEST_F(SocketTest, SelectionAndBindFailures) {
   const Case cases[] = {
       {"dead window", [&] { return AsyncSelect(s, dead, kSocketMsg, FD_READ); }, EINVAL},
       {"unknown event", [&] { return AsyncSelect(s, hwnd_, kSocketMsg, 0x4000); }, EINVAL},
-      {"closed descriptor", [&] { return AsyncSelect(closed_fd, hwnd_, kSocketMsg, FD_READ); }, EBADF},
-      {"port taken by a listener", [&] { return Bind(s, testing_support::LoopbackAddress(port_)); }, EADDRINUSE},
+      {"closed descriptor", [&] { return AsyncSelect(closed_fd, hwnd_, kSocketMsg, FD_READ); },
+       EBADF},
+      {"port taken by a listener", [&] { return Bind(s, testing_support::LoopbackAddress(port_)); },
+       EADDRINUSE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), -1) << c.what;
@@ -441,7 +444,12 @@ TEST_F(SocketTest, AnEventNotArmedAgainLeavesTheLoopIdle) {
       {"unread data", FD_READ, true, false, false, {FD_READ}},
       {"writable, nothing sent", FD_WRITE, false, false, false, {FD_WRITE}},
       {"peer closed", FD_READ | FD_CLOSE, false, true, false, {FD_READ, FD_CLOSE}},
-      {"data, then the peer closed", FD_READ | FD_WRITE | FD_CLOSE, true, true, false, {FD_READ, FD_WRITE, FD_CLOSE}},
+      {"data, then the peer closed",
+       FD_READ | FD_WRITE | FD_CLOSE,
+       true,
+       true,
+       false,
+       {FD_READ, FD_WRITE, FD_CLOSE}},
       {"both sides closed", FD_READ, false, true, true, {FD_READ}},
   };
   for (const Case& c : cases) {
@@ -465,7 +473,8 @@ TEST_F(SocketTest, AnEventNotArmedAgainLeavesTheLoopIdle) {
       }
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-    while (EventsOf(s).size() < c.posted.size() && std::chrono::steady_clock::now() < deadline) loop_.RunOnce(10);
+    while (EventsOf(s).size() < c.posted.size() && std::chrono::steady_clock::now() < deadline)
+      loop_.RunOnce(10);
     EXPECT_EQ(EventsOf(s), c.posted) << c.what;
     int dispatched = 0;
     for (int i = 0; i < 10; ++i) dispatched += loop_.RunOnce(0);

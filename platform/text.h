@@ -29,7 +29,9 @@ int ParseDecimal(std::string_view text);
 
 // A C text held in a view: what comes before its first NUL byte (all of it
 // when it has none).
-constexpr std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+constexpr std::string_view UpToNul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
 
 // Strict weak order for ordered containers keyed without regard to case.
 struct LessNoCase {

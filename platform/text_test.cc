@@ -86,9 +86,9 @@ TEST(DottedAddressTest, ValidTextsConvertBothWays) {
 
 TEST(DottedAddressTest, EmptyOrMalformedGivesAllOnes) {
   const char* const cases[] = {
-      "",          "1.2.3",    "1.2.3.4.5", "256.1.1.1",  "1.2.3.-4", " 1.2.3.4", "1.2.3.4 ",
-      "1..3.4",    "a.b.c.d",  "0x7f.0.0.1", "127.1",     "1.2.3.4/8", "::1",     "1.2.3.4\n",
-      "01.2.3.4",  "1.2.3.",   ".1.2.3",
+      "",         "1.2.3",     "1.2.3.4.5", "256.1.1.1",  "1.2.3.-4", " 1.2.3.4",
+      "1.2.3.4 ", "1..3.4",    "a.b.c.d",   "0x7f.0.0.1", "127.1",    "1.2.3.4/8",
+      "::1",      "1.2.3.4\n", "01.2.3.4",  "1.2.3.",     ".1.2.3",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -127,13 +127,18 @@ TEST(FindNoCaseTest, FindsTheFirstFromWhereItIsAskedInAnyCase) {
     std::string_view text, needle;
     std::size_t from, found;
   } cases[] = {
-      {"GET /?Action=play", "?action=", 0, 5},  {"a&PASSWORD=x&password=y", "&password=", 2, 12},
-      {"abc", "", 1, 1},                        {"abc", "", 3, 3},
-      {"abc", "", 4, std::string_view::npos},   {"abc", "abcd", 0, std::string_view::npos},
-      {"abcabc", "ABC", 1, 3},                  {"\xC4x", "\xE4X", 0, std::string_view::npos},
+      {"GET /?Action=play", "?action=", 0, 5},
+      {"a&PASSWORD=x&password=y", "&password=", 2, 12},
+      {"abc", "", 1, 1},
+      {"abc", "", 3, 3},
+      {"abc", "", 4, std::string_view::npos},
+      {"abc", "abcd", 0, std::string_view::npos},
+      {"abcabc", "ABC", 1, 3},
+      {"\xC4x", "\xE4X", 0, std::string_view::npos},
       // A first letter that leads nowhere, in one case, before the match in
       // the other; a match that ends the text; one only just too long.
-      {"aXAb", "ab", 0, 2},                     {"xyzAB", "ab", 0, 3},
+      {"aXAb", "ab", 0, 2},
+      {"xyzAB", "ab", 0, 3},
       {"xyzA", "ab", 0, std::string_view::npos},
   };
   for (const auto& c : cases) {

@@ -51,7 +51,8 @@ class Registry {
     if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) return nullptr;
     const std::uintptr_t index = (value - kFirstHandle) / kHandleStep;
     if (index >= created_.load(std::memory_order_acquire)) return nullptr;
-    WindowRecord* record = &chunks_[index / kRecordsPerChunk].load(std::memory_order_acquire)[index % kRecordsPerChunk];
+    WindowRecord* record = &chunks_[index / kRecordsPerChunk].load(
+        std::memory_order_acquire)[index % kRecordsPerChunk];
     return record->alive.load(std::memory_order_acquire) ? record : nullptr;
   }
 
@@ -77,8 +78,10 @@ class Registry {
   void DetachLoop(MessageLoop* loop) {
     const std::size_t count = created_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) {
-      WindowRecord& record = chunks_[i / kRecordsPerChunk].load(std::memory_order_relaxed)[i % kRecordsPerChunk];
-      if (record.loop.load(std::memory_order_relaxed) == loop) record.loop.store(nullptr, std::memory_order_release);
+      WindowRecord& record =
+          chunks_[i / kRecordsPerChunk].load(std::memory_order_relaxed)[i % kRecordsPerChunk];
+      if (record.loop.load(std::memory_order_relaxed) == loop)
+        record.loop.store(nullptr, std::memory_order_release);
     }
   }
 

@@ -201,7 +201,10 @@ TEST(WindowTest, ValuesThatWereNeverHandedOutNameNoWindow) {
   HWND hwnd = CreateWindow(BaseProc);
   const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(hwnd);
   const std::uintptr_t not_handles[] = {
-      0, 1, 0x100, value + 1, value + 8, value + 16 * 1000000, UINTPTR_MAX, UINTPTR_MAX & ~std::uintptr_t{15},
+      0,           1,
+      0x100,       value + 1,
+      value + 8,   value + 16 * 1000000,
+      UINTPTR_MAX, UINTPTR_MAX & ~std::uintptr_t{15},
   };
   for (std::uintptr_t v : not_handles) {
     HWND h = reinterpret_cast<HWND>(v);
@@ -249,7 +252,8 @@ TEST(WindowTest, SendersOnOtherThreadsSeeReplacementAndDestructionInOrder) {
     });
   }
   auto wait_for = [&](std::atomic<int>& count) {
-    while (count.load() < kSenders && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (count.load() < kSenders && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
     return count.load() == kSenders;
   };
   EXPECT_TRUE(wait_for(saw[1]));

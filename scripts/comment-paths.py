@@ -44,6 +44,10 @@ ALLOWED = {
     "x.h",
     "x.cc",
     "x_test.cc",
+    # The installed player's folder of its library and plug-ins, made by an
+    # install, never in the tree.
+    "lib/quelvar-player/",
+    "lib/quelvar-player/Plugins/",
 }
 
 FILE_NAME = r"(?:CMakeLists\.txt|[\w+-]+(?:\.[\w+-]+)*\.(?:" + "|".join(FILE_KINDS) + r"))"

@@ -180,8 +180,8 @@ TEST_F(PlayerClientTest, SeekWithinRefusesWhatItCannotDoAndChangesNothingThen) {
     SeekResult result;
     std::int64_t elapsed_after;
   } cases[] = {
-      {20500, SeekResult::kDone, 20500},         {0, SeekResult::kDone, 0},
-      {60999, SeekResult::kDone, 60999},         {61000, SeekResult::kOutsideTrack, 60999},
+      {20500, SeekResult::kDone, 20500},          {0, SeekResult::kDone, 0},
+      {60999, SeekResult::kDone, 60999},          {61000, SeekResult::kOutsideTrack, 60999},
       {900000, SeekResult::kOutsideTrack, 60999}, {-1, SeekResult::kOutsideTrack, 60999},
   };
   for (const auto& c : cases) {
@@ -279,7 +279,7 @@ TEST_F(PlayerClientTest, WhatComesNextIsThePlayersOwnNextWithoutAHook) {
     WPARAM steps;
     LRESULT next;
   } cases[] = {
-      {0, false, 0, 1}, {1, false, 0, 2}, {2, false, 0, -1}, {2, true, 0, 0},
+      {0, false, 0, 1}, {1, false, 0, 2},  {2, false, 0, -1}, {2, true, 0, 0},
       {0, false, 1, 2}, {0, false, 2, -1}, {1, true, 3, 2},
   };
   for (const auto& c : cases) {

@@ -207,7 +207,7 @@ struct artInfoStruct {
 constexpr LRESULT kArtBadIndex = -1;  // no such entry (or no record)
 constexpr LRESULT kArtNone = 0;       // the entry has no picture
 constexpr LRESULT kArtReady = 1;
-constexpr LRESULT kArtPending = 2;    // being read: ask again
+constexpr LRESULT kArtPending = 2;  // being read: ask again
 // Pictures past this are taken as none: a file that embeds a poster of many
 // megabytes would cost every remote that shows it as much.
 constexpr std::size_t kMaxArtBytes = 4 * 1024 * 1024;

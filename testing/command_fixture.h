@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "plugin/server/content_negotiation.h"
 #include "platform/window.h"
 #include "plugin/commands/command_handlers.h"
 #include "plugin/commands/playback_commands.h"
 #include "plugin/render/response_writer.h"
+#include "plugin/server/content_negotiation.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 #include "plugin/server/server_state.h"
@@ -63,7 +63,8 @@ inline std::string Between(std::string_view text, std::string_view start, std::s
 
 inline Page ParsePage(std::string_view bytes) {
   Page page;
-  if (bytes.substr(0, 9) == "HTTP/1.1 ") page.status = std::atoi(std::string(bytes.substr(9, 3)).c_str());
+  if (bytes.substr(0, 9) == "HTTP/1.1 ")
+    page.status = std::atoi(std::string(bytes.substr(9, 3)).c_str());
   std::string title = Between(bytes, "<title>", "</title>");
   static const std::map<std::string, std::string> kinds = {
       {"Quelvar: Message", "message"},

@@ -65,8 +65,12 @@ struct Dialog {
   }
   std::string Text(int id) const { return platform::GetWindowText(Item(id)); }
   bool Visible(int id) const { return platform::IsWindowVisible(Item(id)); }
-  bool ReadOnly(int id) const { return (platform::GetWindowStyle(Item(id)) & platform::ES_READONLY) != 0; }
-  bool Checked(int id) const { return platform::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  bool ReadOnly(int id) const {
+    return (platform::GetWindowStyle(Item(id)) & platform::ES_READONLY) != 0;
+  }
+  bool Checked(int id) const {
+    return platform::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
   LRESULT Selection(int id) const { return platform::SendMessage(Item(id), CB_GETCURSEL, 0, 0); }
   // The rows of a list box, top to bottom.
   std::vector<std::string> Rows(int id) const {
@@ -74,7 +78,8 @@ struct Dialog {
     HWND list = Item(id);
     const LRESULT n = platform::SendMessage(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-      std::string row(static_cast<std::size_t>(platform::SendMessage(list, LB_GETTEXTLEN, i, 0)), '\0');
+      std::string row(static_cast<std::size_t>(platform::SendMessage(list, LB_GETTEXTLEN, i, 0)),
+                      '\0');
       platform::SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
       rows.push_back(row);
     }
@@ -121,7 +126,8 @@ class ConfigDialogTest : public ::testing::Test {
     player_ = std::make_unique<testing_support::FakePlayer>();
     handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    auto get = reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle_, kGeneralPurposePluginExport));
+    auto get =
+        reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle_, kGeneralPurposePluginExport));
     ASSERT_NE(get, nullptr);
     record_ = get();
     bitmaps_before_ = platform::LiveBitmapCount();

@@ -16,18 +16,27 @@
 namespace platform::testing_support {
 
 enum : int {
-  kFrame = 201,      // modal: OK, Cancel, a tab control, a multi-line edit
-  kPage = 202,       // child page with every other control kind
-  kHelp = 203,       // a second modal box
+  kFrame = 201,  // modal: OK, Cancel, a tab control, a multi-line edit
+  kPage = 202,   // child page with every other control kind
+  kHelp = 203,   // a second modal box
   kNoControls = 204,
   kBanner = 210,
   kText = 220,
 };
 
 enum : int {
-  kTab = 10, kMultiLine = 11,
-  kLabel = 20, kPush = 21, kCheck = 22, kCombo = 23, kList = 24, kPlainList = 25,
-  kDigits = 26, kPassword = 27, kPlainEdit = 28, kPicture = 29,
+  kTab = 10,
+  kMultiLine = 11,
+  kLabel = 20,
+  kPush = 21,
+  kCheck = 22,
+  kCombo = 23,
+  kList = 24,
+  kPlainList = 25,
+  kDigits = 26,
+  kPassword = 27,
+  kPlainEdit = 28,
+  kPicture = 29,
 };
 
 inline ModuleResources MakeTestResources() {
@@ -42,7 +51,8 @@ inline ModuleResources MakeTestResources() {
       {IDOK, ControlKind::kButton, WS_VISIBLE | BS_DEFPUSHBUTTON, 100, 80, 40, 14, "&OK"},
       {IDCANCEL, ControlKind::kButton, WS_VISIBLE, 150, 80, 40, 14, "&Cancel"},
       {kTab, ControlKind::kTab, WS_VISIBLE, 4, 4, 190, 70, ""},
-      {kMultiLine, ControlKind::kEdit, WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 4, 60, 90, 30, ""},
+      {kMultiLine, ControlKind::kEdit, WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 4, 60, 90, 30,
+       ""},
   };
   r.dialogs[kFrame] = frame;
 
@@ -53,7 +63,8 @@ inline ModuleResources MakeTestResources() {
   page.controls = {
       {kLabel, ControlKind::kStatic, WS_VISIBLE, 2, 2, 40, 8, "Label:"},
       {kPush, ControlKind::kButton, WS_VISIBLE, 2, 12, 40, 12, "Push"},
-      {kCheck, ControlKind::kButton, WS_VISIBLE | BS_AUTOCHECKBOX | BS_LEFTTEXT, 2, 26, 60, 10, "Tick:"},
+      {kCheck, ControlKind::kButton, WS_VISIBLE | BS_AUTOCHECKBOX | BS_LEFTTEXT, 2, 26, 60, 10,
+       "Tick:"},
       {kCombo, ControlKind::kComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, 50, 2, 40, 40, ""},
       {kList, ControlKind::kListBox, WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 50, 12, 40, 30, ""},
       {kPlainList, ControlKind::kListBox, WS_VISIBLE, 50, 12, 40, 30, ""},

@@ -19,10 +19,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -306,7 +306,8 @@ class FakePlayer {
   LRESULT SeekWithin(LPARAM ms) {
     if (status != 1 && status != 3) return IPC_SEEK_STOPPED;
     if (!seekable) return IPC_SEEK_NOT_SEEKABLE;
-    const Song* song = InPlaylist(position) ? &playlist[static_cast<std::size_t>(position)] : nullptr;
+    const Song* song = InPlaylist(position) ? &playlist[static_cast<std::size_t>(position)]
+                                            : nullptr;
     const bool known = song != nullptr && song->has_length;
     if (ms < 0 || (known && ms >= static_cast<LPARAM>(song->length_seconds) * 1000)) {
       return IPC_SEEK_OUTSIDE_TRACK;

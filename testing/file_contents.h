@@ -43,7 +43,8 @@ inline std::vector<std::pair<std::string, std::string>> SettingLines(const std::
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    if (equals != std::string::npos)
+      lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
   }
   return lines;
 }

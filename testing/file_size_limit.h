@@ -17,7 +17,7 @@ class FileSizeLimit {
  public:
   explicit FileSizeLimit(std::size_t max_bytes) {
     if (getrlimit(RLIMIT_FSIZE, &saved_limit_) != 0) return;
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     if (sigaction(SIGXFSZ, &ignore, &saved_action_) != 0) return;
     rlimit small = saved_limit_;
@@ -41,7 +41,7 @@ class FileSizeLimit {
 
  private:
   rlimit saved_limit_{};
-  struct sigaction saved_action_{};
+  struct sigaction saved_action_ {};
   bool active_ = false;
 };
 

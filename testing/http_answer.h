@@ -38,7 +38,8 @@ inline long long DeclaredLength(std::string_view answer) {
   if (at == std::string::npos) return -1;
   long long value = 0;
   std::size_t i = at + name.size();
-  const std::size_t end = headers.find('\n', i) == std::string::npos ? headers.size() : headers.find('\n', i);
+  const std::size_t end = headers.find('\n', i) == std::string::npos ? headers.size()
+                                                                     : headers.find('\n', i);
   if (i == end) return -1;
   for (; i < end; ++i) {
     if (headers[i] < '0' || headers[i] > '9') return -1;
@@ -61,8 +62,7 @@ inline bool XmlWellFormed(const std::string& folder, std::string_view document,
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string program = "xmllint", option = "--noout", file = path;
   char* argv[] = {program.data(), option.data(), file.data(), nullptr};
   pid_t pid = 0;

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <set>
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -105,7 +105,8 @@ class PageTest : public ::testing::Test {
     if (date.size() != form.size()) return false;
     for (std::size_t i = 0; i < form.size(); ++i) {
       if (form[i] == '0' && !std::isdigit(static_cast<unsigned char>(date[i]))) return false;
-      if (std::string("0WwMm").find(form[i]) == std::string::npos && form[i] != date[i]) return false;
+      if (std::string("0WwMm").find(form[i]) == std::string::npos && form[i] != date[i])
+        return false;
     }
     const std::set<std::string> days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const std::set<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -151,13 +152,15 @@ inline std::string DiagnosticsHtml(std::string_view status, std::string_view ela
                                    int repeat, int length) {
   return "\t<table id=\"diagnostics_table\">\n"
          "\t\t<tr>\n"
-         "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"diagnostics\">Diagnostics</p></td>\n"
+         "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p "
+         "id=\"diagnostics\">Diagnostics</p></td>\n"
          "\t\t</tr>\n"
          "\t\t<tr>\n"
          "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Status</p><p id=\"diag_element\">" +
          std::string(status) +
          "</p></td>\n"
-         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Time Elapsed</p><p id=\"diag_element\">" +
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Time Elapsed</p><p "
+         "id=\"diag_element\">" +
          std::string(elapsed) +
          "</p></td>\n"
          "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Shuffle</p><p id=\"diag_element\">" +
@@ -166,7 +169,8 @@ inline std::string DiagnosticsHtml(std::string_view status, std::string_view ela
          "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Repeat</p><p id=\"diag_element\">" +
          std::to_string(repeat) +
          "</p></td>\n"
-         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Playlist Length</p><p id=\"diag_element\">" +
+         "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Playlist Length</p><p "
+         "id=\"diag_element\">" +
          std::to_string(length) +
          "</p></td>\n"
          "\t\t</tr>\n"
@@ -174,8 +178,8 @@ inline std::string DiagnosticsHtml(std::string_view status, std::string_view ela
 }
 
 // info: the escaped info text, or null for none.
-inline std::string DiagnosticsXml(const char* info, std::string_view status, std::string_view elapsed,
-                                  int shuffle, int repeat, int length) {
+inline std::string DiagnosticsXml(const char* info, std::string_view status,
+                                  std::string_view elapsed, int shuffle, int repeat, int length) {
   std::string text = "\t<diagnostics>\n";
   if (info != nullptr) text += "\t\t<info>" + std::string(info) + "</info>\n";
   text += "\t\t<status>" + std::string(status) + "</status>\n";

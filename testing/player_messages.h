@@ -38,7 +38,8 @@ inline long Status(HWND player) { return static_cast<long>(Op(player, IPC_ISPLAY
 inline long Elapsed(HWND player) { return static_cast<long>(Op(player, IPC_GETOUTPUTTIME)); }
 
 inline int Volume(HWND player) {
-  return static_cast<int>(Op(player, IPC_SETVOLUME, static_cast<WPARAM>(static_cast<LPARAM>(-666))));
+  return static_cast<int>(
+      Op(player, IPC_SETVOLUME, static_cast<WPARAM>(static_cast<LPARAM>(-666))));
 }
 
 // IPC_GET_EXTENDED_FILE_INFO into a buffer of retlen bytes, filled with 'x'

@@ -27,7 +27,8 @@ class PlayerProcess {
   static constexpr auto kStopTimeout = std::chrono::seconds(10);
 
   // binary: the player to run; log: the file its output goes to.
-  PlayerProcess(std::string binary, std::string log) : binary_(std::move(binary)), log_(std::move(log)) {}
+  PlayerProcess(std::string binary, std::string log)
+      : binary_(std::move(binary)), log_(std::move(log)) {}
   ~PlayerProcess() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);

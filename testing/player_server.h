@@ -23,12 +23,12 @@
 #include "platform/profile.h"
 #include "platform/socket.h"
 #include "platform/window.h"
-#include "testing/command_fixture.h"
-#include "testing/logged_output.h"
-#include "testing/loopback_server.h"
 #include "plugin/settings/plugin_state.h"
 #include "plugin/shell/lifecycle.h"
 #include "sdk/player_operations.h"
+#include "testing/command_fixture.h"
+#include "testing/logged_output.h"
+#include "testing/loopback_server.h"
 #include "testing/sound_check.h"
 
 namespace e2e {
@@ -46,11 +46,28 @@ using testing_support::RunProgram;
 
 // A FLAC file of the given length with the song's tags.
 inline bool MakeSong(const std::string& path, int length_ms, const Song& song) {
-  return RunProgram({"sox", "-q", "-n", "-r", "8000", "-c", "1", "--comment", "",
-                     "--add-comment", "ARTIST=" + song.artist, "--add-comment",
-                     "TITLE=" + song.title, "--add-comment", "ALBUM=" + song.album,
-                     "--add-comment", "COMMENT=" + song.comment, path, "synth",
-                     std::to_string(length_ms / 1000.0), "sine", "440"});
+  return RunProgram({"sox",
+                     "-q",
+                     "-n",
+                     "-r",
+                     "8000",
+                     "-c",
+                     "1",
+                     "--comment",
+                     "",
+                     "--add-comment",
+                     "ARTIST=" + song.artist,
+                     "--add-comment",
+                     "TITLE=" + song.title,
+                     "--add-comment",
+                     "ALBUM=" + song.album,
+                     "--add-comment",
+                     "COMMENT=" + song.comment,
+                     path,
+                     "synth",
+                     std::to_string(length_ms / 1000.0),
+                     "sine",
+                     "440"});
 }
 
 // Ten ordinary songs "song00.flac" .. "song09.flac", tagged "Artist N" ...
@@ -163,8 +180,9 @@ class PlayerServer {
   // header and the extra header lines (each ending in "\r\n"). The loop
   // serves it on this thread while a client thread talks. The whole answer.
   std::string Get(std::string_view query, std::string_view headers = "") {
-    std::string request = "GET /?action=" + std::string(query) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                          std::to_string(port) + "\r\n" + std::string(headers) + "\r\n";
+    std::string request = "GET /?action=" + std::string(query) +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+                          std::string(headers) + "\r\n";
     testing_support::Reply reply;
     std::atomic<bool> done{false};
     std::thread client([&] {
@@ -200,9 +218,9 @@ class PlayerServer {
   }
 
   platform::ManualClock clock{1000};
-  platform::MessageLoop loop{&clock};  // before every window and socket
+  platform::MessageLoop loop{&clock};                 // before every window and socket
   testing_support::TempFolder folder{"quelvar-e2e"};  // the plug-in's folder
-  std::string music;                   // the songs' folder, ending with '/'
+  std::string music;                                  // the songs' folder, ending with '/'
   std::unique_ptr<host::Player> player;
   PlayerTap tap;
   PluginState state;

@@ -39,8 +39,8 @@ inline bool MakeTone(const std::string& path, double seconds, int hz) {
 struct SoundStats {
   bool ok = false;  // sox read the file and said all three
   double seconds = 0;
-  double rms = 0;   // RMS amplitude, 0..1
-  double hz = 0;    // sox's rough frequency
+  double rms = 0;  // RMS amplitude, 0..1
+  double hz = 0;   // sox's rough frequency
 };
 
 // sox's "stat" of path, from start seconds on, for length seconds (< 0: to

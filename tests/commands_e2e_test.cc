@@ -16,15 +16,15 @@ namespace {
 
 using command_test::Page;
 using e2e::PlayerServer;
-using testing_support::BasicAuthorization;
 using ::testing::ElementsAreArray;
+using testing_support::BasicAuthorization;
 
 struct Step {
   std::string query;
   int status;
   const char* kind;
-  std::string message;             // message and 401 pages
-  std::vector<std::string> ids;    // song pages
+  std::string message;                                 // message and 401 pages
+  std::vector<std::string> ids;                        // song pages
   std::function<void(PlayerServer&)> check = nullptr;  // the player or the plug-in afterwards
 };
 
@@ -45,7 +45,8 @@ constexpr const char* kPosMissing = "Position Parameter Missing or Invalid";
 constexpr const char* kPosInvalid = "Position Parameter Is Invalid";
 constexpr const char* kIdMissing = "ID Parameter Missing or Invalid";
 constexpr const char* kLoadInvalid = "File Name and/or Type Parameters Missing or Invalid";
-constexpr const char* kNoSuchFile = "File Name Does Not Exist or Unacceptable Permissions to Access";
+constexpr const char* kNoSuchFile =
+    "File Name Does Not Exist or Unacceptable Permissions to Access";
 
 class CommandsE2eTest : public ::testing::Test {
  protected:
@@ -67,8 +68,14 @@ TEST_F(CommandsE2eTest, EveryCommandsMainPathAndRefusals) {
       {"play", 200, "current", "", {"2"}, [](auto& s) { EXPECT_EQ(s.Status(), 1); }},
       {"pause", 200, "current", "", {"2"}, [](auto& s) { EXPECT_EQ(s.Status(), 3); }},
       {"pause", 200, "current", "", {"2"}, [](auto& s) { EXPECT_EQ(s.Status(), 1); }},
-      {"shuffle", 200, "current", "", {"2"},
-       [](auto& s) { EXPECT_NE(s.last_answer.find("<p id=\"diag_element\">1</p>"), std::string::npos); }},
+      {"shuffle",
+       200,
+       "current",
+       "",
+       {"2"},
+       [](auto& s) {
+         EXPECT_NE(s.last_answer.find("<p id=\"diag_element\">1</p>"), std::string::npos);
+       }},
       {"shuffle", 200, "current", "", {"2"}},
       {"repeat", 200, "current", "", {"2"}},
       {"repeat", 200, "current", "", {"2"}},
@@ -94,36 +101,59 @@ TEST_F(CommandsE2eTest, EveryCommandsMainPathAndRefusals) {
       {"block", 200, "message", kPosMissing, {}},
       {"block&pos=10", 200, "message", kOutside, {}},
       {"volume&pos=100", 200, "current", "", {"2"}, [](auto& s) { EXPECT_EQ(s.Volume(), 250); }},
-      {"volume&pos=101", 200, "message", kPosInvalid, {}, [](auto& s) { EXPECT_EQ(s.Volume(), 250); }},
+      {"volume&pos=101",
+       200,
+       "message",
+       kPosInvalid,
+       {},
+       [](auto& s) { EXPECT_EQ(s.Volume(), 250); }},
       {"volume&pos=-1", 200, "message", kPosInvalid, {}},
       {"volume", 200, "message", kPosMissing, {}},
       {"volume&type=loud", 200, "message", kPosInvalid, {}},
       {"volume&type=unmute", 200, "message", kPosInvalid, {}},
-      {"remove&pos=9", 200, "message", "Song id 9 removed from playlist", {},
+      {"remove&pos=9",
+       200,
+       "message",
+       "Song id 9 removed from playlist",
+       {},
        [](auto& s) { EXPECT_EQ(s.Length(), 9); }},
       {"remove&pos=9", 200, "message", kOutside, {}},
       {"remove", 200, "message", kPosMissing, {}},
-      {"load&filename=" + music + "song09.flac&type=song", 200, "message",
-       "Song Loaded (Assuming Correct File Name)", {},
+      {"load&filename=" + music + "song09.flac&type=song",
+       200,
+       "message",
+       "Song Loaded (Assuming Correct File Name)",
+       {},
        [music](auto& s) {
          EXPECT_EQ(s.Length(), 10);
          EXPECT_EQ(s.Entry(9), music + "song09.flac");
        }},
       {"load&filename=" + music + "missing.flac&type=song", 200, "message", kNoSuchFile, {}},
       {"load&filename=" + music + "*.flac&type=song", 200, "message", kNoSuchFile, {}},
-      {"load&filename=" + music + "song09.flac&type=list", 200, "message",
-       "Invalid Type Parameter", {}, [](auto& s) { EXPECT_EQ(s.Length(), 10); }},
+      {"load&filename=" + music + "song09.flac&type=list",
+       200,
+       "message",
+       "Invalid Type Parameter",
+       {},
+       [](auto& s) { EXPECT_EQ(s.Length(), 10); }},
       {"load&filename=" + music + "song09.flac", 200, "message", kLoadInvalid, {}},
       {"load", 200, "message", kLoadInvalid, {}},
       {"logout", 200, "message", "User Cannot Log Out", {}},
       {"connect", 200, "message", "User Is Already Logged In or Login Is Not Required", {}},
       {"settings", 200, "settings", "", {}},
       {"nosuch", 200, "message", "Request Command Is Invalid", {}},
-      {"clear_playlist", 200, "message", "Playlist Cleared", {},
+      {"clear_playlist",
+       200,
+       "message",
+       "Playlist Cleared",
+       {},
        [](auto& s) { EXPECT_EQ(s.Length(), 0); }},
       {"playlist", 200, "playlist", "", {}},
-      {"load&filename=" + music + "my%20list.m3u&type=playlist", 200, "message",
-       "Playlist Loaded (Assuming Correct File Name)", {},
+      {"load&filename=" + music + "my%20list.m3u&type=playlist",
+       200,
+       "message",
+       "Playlist Loaded (Assuming Correct File Name)",
+       {},
        [music](auto& s) {
          EXPECT_EQ(s.Length(), 3);
          EXPECT_EQ(s.Entry(2), music + "song02.flac");
@@ -134,32 +164,49 @@ TEST_F(CommandsE2eTest, EveryCommandsMainPathAndRefusals) {
 }
 
 TEST_F(CommandsE2eTest, MuteAndUnmuteRoundTrip) {
-  RunSteps(server, {
-      {"volume&pos=72", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 180); }},
-      {"volume&type=mute", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 0); }},
-      {"volume&pos=20", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 50); }},
-      {"volume&type=unmute", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 180); }},
-      {"volume&type=unmute", 200, "message", kPosInvalid, {}},
-      // Muting twice remembers the silence, which unmute cannot give back.
-      {"volume&type=mute", 200, "current", "", {"0"}},
-      {"volume&type=mute", 200, "current", "", {"0"}},
-      {"volume&type=unmute", 200, "message", kPosInvalid, {}, [](auto& s) { EXPECT_EQ(s.Volume(), 0); }},
-  });
+  RunSteps(
+      server,
+      {
+          {"volume&pos=72", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 180); }},
+          {"volume&type=mute",
+           200,
+           "current",
+           "",
+           {"0"},
+           [](auto& s) { EXPECT_EQ(s.Volume(), 0); }},
+          {"volume&pos=20", 200, "current", "", {"0"}, [](auto& s) { EXPECT_EQ(s.Volume(), 50); }},
+          {"volume&type=unmute",
+           200,
+           "current",
+           "",
+           {"0"},
+           [](auto& s) { EXPECT_EQ(s.Volume(), 180); }},
+          {"volume&type=unmute", 200, "message", kPosInvalid, {}},
+          // Muting twice remembers the silence, which unmute cannot give back.
+          {"volume&type=mute", 200, "current", "", {"0"}},
+          {"volume&type=mute", 200, "current", "", {"0"}},
+          {"volume&type=unmute",
+           200,
+           "message",
+           kPosInvalid,
+           {},
+           [](auto& s) { EXPECT_EQ(s.Volume(), 0); }},
+      });
 }
 
 TEST_F(CommandsE2eTest, QueueTwiceAndRemoveTheFirstOfRepeats) {
   RunSteps(server, {
-      {"queue&pos=3", 200, "indexed", "", {"3"}},
-      {"queue&pos=3", 200, "indexed", "", {"3"}},
-      {"show_queue", 200, "special", "", {"3", "3"}},
-      {"remove_queue&id=3", 200, "message", "Song removed from Song Queue", {}},
-      {"queue&pos=5", 200, "indexed", "", {"5"}},
-      {"queue&pos=3", 200, "indexed", "", {"3"}},
-      {"show_queue", 200, "special", "", {"3", "5", "3"}},
-      {"remove_queue&id=3", 200, "message", "Song removed from Song Queue", {}},
-      {"show_queue", 200, "special", "", {"5", "3"}},
-      {"remove_queue&id=8", 200, "message", "Song ID was not in Song Queue", {}},
-  });
+                       {"queue&pos=3", 200, "indexed", "", {"3"}},
+                       {"queue&pos=3", 200, "indexed", "", {"3"}},
+                       {"show_queue", 200, "special", "", {"3", "3"}},
+                       {"remove_queue&id=3", 200, "message", "Song removed from Song Queue", {}},
+                       {"queue&pos=5", 200, "indexed", "", {"5"}},
+                       {"queue&pos=3", 200, "indexed", "", {"3"}},
+                       {"show_queue", 200, "special", "", {"3", "5", "3"}},
+                       {"remove_queue&id=3", 200, "message", "Song removed from Song Queue", {}},
+                       {"show_queue", 200, "special", "", {"5", "3"}},
+                       {"remove_queue&id=8", 200, "message", "Song ID was not in Song Queue", {}},
+                   });
 }
 
 TEST_F(CommandsE2eTest, BlockFollowsTheFileNameAcrossPositionsAndLetterCase) {
@@ -169,15 +216,15 @@ TEST_F(CommandsE2eTest, BlockFollowsTheFileNameAcrossPositionsAndLetterCase) {
   server.player->AddPath(song2);  // position 10: the same file again
   server.player->AddPath(upper);  // position 11: the same name in capitals
   RunSteps(server, {
-      {"block&pos=2", 200, "indexed", "", {"2"}},
-      {"block&pos=10", 200, "message", "Song Already in Block List", {}},
-      {"block&pos=11", 200, "message", "Song Already in Block List", {}},
-      {"show_block", 200, "special", "", {"-1"}},
-      {"remove_block&id=11", 200, "message", "Song removed from Block List", {}},
-      {"remove_block&id=2", 200, "message", "Song was not in Block List", {}},
-      {"block&pos=11", 200, "indexed", "", {"11"}},
-      {"block&pos=2", 200, "message", "Song Already in Block List", {}},
-  });
+                       {"block&pos=2", 200, "indexed", "", {"2"}},
+                       {"block&pos=10", 200, "message", "Song Already in Block List", {}},
+                       {"block&pos=11", 200, "message", "Song Already in Block List", {}},
+                       {"show_block", 200, "special", "", {"-1"}},
+                       {"remove_block&id=11", 200, "message", "Song removed from Block List", {}},
+                       {"remove_block&id=2", 200, "message", "Song was not in Block List", {}},
+                       {"block&pos=11", 200, "indexed", "", {"11"}},
+                       {"block&pos=2", 200, "message", "Song Already in Block List", {}},
+                   });
 }
 
 TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields) {
@@ -185,7 +232,8 @@ TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields)
             "The Settings Have Successfully Been Changed");
   EXPECT_STREQ(server.state.response.szExtendedFormat, "");
   server.GetPage("current&info=extended");
-  EXPECT_NE(server.last_answer.find("<table id=\"song_table\">\n\t\t<tr>\n\t\t</tr>\n\t\t<tr>\n\t\t</tr>\n"),
+  EXPECT_NE(server.last_answer.find(
+                "<table id=\"song_table\">\n\t\t<tr>\n\t\t</tr>\n\t\t<tr>\n\t\t</tr>\n"),
             std::string::npos)
       << server.last_answer;
   std::string xml = server.Get("current&info=extended&output=xml");
@@ -198,7 +246,6 @@ TEST_F(CommandsE2eTest, ExtendedFormatWithoutAValidTokenGivesSongsWithoutFields)
   EXPECT_NE(server.last_answer.find("<p id=\"song_title\">Title 0</p>"), std::string::npos);
   EXPECT_NE(server.last_answer.find("<p id=\"song_artist\">Artist 0</p>"), std::string::npos);
 }
-
 
 constexpr const char* kLoginRequired = "Log In Is Required Prior to Requests";
 constexpr const char* kRejected = "Username and/or Password not accepted.";
@@ -272,15 +319,39 @@ TEST(CommandsE2eXml, EveryAnswerIsWellFormed) {
       "$song_track$$song_year$$song_comments$$song_genre$");
   server.state.SetStylesheet(server.folder.path() + "a&b <c>.css");
   const std::string music = server.music;
-  const std::vector<std::string> queries = {
-      "play&pos=3", "stop", "next", "prev", "pause", "shuffle", "repeat",
-      "queue&pos=3", "current", "current&pos=3", "show_queue", "playlist",
-      "playlist&offset=8&limit=5", "block&pos=3", "show_block", "remove_queue&id=3",
-      "remove_block&id=3", "load&filename=" + music + "song09.flac&type=song",
-      "load&type=song", "remove&pos=10", "volume&pos=50", "volume", "logout", "connect",
-      "settings", "nosuch", "seek&time=0.5", "seek&time=9", "status", "move&from=3&to=0",
-      "move&from=0&to=1&list=queue", e2e::SettingsEdit("%24song_title%24%26%3C"),
-      "clear_playlist"};
+  const std::vector<std::string> queries = {"play&pos=3",
+                                            "stop",
+                                            "next",
+                                            "prev",
+                                            "pause",
+                                            "shuffle",
+                                            "repeat",
+                                            "queue&pos=3",
+                                            "current",
+                                            "current&pos=3",
+                                            "show_queue",
+                                            "playlist",
+                                            "playlist&offset=8&limit=5",
+                                            "block&pos=3",
+                                            "show_block",
+                                            "remove_queue&id=3",
+                                            "remove_block&id=3",
+                                            "load&filename=" + music + "song09.flac&type=song",
+                                            "load&type=song",
+                                            "remove&pos=10",
+                                            "volume&pos=50",
+                                            "volume",
+                                            "logout",
+                                            "connect",
+                                            "settings",
+                                            "nosuch",
+                                            "seek&time=0.5",
+                                            "seek&time=9",
+                                            "status",
+                                            "move&from=3&to=0",
+                                            "move&from=0&to=1&list=queue",
+                                            e2e::SettingsEdit("%24song_title%24%26%3C"),
+                                            "clear_playlist"};
   for (const std::string& query : queries) {
     for (const char* info : {"basic", "extended", "filename", "id"}) {
       SCOPED_TRACE(query + " info=" + info);

@@ -14,8 +14,8 @@ TEST_F(ConfigDialogTest, TheRememberedTabOpensAndOnlyItsPageShows) {
     int opened;
   };
   // Six pages; a hand-edited number outside them opens the first.
-  for (const Case& c : {Case{"3", 3}, Case{"0", 0}, Case{"5", 5}, Case{"6", 0}, Case{"-1", 0},
-                        Case{"99999", 0}}) {
+  for (const Case& c :
+       {Case{"3", 3}, Case{"0", 0}, Case{"5", 5}, Case{"6", 0}, Case{"-1", 0}, Case{"99999", 0}}) {
     SCOPED_TRACE(c.tab_pos);
     if (running_) Quit();
     Start(std::string("TAB_POS=") + c.tab_pos + "\n");
@@ -37,7 +37,7 @@ TEST_F(ConfigDialogTest, TheTabsAndTheirPagesGoTogetherAndTheChoiceOutlivesACanc
     ASSERT_EQ(pages.size(), 6u);
     // Each tab shows the page that holds its own controls.
     const int first_control[] = {ids::kEnabled, ids::kEnabledCommands, ids::kExtendedFormat,
-                                 ids::kUsers, ids::kLogRequests, ids::kAboutText};
+                                 ids::kUsers,   ids::kLogRequests,     ids::kAboutText};
     for (int i = 0; i < 6; ++i) {
       EXPECT_TRUE(d.SelectTab(i));
       EXPECT_EQ(d.ShownPage(), i);
@@ -172,10 +172,10 @@ TEST_F(ConfigDialogTest, WebClientsAreAnsweredWhileItIsOpenAndSaveKeepsTheDialog
     const std::string page = Get(port, "/?action=settings&output=xml");
     EXPECT_NE(page.find("<nTimeFormat>1</nTimeFormat>"), std::string::npos) << page;
     // A web edit meanwhile: Save overwrites it with the dialog's values.
-    const std::string edit = Get(port, "/?action=settings&bIsPluginEnabled=yes&nPortNum=" +
-                                           std::to_string(port) +
-                                           "&nResponseFormat=1&szExtendedFormat=%24song_title%24"
-                                           "&nTimeFormat=1&edit=Edit");
+    const std::string edit =
+        Get(port, "/?action=settings&bIsPluginEnabled=yes&nPortNum=" + std::to_string(port) +
+                      "&nResponseFormat=1&szExtendedFormat=%24song_title%24"
+                      "&nTimeFormat=1&edit=Edit");
     EXPECT_EQ(edit.rfind("HTTP/1.", 0), 0u) << edit;
     d.Save();
   });
@@ -229,7 +229,6 @@ TEST_F(ConfigDialogTest, HeadlessWithNobodyToAnswerItTheDialogIsCancelled) {
   EXPECT_EQ(platform::LiveBitmapCount(), bitmaps_before_);
 }
 
-
 // The box and standard error say why, in the words the web's edit uses.
 TEST_F(ConfigDialogTest, ASaveThatCannotWriteTheFileSaysWhy) {
   const struct {
@@ -262,8 +261,8 @@ TEST_F(ConfigDialogTest, ASaveThatCannotWriteTheFileSaysWhy) {
                           ": " + c.reason + "\n");
       EXPECT_TRUE(fs::is_directory(SettingsPath())) << "what stands in the file's place stays";
     }
-    EXPECT_EQ(boxes_, std::vector<std::string>{std::string("ERROR: The Settings Could Not Be Saved: ") +
-                                               c.reason});
+    EXPECT_EQ(boxes_, std::vector<std::string>{
+                          std::string("ERROR: The Settings Could Not Be Saved: ") + c.reason});
     EXPECT_EQ(Key("COMMAND_NUM"), "(missing)") << "the old file stands";
   }
 }

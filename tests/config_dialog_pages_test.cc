@@ -10,8 +10,9 @@ namespace config_dialog_test {
 namespace {
 
 TEST_F(ConfigDialogTest, TheGeneralPageShowsTheSettings) {
-  Start("ENABLED=0\nPORT_NUMBER=8080\nREQUIRE_LOGIN=0\nUSERNAME=keeper\nOUTPUT_FORMAT=0\n"
-        "STYLESHEET=/styles/page.css\n");
+  Start(
+      "ENABLED=0\nPORT_NUMBER=8080\nREQUIRE_LOGIN=0\nUSERNAME=keeper\nOUTPUT_FORMAT=0\n"
+      "STYLESHEET=/styles/page.css\n");
   Configure([&](const Dialog& d) {
     EXPECT_EQ(d.Selection(ids::kEnabled), 0);
     EXPECT_EQ(d.Text(ids::kPort), "8080");
@@ -31,11 +32,12 @@ TEST_F(ConfigDialogTest, TheStylesheetBoxGoesWithTheFormatShown) {
     const char* saved;
   };
   // A format outside the two entries shows and saves HTML.
-  for (const Case& c : {Case{"1", false, "1"}, Case{"0", true, "0"}, Case{"7", true, "0"},
-                        Case{"-2", true, "0"}}) {
+  for (const Case& c :
+       {Case{"1", false, "1"}, Case{"0", true, "0"}, Case{"7", true, "0"}, Case{"-2", true, "0"}}) {
     SCOPED_TRACE(c.output_format);
     if (running_) Quit();
-    Start(std::string("OUTPUT_FORMAT=") + c.output_format + "\nTIME_FORMAT=" + c.output_format + "\n");
+    Start(std::string("OUTPUT_FORMAT=") + c.output_format + "\nTIME_FORMAT=" + c.output_format +
+          "\n");
     Configure([&](const Dialog& d) {
       EXPECT_EQ(d.Visible(ids::kStylesheet), c.shown_at_first);
       EXPECT_EQ(d.Visible(ids::kStylesheetLabel), c.shown_at_first);
@@ -147,7 +149,8 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
     // they come enabled, and the page lists them with the rest.
     const std::vector<std::string> enabled = d.Rows(ids::kEnabledCommands);
     EXPECT_EQ(enabled.size(), 28u);
-    for (const char* name : {"seek", "status", "move", "art", "events", "search", "browse", "add"}) {
+    for (const char* name :
+         {"seek", "status", "move", "art", "events", "search", "browse", "add"}) {
       EXPECT_NE(std::find(enabled.begin(), enabled.end(), name), enabled.end()) << name;
     }
     // Nothing selected: the buttons do nothing.
@@ -158,7 +161,8 @@ TEST_F(ConfigDialogTest, MovingACommandSetsItsFlagAndWritesItAtOnce) {
 
     EXPECT_TRUE(d.Pick(ids::kEnabledCommands, "play"));
     EXPECT_TRUE(d.Click(ids::kDisable));
-    EXPECT_EQ(d.Rows(ids::kDisabledCommands), (std::vector<std::string>{"play", "settings", "stop"}));
+    EXPECT_EQ(d.Rows(ids::kDisabledCommands),
+              (std::vector<std::string>{"play", "settings", "stop"}));
     EXPECT_EQ(Key("COMMAND0_ACTIVE"), "0") << "on disk before the dialog ends";
     EXPECT_TRUE(d.Pick(ids::kDisabledCommands, "stop"));
     EXPECT_TRUE(d.Click(ids::kEnable));
@@ -202,7 +206,8 @@ TEST_F(ConfigDialogTest, TheUsersListIsSortedAsTextAndRemovesAtOnce) {
     EXPECT_EQ(d.Rows(ids::kUsers).size(), 4u);
     EXPECT_TRUE(d.Pick(ids::kUsers, "127.0.0.1"));
     EXPECT_TRUE(d.Click(ids::kRemoveUser));
-    EXPECT_EQ(d.Rows(ids::kUsers), (std::vector<std::string>{"10.0.0.2", "192.168.0.1", "9.1.1.1"}));
+    EXPECT_EQ(d.Rows(ids::kUsers),
+              (std::vector<std::string>{"10.0.0.2", "192.168.0.1", "9.1.1.1"}));
     EXPECT_NE(Get(port, "/?action=current").find("Log In Is Required Prior to Requests"),
               std::string::npos)
         << "this client must log in again at once";
@@ -329,8 +334,8 @@ TEST_F(ConfigDialogTest, EverySettingsRowReachesTheFileTheFormTheXmlAndTheDialog
   const std::string form = Get(port, "/?action=settings&output=html");
   const std::string xml = Get(port, "/?action=settings&output=xml");
   for (const SettingsField* row : FormFields()) {
-    const std::string name =
-        row->kind == FieldKind::kCommandFlags ? CommandFlagName(0) : std::string(row->form_name);
+    const std::string name = row->kind == FieldKind::kCommandFlags ? CommandFlagName(0)
+                                                                   : std::string(row->form_name);
     EXPECT_NE(form.find("name=\"" + name + "\""), std::string::npos) << name;
     EXPECT_NE(xml.find("<" + name + ">"), std::string::npos) << name;
   }
@@ -367,13 +372,12 @@ TEST_F(ConfigDialogTest, EverySettingsRowReachesTheFileTheFormTheXmlAndTheDialog
             EXPECT_TRUE(d.Replace(id, std::to_string(new_port).c_str()));
             expected[row->file_key] = std::to_string(new_port);
             break;
-          case FieldKind::kPassword:
-            EXPECT_TRUE(d.Type(id, "walk-pass"));
-            break;
+          case FieldKind::kPassword: EXPECT_TRUE(d.Type(id, "walk-pass")); break;
           default: {
             // A text every text row keeps as typed, the extended format too.
-            const std::string text =
-                row->kind == FieldKind::kPath ? "/walk/" + std::string(row->file_key) : "$song_year$";
+            const std::string text = row->kind == FieldKind::kPath
+                                         ? "/walk/" + std::string(row->file_key)
+                                         : "$song_year$";
             EXPECT_TRUE(d.Replace(id, text.c_str()));
             expected[row->file_key] = text;
             break;

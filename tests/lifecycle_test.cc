@@ -120,8 +120,8 @@ class LifecycleTest : public ::testing::Test {
   void Load() {
     handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    auto get = reinterpret_cast<GetGeneralPurposePluginFn>(
-        dlsym(handle_, kGeneralPurposePluginExport));
+    auto get =
+        reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle_, kGeneralPurposePluginExport));
     ASSERT_NE(get, nullptr);
     record_ = get();
     ASSERT_NE(record_, nullptr);
@@ -311,8 +311,8 @@ TEST_F(LifecycleTest, QueueBlockListAndLoginsSurviveARestart) {
   EXPECT_NE(Get(port, "/?action=connect&username=admin&password=restart-secret")
                 .find("User Name and Password Accepted"),
             std::string::npos);
-  for (const char* target : {"/?action=queue&pos=7", "/?action=queue&pos=3",
-                             "/?action=block&pos=5", "/?action=block&pos=2"}) {
+  for (const char* target : {"/?action=queue&pos=7", "/?action=queue&pos=3", "/?action=block&pos=5",
+                             "/?action=block&pos=2"}) {
     const std::string answer = Get(port, target);
     EXPECT_EQ(answer.rfind("HTTP/1.", 0), 0u) << target << ": " << answer;
     EXPECT_EQ(answer.find("Log In Is Required"), std::string::npos) << target;

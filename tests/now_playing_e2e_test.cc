@@ -141,7 +141,8 @@ TEST_F(NowPlayingE2eTest, MoveKeepsTheCurrentSongAndTheQueuedSongs) {
     std::vector<std::string> queue;
   } steps[] = {
       {"move&from=2&to=0&list=queue", "Song Queue entry 2 moved to 0", {"1", "4", "8"}},
-      {"move&from=0&to=3&list=queue", "Queue Position Outside of Song Queue Range",
+      {"move&from=0&to=3&list=queue",
+       "Queue Position Outside of Song Queue Range",
        {"1", "4", "8"}},
       {"move&from=10&to=0", "Song Position Outside of Playlist Range", {"1", "4", "8"}},
       {"move&from=1", "From and/or To Parameters Missing or Invalid", {"1", "4", "8"}},

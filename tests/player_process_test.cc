@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -240,15 +240,15 @@ TEST_F(PlayerProcessTest, ClientsThatNeverReadKeepMemoryUnderTheCap) {
     if (i % 20 == 19) {
       const int other = Connect(port);
       ASSERT_GE(other, 0);
-      served += Exchange(other, "/?action=nosuch&output=xml").find(
-                    "<info>Request Command Is Invalid</info>") != std::string::npos;
+      served += Exchange(other, "/?action=nosuch&output=xml")
+                    .find("<info>Request Command Is Invalid</info>") != std::string::npos;
     }
   }
   // One more answer after the last stalled request: all of them are served.
   const int last = Connect(port);
   ASSERT_GE(last, 0);
-  served += Exchange(last, "/?action=nosuch&output=xml").find("<info>Request Command Is Invalid</info>") !=
-            std::string::npos;
+  served += Exchange(last, "/?action=nosuch&output=xml")
+                .find("<info>Request Command Is Invalid</info>") != std::string::npos;
   const std::map<std::string, long> memory = MemoryOf(player_.pid());
   EXPECT_EQ(served, kStalled / 20 + 1);
   ASSERT_GT(memory.count("VmHWM:"), 0u);

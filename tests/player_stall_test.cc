@@ -43,7 +43,8 @@ Answer Ask(int port, const std::string& target) {
   const int fd = testing_support::Connect(port, {.timeout_ms = kTimeoutMs});
   if (fd < 0) return {"", Clock::now() - start};
   std::string bytes =
-      testing_support::ExchangeOn(fd, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").bytes;
+      testing_support::ExchangeOn(fd, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+          .bytes;
   return {std::move(bytes), Clock::now() - start};
 }
 
@@ -59,7 +60,8 @@ TEST(PlayerStallTest, AHugeFileAndAHugeFolderNeverHoldUpTheAnswers) {
   testing_support::TempFolder temp{"quelvar-stall"};
   ASSERT_TRUE(temp.ok());
   const fs::path root = temp.path();
-  for (const char* folder : {"plugins", "library", "cwd", "home"}) fs::create_directories(root / folder);
+  for (const char* folder : {"plugins", "library", "cwd", "home"})
+    fs::create_directories(root / folder);
   fs::copy_file(QUELVAR_PLUGIN_LIBRARY, root / "plugins" / "gen_quelvar.so");
   const int port = testing_support::FreePort();
   ASSERT_NE(port, 0);
@@ -74,8 +76,9 @@ TEST(PlayerStallTest, AHugeFileAndAHugeFolderNeverHoldUpTheAnswers) {
   }
 
   testing_support::PlayerProcess player(QUELVAR_PLAYER_BINARY, (root / "player.log").string());
-  ASSERT_TRUE(player.Start({"--headless", "--output", "null", "--plugins", (root / "plugins").string()},
-                           (root / "cwd").string(), {"HOME=" + (root / "home").string()}));
+  ASSERT_TRUE(
+      player.Start({"--headless", "--output", "null", "--plugins", (root / "plugins").string()},
+                   (root / "cwd").string(), {"HOME=" + (root / "home").string()}));
   const int first = player.ConnectWhenListening(port, kTimeoutMs);
   ASSERT_GE(first, 0) << player.Log();
   close(first);
@@ -102,7 +105,8 @@ TEST(PlayerStallTest, AHugeFileAndAHugeFolderNeverHoldUpTheAnswers) {
     std::this_thread::sleep_until(next);
   }
   const Clock::duration slowest = *std::max_element(took.begin(), took.end());
-  for (const Clock::duration& t : took) std::printf("%.1f ", std::chrono::duration<double, std::milli>(t).count());
+  for (const Clock::duration& t : took)
+    std::printf("%.1f ", std::chrono::duration<double, std::milli>(t).count());
   std::printf("\n");
   std::printf("slowest of %zu answers: %.1f ms\n", took.size(),
               std::chrono::duration<double, std::milli>(slowest).count());

@@ -127,15 +127,17 @@ exit $status
     const std::string before = Enabled(port_) + "TIME_FORMAT=1\n";
     ASSERT_TRUE(testing_support::WriteFile(root_ / "before.dat", before));
     testing_support::PlayerProcess unshared{"/usr/bin/unshare", out.string() + ".log"};
-    ASSERT_TRUE(unshared.Start({"-rm", "--propagation", "private", "sh", "-c", script, "sh",
-                                mount_point.string(), QUELVAR_PLUGIN_LIBRARY,
-                                (root_ / "before.dat").string(), kind, QUELVAR_PLAYER_BINARY,
-                                out.string()},
-                               (root_ / "cwd").string()));
+    ASSERT_TRUE(
+        unshared.Start({"-rm", "--propagation", "private", "sh", "-c", script, "sh",
+                        mount_point.string(), QUELVAR_PLUGIN_LIBRARY,
+                        (root_ / "before.dat").string(), kind, QUELVAR_PLAYER_BINARY, out.string()},
+                       (root_ / "cwd").string()));
     const int fd = unshared.ConnectWhenListening(port_, kTimeoutMs);
     ASSERT_GE(fd, 0) << unshared.Log();
-    const std::string answer = testing_support::ExchangeOn(
-        fd, "GET " + Edit(port_, 0) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").bytes;
+    const std::string answer =
+        testing_support::ExchangeOn(
+            fd, "GET " + Edit(port_, 0) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+            .bytes;
     EXPECT_NE(answer.find(kNotSaved), std::string::npos) << answer.substr(0, 400);
     // The changes apply while the player runs: the page shows the new time
     // format.
@@ -146,12 +148,14 @@ exit $status
     kill(player, SIGTERM);
     EXPECT_NE(unshared.Wait(), -1) << unshared.Log();
     EXPECT_EQ(testing_support::ReadFile(out.string() + ".after"), before);
-    const std::string reason = kind == "readonly" ? "Read-only file system" : "No space left on device";
+    const std::string reason = kind == "readonly" ? "Read-only file system"
+                                                  : "No space left on device";
     EXPECT_NE(unshared.Log().find("Quelvar: the settings could not be saved to " +
                                   (mount_point / "gen_quelvar.dat").string() + ": " + reason),
               std::string::npos)
         << unshared.Log();
-    EXPECT_EQ(testing_support::ReadFile(out.string() + ".listing").find(".tmp-"), std::string::npos);
+    EXPECT_EQ(testing_support::ReadFile(out.string() + ".listing").find(".tmp-"),
+              std::string::npos);
   }
 }
 
@@ -180,8 +184,8 @@ TEST_F(SettingsFileE2eTest, KilledDuringEditsLeavesAWholeFileAndTheNextStartTidi
     for (int edit = 0; edit < kEditsPerRun; ++edit) {
       const int fd = testing_support::Connect(port_, {.timeout_ms = kTimeoutMs});
       ASSERT_GE(fd, 0);
-      testing_support::SendAll(fd, "GET " + Edit(port_, (kill + edit) % 2) +
-                                       " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+      testing_support::SendAll(
+          fd, "GET " + Edit(port_, (kill + edit) % 2) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
       clients.push_back(fd);
     }
     if (kill % 2 == 0) {
@@ -217,8 +221,10 @@ TEST_F(SettingsFileE2eTest, KilledDuringEditsLeavesAWholeFileAndTheNextStartTidi
   // Most kills must have come after an edit was saved, or the test shows
   // nothing about saves.
   EXPECT_GT(saved, kKills / 2);
-  std::printf("[ note ] %d of %d kills came after a save; %d left a temporary file for the next "
-              "start\n", saved, kKills, left_behind);
+  std::printf(
+      "[ note ] %d of %d kills came after a save; %d left a temporary file for the next "
+      "start\n",
+      saved, kKills, left_behind);
 }
 
 // Files in the settings file's place that no settings file is: none is read
@@ -250,7 +256,8 @@ TEST_F(SettingsFileE2eTest, AHugeFileOrALinkToADeviceIsRefusedAndLeftAlone) {
     EXPECT_LT(testing_support::Connect(port_, {.timeout_ms = 200}), 0);
     const int status = player_.Stop();
     ASSERT_NE(status, -1) << "the player did not stop on SIGTERM:\n" << player_.Log();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << player_.Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n"
+                                                               << player_.Log();
     if (kind == "a 10 MB file") {
       EXPECT_EQ(testing_support::ReadFile(SettingsPath()), ten_mb);
     } else {

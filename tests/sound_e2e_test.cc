@@ -42,9 +42,9 @@ constexpr double kSlack = 0.2;
 // The state the current-song page shows.
 struct State {
   bool answered = false;
-  long entry = -1;      // playlist_id of the current song
-  std::string status;   // "play", "pause", "stop"
-  int seconds = -1;     // time_elapsed, m:ss
+  long entry = -1;     // playlist_id of the current song
+  std::string status;  // "play", "pause", "stop"
+  int seconds = -1;    // time_elapsed, m:ss
   std::string title;
 };
 
@@ -63,7 +63,8 @@ std::string Element(const std::string& xml, const std::string& name) {
   const std::size_t start = xml.find(open);
   if (start == std::string::npos) return {};
   const std::size_t end = xml.find("</" + name + ">", start);
-  return end == std::string::npos ? std::string() : xml.substr(start + open.size(), end - start - open.size());
+  return end == std::string::npos ? std::string()
+                                  : xml.substr(start + open.size(), end - start - open.size());
 }
 
 class SoundE2eTest : public ::testing::Test {
@@ -87,7 +88,8 @@ class SoundE2eTest : public ::testing::Test {
   // Starts the player on the files, recording into wav_, and waits until it
   // answers.
   void Start(const std::vector<std::string>& files) {
-    std::vector<std::string> args = {"--headless", "--output", "wav:" + wav_, "--plugins", (root_ / "plugins").string(), "--"};
+    std::vector<std::string> args = {
+        "--headless", "--output", "wav:" + wav_, "--plugins", (root_ / "plugins").string(), "--"};
     args.insert(args.end(), files.begin(), files.end());
     ASSERT_TRUE(player_.Start(args, (root_ / "cwd").string()));
     const int fd = player_.ConnectWhenListening(port_, kAnswerTimeoutMs);
@@ -199,7 +201,8 @@ TEST_F(SoundE2eTest, PauseHoldsTimeAndSoundResumeGoesOnAndStopEndsTheRecording) 
     EXPECT_EQ(s.seconds, paused.seconds) << "the time moved while paused";
   }
   EXPECT_EQ(Ask("current").status, "pause");
-  EXPECT_EQ(Measured("0.8 s into the pause", wav_).seconds, at_pause) << "sound was recorded while paused";
+  EXPECT_EQ(Measured("0.8 s into the pause", wav_).seconds, at_pause)
+      << "sound was recorded while paused";
 
   EXPECT_EQ(Ask("pause").status, "play") << "pause again goes on";
   ASSERT_TRUE(PollUntil([](const State& s) { return s.status == "stop"; })) << player_.Log();
@@ -216,7 +219,8 @@ TEST_F(SoundE2eTest, PauseHoldsTimeAndSoundResumeGoesOnAndStopEndsTheRecording) 
   const double at_stop = Measured("at the stop", wav_).seconds;
   EXPECT_NEAR(at_stop, track.seconds + 0.7, kSlack);
   PollFor(std::chrono::milliseconds(600));
-  EXPECT_EQ(Measured("0.6 s after the stop", wav_).seconds, at_stop) << "sound was recorded after the stop";
+  EXPECT_EQ(Measured("0.6 s after the stop", wav_).seconds, at_stop)
+      << "sound was recorded after the stop";
   EXPECT_EQ(Ask("current").status, "stop");
 }
 
@@ -243,10 +247,12 @@ TEST_F(SoundE2eTest, AFileThatCannotBeDecodedIsSkippedWithoutAStall) {
   const auto started = Clock::now();
   Ask("play");
   ASSERT_TRUE(PollUntil([](const State& s) { return s.entry == 1 && s.status == "play"; }))
-      << "the player stalled on the file it cannot play:\n" << player_.Log();
+      << "the player stalled on the file it cannot play:\n"
+      << player_.Log();
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
   ASSERT_TRUE(PollUntil([](const State& s) { return s.status == "stop"; })) << player_.Log();
-  EXPECT_NE(player_.Log().find(broken + ": cannot be played ("), std::string::npos) << player_.Log();
+  EXPECT_NE(player_.Log().find(broken + ": cannot be played ("), std::string::npos)
+      << player_.Log();
   const auto sound = Measured("after the skipped file", wav_);
   EXPECT_NEAR(sound.seconds, 1.0, kSlack) << player_.Log();
   EXPECT_NEAR(sound.hz, 440, 15);

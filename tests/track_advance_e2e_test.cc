@@ -27,7 +27,8 @@ constexpr std::int64_t kPastTheEnd = PlayerServer::kSongMs + 10;
 class TrackAdvanceE2eTest : public ::testing::Test {
  protected:
   std::vector<int> Queue() const {
-    return std::vector<int>(server.state.lists.songQueue.begin(), server.state.lists.songQueue.end());
+    return std::vector<int>(server.state.lists.songQueue.begin(),
+                            server.state.lists.songQueue.end());
   }
   void PlayAt(int position) {
     EXPECT_THAT(server.GetPage("play&pos=" + std::to_string(position)).ids,

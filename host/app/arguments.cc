@@ -55,8 +55,8 @@ int ParseArguments(int argc, const char* const* argv, const PluginPlaces& defaul
       if (arg == "--output" && i + 1 >= argc) {
         return UsageError("--output needs auto, null or wav:FILE");
       }
-      const std::string value =
-          arg == "--output" ? argv[++i] : arg.substr(std::strlen("--output="));
+      const std::string value = arg == "--output" ? argv[++i]
+                                                  : arg.substr(std::strlen("--output="));
       const std::optional<OutputChoice> choice = ParseOutputChoice(value);
       if (!choice) return UsageError("--output takes auto, null or wav:FILE, not '" + value + "'");
       out->output = *choice;

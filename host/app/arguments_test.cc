@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--plugins=/q", "--output=null"}, -1, "/q", Kind::kNull, {}, false},
         ParseCase{{"--plugins="}, -1, "/default", Kind::kAuto, {}, false},
         ParseCase{{"--output", "wav:/tmp/o.wav"}, -1, "/default", Kind::kWav, {}, false},
-        ParseCase{{"--", "--headless", "-x"}, -1, "/default", Kind::kAuto,
-                  {"--headless", "-x"}, false},
+        ParseCase{
+            {"--", "--headless", "-x"}, -1, "/default", Kind::kAuto, {"--headless", "-x"}, false},
         ParseCase{{"--library", "/l.db", "m"}, -1, "/default", Kind::kAuto, {"m"}, false, "/l.db"},
         ParseCase{{"--library=lib.db"}, -1, "/default", Kind::kAuto, {}, false, "lib.db"},
         ParseCase{{"--library"}, kExitUsage, "", Kind::kAuto, {}, false},

@@ -43,24 +43,27 @@ TEST(DesktopTextTest, ValidUtf8ReplacesEachMaximalIllFormedSubpart) {
       {r + " stays", r + " stays"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
       {"07 bad\xFF\xFE name \xC3(", "07 bad" + r + r + " name " + r + "("},
-      {"caf\xE9", "caf" + r},              // Latin-1
+      {"caf\xE9", "caf" + r},  // Latin-1
       {"\x80", r},
       {"\x80\xBF", r + r},
       {"\xC3\xA9\xA9", "\xC3\xA9" + r},  // one continuation too many
-      {"\xC3\xC3\xA9", r + "\xC3\xA9"},    // a lead before a lead
+      {"\xC3\xC3\xA9", r + "\xC3\xA9"},  // a lead before a lead
       {"\xC0\x80 \xC1\xBF", r + r + " " + r + r},
       {"\xE0\x80\x80", r + r + r},
       {"\xF0\x80\x80\x80", r + r + r + r},
       {"\xED\xA0\x80", r + r + r},
       {"\xF4\x90\x80\x80", r + r + r + r},
       {"\xF5\x80 \xF8 \xFF", r + r + " " + r + " " + r},
-      {"\xE2\x82", r},                      // cut by the end
+      {"\xE2\x82", r},  // cut by the end
       {"\xE2\x82x", r + "x"},
       {"\xF0\x9F\x8E", r},
       {"\xF0\x9F\x8E\xC3\xA9", r + "\xC3\xA9"},
       {"\xE2\x82\xE2\x82\xAC", r + "\xE2\x82\xAC"},
       // The example of the Unicode standard's chapter on conversion.
-      {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+      {"a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\x80\xBF"
+       "d",
        "a" + r + r + r + "b" + r + "c" + r + r + "d"},
   };
   for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.text), c.shown) << c.text;

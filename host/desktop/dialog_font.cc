@@ -113,7 +113,8 @@ void DrawTextLines(std::string_view text, int x, int y, int width) {
   const std::vector<std::string> lines = WrapLines(text, width);
   DialogFont::Use();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    fl_draw(lines[i].c_str(), x, y + static_cast<int>(i) * fl_height() + fl_height() - fl_descent());
+    fl_draw(lines[i].c_str(), x,
+            y + static_cast<int>(i) * fl_height() + fl_height() - fl_descent());
   }
 }
 

@@ -27,10 +27,8 @@ SyncedWidget* MakeControl(HWND hwnd, int x, int y, int w, int h) {
       return new SingleLineEdit(hwnd, x, y, w, h);
     case ControlKind::kComboBox:
       return new ComboBox(hwnd, x, y, w, std::min(h, ComboBox::ClosedHeight()));
-    case ControlKind::kListBox:
-      return new ListBox(hwnd, x, y, w, h);
-    case ControlKind::kTab:
-      return new TabStrip(hwnd, x, y, w, h);
+    case ControlKind::kListBox: return new ListBox(hwnd, x, y, w, h);
+    case ControlKind::kTab: return new TabStrip(hwnd, x, y, w, h);
   }
   return nullptr;
 }
@@ -69,8 +67,8 @@ void DialogView::Build(HWND hwnd, int x, int y) {
 
 void DialogView::ModalStarted(HWND dialog) {
   const platform::Rect r = platform::GetWindowRect(dialog);
-  auto* window = new DialogWindow(dialog, r.width(), r.height(),
-                                  platform::GetWindowText(dialog).c_str());
+  auto* window =
+      new DialogWindow(dialog, r.width(), r.height(), platform::GetWindowText(dialog).c_str());
   window->begin();
   for (HWND child : platform::GetChildren(dialog)) Build(child, 0, 0);
   window->end();

@@ -79,7 +79,9 @@ char TypedLetter() {
 int PickByLetter(HWND control, LRESULT selected, char letter) {
   const std::vector<std::string> rows = platform::GetControlEntries(control);
   const int count = static_cast<int>(rows.size());
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   for (int step = 1; step <= count; ++step) {
     const int row = (static_cast<int>(selected < 0 ? -1 : selected) + step) % count;
     if (!rows[static_cast<std::size_t>(row)].empty() &&
@@ -109,7 +111,8 @@ void SyncedWidget::Sync() {
   w->redraw();
 }
 
-StaticText::StaticText(HWND hwnd, int x, int y, int w, int h) : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
+StaticText::StaticText(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
 
 void StaticText::SyncOwn() { text_ = Text(hwnd_); }
 
@@ -120,7 +123,8 @@ void StaticText::draw() {
   fl_pop_clip();
 }
 
-BitmapBox::BitmapBox(HWND hwnd, int x, int y, int w, int h) : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
+BitmapBox::BitmapBox(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
 
 void BitmapBox::SyncOwn() {
   const auto bitmap = reinterpret_cast<platform::HBITMAP>(
@@ -150,7 +154,8 @@ void BitmapBox::draw() {
   if (image_) image_->draw(x(), y());
 }
 
-PushButton::PushButton(HWND hwnd, int x, int y, int w, int h) : Fl_Button(x, y, w, h), SyncedWidget(hwnd) {
+PushButton::PushButton(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Button(x, y, w, h), SyncedWidget(hwnd) {
   labelfont(static_cast<Fl_Font>(DialogFont::Face()));
   labelsize(DialogFont::kPixelSize);
   callback([](Fl_Widget* w, void*) { input::Click(dynamic_cast<PushButton*>(w)->hwnd()); });
@@ -171,7 +176,8 @@ void LeftTextCheckBox::SyncOwn() {
 
 void LeftTextCheckBox::draw() {
   fl_push_clip(x(), y(), w(), h());
-  draw_box(FL_FLAT_BOX, x(), y(), w(), h(), parent() != nullptr ? parent()->color() : FL_BACKGROUND_COLOR);
+  draw_box(FL_FLAT_BOX, x(), y(), w(), h(),
+           parent() != nullptr ? parent()->color() : FL_BACKGROUND_COLOR);
   DialogFont::Use();
   fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
   const int text_top = y() + (h() - fl_height()) / 2;
@@ -198,19 +204,17 @@ int LeftTextCheckBox::handle(int event) {
       if (Fl::event_inside(this)) input::Click(hwnd_);
       return 1;
     case FL_FOCUS:
-    case FL_UNFOCUS:
-      redraw();
-      return 1;  // takes the focus, so the space bar reaches it
+    case FL_UNFOCUS: redraw(); return 1;  // takes the focus, so the space bar reaches it
     case FL_KEYBOARD:
       if (Fl::event_key() != ' ') return 0;
       input::Click(hwnd_);
       return 1;
-    default:
-      return Fl_Widget::handle(event);
+    default: return Fl_Widget::handle(event);
   }
 }
 
-ComboBox::ComboBox(HWND hwnd, int x, int y, int w, int h) : Fl_Choice(x, y, w, h), SyncedWidget(hwnd) {
+ComboBox::ComboBox(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Choice(x, y, w, h), SyncedWidget(hwnd) {
   textfont(static_cast<Fl_Font>(DialogFont::Face()));
   textsize(DialogFont::kPixelSize);
   callback([](Fl_Widget* w, void*) {
@@ -254,7 +258,8 @@ void ComboBox::SyncOwn() {
   value(static_cast<int>(platform::SendMessage(hwnd_, CB_GETCURSEL, 0, 0)));
 }
 
-ListBox::ListBox(HWND hwnd, int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h), SyncedWidget(hwnd) {
+ListBox::ListBox(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Hold_Browser(x, y, w, h), SyncedWidget(hwnd) {
   format_char(0);  // rows are shown as they are
   textfont(static_cast<Fl_Font>(DialogFont::Face()));
   textsize(DialogFont::kPixelSize);
@@ -281,7 +286,8 @@ void ListBox::SyncOwn() {
 }
 
 template <typename Input>
-EditBox<Input>::EditBox(HWND hwnd, int x, int y, int w, int h) : Input(x, y, w, h), SyncedWidget(hwnd) {
+EditBox<Input>::EditBox(HWND hwnd, int x, int y, int w, int h)
+    : Input(x, y, w, h), SyncedWidget(hwnd) {
   this->textfont(static_cast<Fl_Font>(DialogFont::Face()));
   this->textsize(DialogFont::kPixelSize);
   this->when(FL_WHEN_CHANGED);
@@ -309,8 +315,9 @@ void EditBox<Input>::SyncOwn() {
     if (Fl::focus() != this) this->position(0);
   }
   this->readonly((platform::GetWindowStyle(hwnd_) & platform::ES_READONLY) != 0 ? 1 : 0);
-  this->color((platform::GetWindowStyle(hwnd_) & platform::ES_READONLY) != 0 ? FL_BACKGROUND_COLOR
-                                                                             : FL_BACKGROUND2_COLOR);
+  this->color((platform::GetWindowStyle(hwnd_) & platform::ES_READONLY) != 0
+                  ? FL_BACKGROUND_COLOR
+                  : FL_BACKGROUND2_COLOR);
 }
 
 template class EditBox<Fl_Input>;
@@ -361,7 +368,8 @@ void MultiLineEdit::SyncOwn() {
   redraw();
 }
 
-TabStrip::TabStrip(HWND hwnd, int x, int y, int w, int h) : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
+TabStrip::TabStrip(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Widget(x, y, w, h), SyncedWidget(hwnd) {}
 
 int TabStrip::HeaderHeight() {
   DialogFont::Use();
@@ -370,7 +378,9 @@ int TabStrip::HeaderHeight() {
 
 void TabStrip::SyncOwn() {}
 
-int TabStrip::HeaderWidth(const std::string& text) { return DialogFont::TextWidth(text) + 2 * kTabPadding; }
+int TabStrip::HeaderWidth(const std::string& text) {
+  return DialogFont::TextWidth(text) + 2 * kTabPadding;
+}
 
 int TabStrip::TabWidth(int index) const {
   return HeaderWidth(platform::GetControlEntries(hwnd_)[static_cast<std::size_t>(index)]);
@@ -407,7 +417,8 @@ void TabStrip::draw() {
     DialogFont::Use();
     fl_draw(tabs[static_cast<std::size_t>(i)].c_str(), left + kTabPadding,
             top + (header - 2 - fl_height()) / 2 + fl_height() - fl_descent());
-    if (chosen && Fl::focus() == this) draw_focus(FL_UP_BOX, left + 1, top + 1, width - 2, header - 3);
+    if (chosen && Fl::focus() == this)
+      draw_focus(FL_UP_BOX, left + 1, top + 1, width - 2, header - 3);
     left += width;
   }
 }
@@ -441,12 +452,12 @@ int TabStrip::handle(int event) {
       input::SelectTab(hwnd_, selected + (key == FL_Right ? 1 : -1));
       return 1;
     }
-    default:
-      return Fl_Widget::handle(event);
+    default: return Fl_Widget::handle(event);
   }
 }
 
-PageGroup::PageGroup(HWND hwnd, int x, int y, int w, int h) : Fl_Group(x, y, w, h), SyncedWidget(hwnd) {
+PageGroup::PageGroup(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Group(x, y, w, h), SyncedWidget(hwnd) {
   end();
 }
 

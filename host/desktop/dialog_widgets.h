@@ -163,7 +163,8 @@ class MultiLineEdit : private EditedText, public Fl_Text_Editor, public SyncedWi
   void SyncOwn() override;
 
  private:
-  static void Changed(int pos, int inserted, int deleted, int restyled, const char* text, void* self);
+  static void Changed(int pos, int inserted, int deleted, int restyled, const char* text,
+                      void* self);
   bool syncing_ = false;  // the change is the platform's own text shown again
 };
 

@@ -95,7 +95,8 @@ void FltkLoop::FollowTimers() {
   const std::int64_t due_ms = loop_.MsUntilNextTimer();
   if (timeout_set_) Fl::remove_timeout(&FltkLoop::OnTimerDue, this);
   timeout_set_ = due_ms >= 0;
-  if (timeout_set_) Fl::add_timeout(static_cast<double>(due_ms) / 1000.0, &FltkLoop::OnTimerDue, this);
+  if (timeout_set_)
+    Fl::add_timeout(static_cast<double>(due_ms) / 1000.0, &FltkLoop::OnTimerDue, this);
 }
 
 }  // namespace host::desktop

@@ -73,7 +73,8 @@ TEST(FltkLoopTest, ThePlatformsOwnRunsWaitInFltkAndNestInsideIt) {
   const auto start = SteadyClock::now();
   loop.RunUntil([&] { return platform_fired; });
   EXPECT_TRUE(toolkit_fired);
-  EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(1500)) << "the platform's timer was on time";
+  EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(1500))
+      << "the platform's timer was on time";
 
   bool give_up = false;
   const auto guard = loop.AddTimer(3000, [&] { give_up = true; });

@@ -21,7 +21,9 @@ constexpr std::int64_t kClockTickMs = 250;
 
 struct FrontEnd::Parts {
   Parts(platform::MessageLoop& loop_in, HWND player)
-      : loop(loop_in), player_window(player), bridge(loop_in),
+      : loop(loop_in),
+        player_window(player),
+        bridge(loop_in),
         watch(player, [this](WPARAM) { ChangeSeen(); }) {}
 
   ~Parts() {
@@ -65,7 +67,8 @@ struct FrontEnd::Parts {
   platform::MessageLoop::TimerId tick = 0;
 };
 
-std::unique_ptr<FrontEnd> FrontEnd::Open(platform::MessageLoop& loop, HWND player_window, std::string* why) {
+std::unique_ptr<FrontEnd> FrontEnd::Open(platform::MessageLoop& loop, HWND player_window,
+                                         std::string* why) {
   why->clear();
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return nullptr;
@@ -98,7 +101,8 @@ void FrontEnd::Raise() {
 
 void FrontEnd::Show(std::vector<PluginMenuEntry> plugins) {
   Parts& parts = *parts_;
-  parts.window = std::make_unique<MainWindow>(sdk::PlayerClient(parts.player_window), std::move(plugins));
+  parts.window =
+      std::make_unique<MainWindow>(sdk::PlayerClient(parts.player_window), std::move(plugins));
   HWND player = parts.player_window;
   parts.window->on_close = [player] { platform::SendMessage(player, WM_CLOSE, 0, 0); };
   parts.window->Refresh(true);

@@ -30,7 +30,8 @@ class FrontEnd {
   // is not set at all). Open it before the plug-ins start, so that their
   // boxes show and their hooks sit above the watch.
   // REQUIRES: loop and player_window outlive the front end.
-  static std::unique_ptr<FrontEnd> Open(platform::MessageLoop& loop, HWND player_window, std::string* why);
+  static std::unique_ptr<FrontEnd> Open(platform::MessageLoop& loop, HWND player_window,
+                                        std::string* why);
 
   // Hides the window and gives back what Open took. Destroy it after the
   // plug-ins stopped and before they are unloaded (the menu calls them).

@@ -100,7 +100,7 @@ void MainWindow::BuildControls() {
     sdk::Button command;
   } buttons[] = {
       {"@|<", "Previous", sdk::kButtonPrevious}, {"@>", "Play", sdk::kButtonPlay},
-      {"@||", "Pause", sdk::kButtonPause},    {"@-3square", "Stop", sdk::kButtonStop},
+      {"@||", "Pause", sdk::kButtonPause},       {"@-3square", "Stop", sdk::kButtonStop},
       {"@>|", "Next", sdk::kButtonNext},
   };
   int x = L::kMargin;
@@ -142,8 +142,8 @@ void MainWindow::BuildControls() {
 
   const int pane_height = L::kHeight - L::kTableY - L::kStatusHeight;
   library_ = new LibraryPane(0, L::kTableY, L::kLibraryWidth, pane_height, player_);
-  table_ = new PlaylistTable(L::kLibraryWidth, L::kTableY, L::kWidth - L::kLibraryWidth,
-                             pane_height);
+  table_ =
+      new PlaylistTable(L::kLibraryWidth, L::kTableY, L::kWidth - L::kLibraryWidth, pane_height);
   table_->row_text = [this](std::size_t row) -> const sdk::EntryText& { return Row(row); };
   table_->on_activate = [this](std::size_t row) { player_.PlayEntry(row); };
   table_->on_delete = [this](const std::vector<std::size_t>& rows) {
@@ -192,8 +192,8 @@ void MainWindow::Refresh(bool playlist_changed) {
   if (Fl::pushed() != repeat_) repeat_->value(state.repeat ? 1 : 0);
   if (Fl::pushed() != volume_) volume_->value(state.volume);
   SetText(status_, &status_text_,
-          " " + std::to_string(state.length) + (state.length == 1 ? " entry" : " entries") + "  \xC2\xB7  volume " +
-              std::to_string(state.volume * 100 / 255) + "%");
+          " " + std::to_string(state.length) + (state.length == 1 ? " entry" : " entries") +
+              "  \xC2\xB7  volume " + std::to_string(state.volume * 100 / 255) + "%");
   shown_ = state;
   shown_once_ = true;
 }
@@ -243,10 +243,12 @@ void MainWindow::ShowSong(const sdk::PlayerState& state) {
   SetText(time_, &time_text_, time);
   seek_->SetSeekable(state.status != 0 && state.track_ms > 0);
   if (!seek_->dragging()) {
-    seek_->SetShare(state.track_ms > 0 ? static_cast<double>(state.elapsed_ms) / state.track_ms : 0.0);
+    seek_->SetShare(state.track_ms > 0 ? static_cast<double>(state.elapsed_ms) / state.track_ms
+                                       : 0.0);
   }
-  const std::string title = song.empty() ? kProgramTitle
-                                         : std::string(StateWord(state.status)) + ": " + song + " - " + kProgramTitle;
+  const std::string title =
+      song.empty() ? kProgramTitle
+                   : std::string(StateWord(state.status)) + ": " + song + " - " + kProgramTitle;
   if (title != title_text_) {
     title_text_ = title;
     copy_label(title_text_.c_str());
@@ -262,13 +264,11 @@ int MainWindow::handle(int event) {
       Fl::belowmouse(this);
       return 1;
     case FL_DND_RELEASE:
-    case FL_DND_LEAVE:
-      return 1;
+    case FL_DND_LEAVE: return 1;
     case FL_PASTE:
       for (const std::string& path : DroppedPaths(Fl::event_text())) player_.Add(path);
       return 1;
-    default:
-      return Fl_Double_Window::handle(event);
+    default: return Fl_Double_Window::handle(event);
   }
 }
 
@@ -309,12 +309,17 @@ void MainWindow::OnButton(Fl_Widget* widget, void* self) {
 }
 
 void MainWindow::OnVolume(Fl_Widget* widget, void* self) {
-  static_cast<MainWindow*>(self)->player_.SetVolume(static_cast<int>(static_cast<Fl_Slider*>(widget)->value()));
+  static_cast<MainWindow*>(self)->player_.SetVolume(
+      static_cast<int>(static_cast<Fl_Slider*>(widget)->value()));
 }
 
-void MainWindow::OnMenuAddFiles(Fl_Widget*, void* self) { static_cast<MainWindow*>(self)->AddFiles(); }
+void MainWindow::OnMenuAddFiles(Fl_Widget*, void* self) {
+  static_cast<MainWindow*>(self)->AddFiles();
+}
 
-void MainWindow::OnMenuAddFolder(Fl_Widget*, void* self) { static_cast<MainWindow*>(self)->AddFolder(); }
+void MainWindow::OnMenuAddFolder(Fl_Widget*, void* self) {
+  static_cast<MainWindow*>(self)->AddFolder();
+}
 
 void MainWindow::OnMenuQuit(Fl_Widget*, void* self) {
   auto* window = static_cast<MainWindow*>(self);

@@ -23,7 +23,8 @@ PlatformViews::PlatformViews() {
   previous_dialogs_ = platform::SetDialogView(&dialogs_);
   previous_box_ = platform::SetMessageBoxHandler(
       [this](HWND owner, const char* text, const char* caption, unsigned type) {
-        if (std::this_thread::get_id() == thread_ && !retired_) return ShowMessageBox(text, caption, type);
+        if (std::this_thread::get_id() == thread_ && !retired_)
+          return ShowMessageBox(text, caption, type);
         if (previous_box_) return previous_box_(owner, text, caption, type);
         // The headless way, in one write so that halves do not interleave.
         std::string line = std::string(caption != nullptr ? caption : "") + ": " +

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/window.h"
 #include "sdk/change_notice.h"
 #include "sdk/player_client.h"
+#include "testing/player_messages.h"
 
 namespace host::desktop {
 namespace {

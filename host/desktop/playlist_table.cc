@@ -14,7 +14,8 @@ constexpr int kRowHeight = 20;
 constexpr int kPositionWidth = 70;
 constexpr int kLengthWidth = 64;
 constexpr int kPadding = 4;
-constexpr const char* kHeaders[PlaylistTable::kColumns] = {"#", "Artist", "Title", "Album", "Length"};
+constexpr const char* kHeaders[PlaylistTable::kColumns] = {"#", "Artist", "Title", "Album",
+                                                           "Length"};
 
 Fl_Color CurrentRowColor() { return fl_rgb_color(255, 236, 179); }
 Fl_Color OddRowColor() { return fl_rgb_color(246, 246, 246); }
@@ -87,17 +88,10 @@ bool PlaylistTable::CellPlace(std::size_t row, Column column, int* x, int* y, in
 
 void PlaylistTable::draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) {
   switch (context) {
-    case CONTEXT_STARTPAGE:
-      fl_font(FL_HELVETICA, 13);
-      return;
-    case CONTEXT_COL_HEADER:
-      DrawHeader(col, x, y, w, h);
-      return;
-    case CONTEXT_CELL:
-      DrawCell(row, col, x, y, w, h);
-      return;
-    default:
-      return;
+    case CONTEXT_STARTPAGE: fl_font(FL_HELVETICA, 13); return;
+    case CONTEXT_COL_HEADER: DrawHeader(col, x, y, w, h); return;
+    case CONTEXT_CELL: DrawCell(row, col, x, y, w, h); return;
+    default: return;
   }
 }
 
@@ -114,9 +108,9 @@ void PlaylistTable::DrawHeader(int col, int x, int y, int w, int h) {
 void PlaylistTable::DrawCell(int row, int col, int x, int y, int w, int h) {
   const bool current = row == current_;
   const Fl_Color background = row_selected(row) ? selection_color()
-                              : current          ? CurrentRowColor()
-                              : (row % 2) != 0   ? OddRowColor()
-                                                 : color();
+                              : current         ? CurrentRowColor()
+                              : (row % 2) != 0  ? OddRowColor()
+                                                : color();
   fl_push_clip(x, y, w, h);
   fl_color(background);
   fl_rectf(x, y, w, h);
@@ -125,11 +119,17 @@ void PlaylistTable::DrawCell(int row, int col, int x, int y, int w, int h) {
     std::string text;
     Fl_Align align = FL_ALIGN_LEFT;
     switch (col) {
-      case kPosition: text = std::to_string(row + 1); align = FL_ALIGN_RIGHT; break;
+      case kPosition:
+        text = std::to_string(row + 1);
+        align = FL_ALIGN_RIGHT;
+        break;
       case kArtist: text = entry.artist; break;
       case kTitle: text = entry.title; break;
       case kAlbum: text = entry.album; break;
-      case kLength: text = ClockText(entry.length_ms); align = FL_ALIGN_RIGHT; break;
+      case kLength:
+        text = ClockText(entry.length_ms);
+        align = FL_ALIGN_RIGHT;
+        break;
       default: break;
     }
     fl_font(current ? FL_HELVETICA_BOLD : FL_HELVETICA, 13);

@@ -56,8 +56,7 @@ int SeekBar::handle(int event) {
       if (dragged_ && seekable_ && on_seek) on_seek(ShareAt(Fl::event_x()));
       dragged_ = false;
       return 1;
-    default:
-      return Fl_Widget::handle(event);
+    default: return Fl_Widget::handle(event);
   }
 }
 

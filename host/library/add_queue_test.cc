@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "testing/player_messages.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -50,7 +50,8 @@ class BackgroundAddTest : public ::testing::Test {
   }
   Entries EntriesNow() const {
     Entries entries;
-    for (long i = 0; i < testing::Length(hwnd()); ++i) entries.push_back(testing::FileAt(hwnd(), i));
+    for (long i = 0; i < testing::Length(hwnd()); ++i)
+      entries.push_back(testing::FileAt(hwnd(), i));
     return entries;
   }
   // Runs the loop until the playlist holds count entries (or patience ends).
@@ -100,7 +101,8 @@ TEST_F(BackgroundAddTest, APlaylistFileIsInThePlaylistWhenItsAddReturns) {
     whole_at_once = testing::Length(hwnd()) == 3;
   }
   EXPECT_TRUE(whole_at_once);
-  EXPECT_EQ(EntriesNow(), (Entries{scratch_ / "one.ogg", scratch_ / "two.ogg", scratch_ / "three.ogg"}));
+  EXPECT_EQ(EntriesNow(),
+            (Entries{scratch_ / "one.ogg", scratch_ / "two.ogg", scratch_ / "three.ogg"}));
   // The queue's own notice, still on its way, adds nothing twice.
   for (int i = 0; i < 5; ++i) loop_.RunOnce(10);
   EXPECT_EQ(testing::Length(hwnd()), 3);
@@ -163,7 +165,8 @@ TEST(AddQueueTest, ACancelOrTheEndStopsAScanAmongFoldersWithoutSongs) {
     testing_support::TempFolder scratch{"quelvar-add-queue"};
     ASSERT_TRUE(platform::WriteWholeFile((scratch / "a.mp3").c_str(), "x"));
     const std::filesystem::path empty = scratch / "b";
-    for (int i = 0; i < kFolders; ++i) std::filesystem::create_directories(empty / std::to_string(10000 + i));
+    for (int i = 0; i < kFolders; ++i)
+      std::filesystem::create_directories(empty / std::to_string(10000 + i));
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, empty.c_str(), IN_OPEN), 0);
@@ -207,7 +210,8 @@ TEST(AddQueueTest, ACancelOrTheEndStopsAScanAmongFoldersWithoutSongs) {
       EXPECT_FALSE(queue->busy());
     }
     const int after = folders_opened();
-    EXPECT_LE(after, 1) << "opened " << before << " before and " << after << " after, of " << kFolders;
+    EXPECT_LE(after, 1) << "opened " << before << " before and " << after << " after, of "
+                        << kFolders;
     close(watch);
   }
 }

@@ -4,8 +4,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -15,8 +15,8 @@ namespace {
 // What TagLib can read and a real output could play. Playlist files are not
 // here on purpose: a folder adds songs, not the lists that name them again.
 constexpr std::array<std::string_view, 18> kAudioExtensions = {
-    "mp3", "mp2", "flac", "ogg", "oga", "opus", "spx", "wav", "aif",
-    "aiff", "m4a", "mp4", "aac", "wma", "ape", "wv", "mpc", "tta"};
+    "mp3",  "mp2", "flac", "ogg", "oga", "opus", "spx", "wav", "aif",
+    "aiff", "m4a", "mp4",  "aac", "wma", "ape",  "wv",  "mpc", "tta"};
 
 }  // namespace
 
@@ -45,7 +45,8 @@ struct Part {
 // Visits dir (path with its trailing '/') in order; false once found has
 // said stop or max_files were given.
 bool VisitFolder(const std::string& dir, std::size_t max_files, std::size_t& given,
-                 const std::function<bool(std::string)>& found, const std::function<bool()>& stopped) {
+                 const std::function<bool(std::string)>& found,
+                 const std::function<bool()>& stopped) {
   if (stopped && stopped()) return false;
   std::error_code ec;
   fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);

@@ -10,9 +10,9 @@
 
 #include "host/library/library_scan.h"
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "testing/player_messages.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -27,9 +27,9 @@ TEST(PlaylistFormatTest, ByExtensionInAnyCase) {
     PlaylistFormat format;
   };
   const Case cases[] = {
-      {"/a/list.m3u", PlaylistFormat::kM3u},  {"/a/list.M3U8", PlaylistFormat::kM3u},
-      {"/a/list.Pls", PlaylistFormat::kPls},  {"/a/song.mp3", PlaylistFormat::kNone},
-      {"/a.m3u/song", PlaylistFormat::kNone}, {"/a/m3u", PlaylistFormat::kNone},
+      {"/a/list.m3u", PlaylistFormat::kM3u},      {"/a/list.M3U8", PlaylistFormat::kM3u},
+      {"/a/list.Pls", PlaylistFormat::kPls},      {"/a/song.mp3", PlaylistFormat::kNone},
+      {"/a.m3u/song", PlaylistFormat::kNone},     {"/a/m3u", PlaylistFormat::kNone},
       {"/a/list.m3u.bak", PlaylistFormat::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(PlaylistFormatOf(c.path), c.format) << c.path;
@@ -56,8 +56,11 @@ TEST(ParsePlaylistTest, M3uSkipsCommentsAndResolvesEntries) {
       "http://radio.example/live?x=1\n"
       "file:///music/with%20space.mp3\n"
       "sub/dir/\xC3\xA9t\xC3\xA9.mp3";  // no line feed after the last entry
-  const Entries expected = {"/lists/song.mp3", "/up/other.flac", "/abs/x.ogg",
-                            "http://radio.example/live?x=1", "/music/with space.mp3",
+  const Entries expected = {"/lists/song.mp3",
+                            "/up/other.flac",
+                            "/abs/x.ogg",
+                            "http://radio.example/live?x=1",
+                            "/music/with space.mp3",
                             "/lists/sub/dir/\xC3\xA9t\xC3\xA9.mp3"};
   EXPECT_EQ(ParsePlaylistText(text, PlaylistFormat::kM3u, "/lists", 100), expected);
   EXPECT_EQ(ParsePlaylistText(text, PlaylistFormat::kM3u, "/lists", 2),
@@ -166,9 +169,9 @@ TEST_F(AddPathTest, AFolderAddsItsAudioFilesRecursivelySortedByPath) {
   // A link to a folder is not followed; a link to a file is a file.
   std::filesystem::create_directory_symlink(scratch_ / "lib/c", scratch_ / "lib/d");
   std::filesystem::create_symlink(scratch_ / "lib/a.ogg", scratch_ / "lib/e.ogg");
-  const Entries expected = {scratch_ / "lib/a.ogg",     scratch_ / "lib/b-c.mp3",
-                            scratch_ / "lib/b.mp3",     scratch_ / "lib/b/01.FLAC",
-                            scratch_ / "lib/b/02.mp3",  scratch_ / "lib/c/deep/er/z.wav",
+  const Entries expected = {scratch_ / "lib/a.ogg",    scratch_ / "lib/b-c.mp3",
+                            scratch_ / "lib/b.mp3",    scratch_ / "lib/b/01.FLAC",
+                            scratch_ / "lib/b/02.mp3", scratch_ / "lib/c/deep/er/z.wav",
                             scratch_ / "lib/e.ogg"};
   EXPECT_EQ(player_.AddPath(scratch_ / "lib"), expected.size());
   EXPECT_EQ(EntriesNow(), expected);

@@ -42,8 +42,7 @@ const TrackInfo* TagCache::ReadElsewhere(std::string_view path) {
     window_start_ = now;
     window_spent_ = Clock::duration::zero();
   }
-  const Clock::duration allowed =
-      std::min<Clock::duration>(kWaitMs, kWaitBudgetMs - window_spent_);
+  const Clock::duration allowed = std::min<Clock::duration>(kWaitMs, kWaitBudgetMs - window_spent_);
   if (allowed <= Clock::duration::zero()) return nullptr;
   const bool read = read_ahead_->WaitFor(path, now + allowed);
   window_spent_ += Clock::now() - now;

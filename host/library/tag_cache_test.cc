@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/message_loop.h"
+#include "testing/player_messages.h"
 
 namespace host {
 namespace {
@@ -31,11 +31,12 @@ class TagCacheTest : public ::testing::Test {
 TEST_F(TagCacheTest, NamesAreComparedByteForByteInAnyOrder) {
   // Questions come in runs about one name and jump between names; a name
   // that is another's prefix, or differs only in case, is another file.
-  const std::vector<std::string> names = {"/m/a.mp3", "/m/a.mp3", "/m/a.mp", "/m/a.mp3x", "/m/A.mp3",
-                                          "/m/a.mp3", "/m/a.mp",  "/m/A.mp3", "/m/A.mp3"};
-  const std::vector<std::string> expected = {"/m/a.mp3 #1", "/m/a.mp3 #1", "/m/a.mp #2",
+  const std::vector<std::string> names = {"/m/a.mp3",  "/m/a.mp3", "/m/a.mp",
+                                          "/m/a.mp3x", "/m/A.mp3", "/m/a.mp3",
+                                          "/m/a.mp",   "/m/A.mp3", "/m/A.mp3"};
+  const std::vector<std::string> expected = {"/m/a.mp3 #1",  "/m/a.mp3 #1", "/m/a.mp #2",
                                              "/m/a.mp3x #3", "/m/A.mp3 #4", "/m/a.mp3 #1",
-                                             "/m/a.mp #2",  "/m/A.mp3 #4", "/m/A.mp3 #4"};
+                                             "/m/a.mp #2",   "/m/A.mp3 #4", "/m/A.mp3 #4"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string copy = names[i];  // never the text the cache keeps
     EXPECT_EQ(cache_.Lookup(copy).artist, expected[i]) << i;
@@ -67,16 +68,19 @@ TEST_F(TagCacheTest, ASlotHoldsUntilTheCacheForgets) {
   EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #3");
 
   // Full: the name after the last one that fits starts the cache over.
-  for (std::size_t i = cache_.size(); i < TagCache::kMaxFiles; ++i) cache_.Lookup(std::to_string(i));
+  for (std::size_t i = cache_.size(); i < TagCache::kMaxFiles; ++i)
+    cache_.Lookup(std::to_string(i));
   EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #3");
   const int reads_when_full = reads_;
   cache_.Lookup("one more");
   EXPECT_EQ(cache_.size(), 1u);
-  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist, "/m/a.mp3 #" + std::to_string(reads_when_full + 2));
+  EXPECT_EQ(cache_.Lookup("/m/a.mp3", slot).artist,
+            "/m/a.mp3 #" + std::to_string(reads_when_full + 2));
 
   // A slot never used reads too.
   TagCache::Slot fresh;
-  EXPECT_EQ(cache_.Lookup("/m/c.mp3", fresh).artist, "/m/c.mp3 #" + std::to_string(reads_when_full + 3));
+  EXPECT_EQ(cache_.Lookup("/m/c.mp3", fresh).artist,
+            "/m/c.mp3 #" + std::to_string(reads_when_full + 3));
 }
 
 // Through the player, as a page asks: the cache behind its answers.
@@ -98,7 +102,8 @@ TEST_F(TagCacheTest, APageReadsEachFileOnce) {
   };
   Player player(loop, std::move(options));
   constexpr int kEntries = 10000;
-  for (int i = 0; i < kEntries; ++i) AddFile(player.main_window(), "/music/" + std::to_string(i) + ".mp3");
+  for (int i = 0; i < kEntries; ++i)
+    AddFile(player.main_window(), "/music/" + std::to_string(i) + ".mp3");
   EXPECT_EQ(reads, 0) << "adding reads nothing";
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < kEntries; ++i) {
@@ -113,7 +118,8 @@ TEST_F(TagCacheTest, APageReadsEachFileOnce) {
   // Asked as the plug-in asks, by the player's own text, the same records
   // answer.
   for (int i = 0; i < kEntries; ++i) {
-    const auto* text = reinterpret_cast<const char*>(Op(player.main_window(), IPC_GETPLAYLISTFILE, i));
+    const auto* text =
+        reinterpret_cast<const char*>(Op(player.main_window(), IPC_GETPLAYLISTFILE, i));
     char artist[64] = "";
     for (const char* field : {"title", "album", "artist"}) {
       extendedFileInfoStruct info{text, field, artist, sizeof artist};
@@ -137,9 +143,14 @@ TEST_F(TagCacheTest, QuestionsByThePlayersOwnTextFollowPlaylistChanges) {
     const char* name_after;  // at the address entry index had
   };
   const Case cases[] = {
-      {"the entry deleted", {"/a", "/b", "/c"}, 1,
-       [](Player& p) { platform::SendMessage(p.editor_window(), WM_USER, IPC_PE_DELETEINDEX, 1); }, "/c"},
-      {"cleared and refilled", {"/a"}, 0,
+      {"the entry deleted",
+       {"/a", "/b", "/c"},
+       1,
+       [](Player& p) { platform::SendMessage(p.editor_window(), WM_USER, IPC_PE_DELETEINDEX, 1); },
+       "/c"},
+      {"cleared and refilled",
+       {"/a"},
+       0,
        [](Player& p) {
          Op(p.main_window(), IPC_DELETE);
          AddFile(p.main_window(), "/z");
@@ -160,7 +171,8 @@ TEST_F(TagCacheTest, QuestionsByThePlayersOwnTextFollowPlaylistChanges) {
     const HWND hwnd = player.main_window();
     for (const std::string& name : c.names) AddFile(hwnd, name);
     const auto text_at = [hwnd](long index) {
-      return reinterpret_cast<const char*>(Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(index)));
+      return reinterpret_cast<const char*>(
+          Op(hwnd, IPC_GETPLAYLISTFILE, static_cast<WPARAM>(index)));
     };
     const auto ask = [hwnd](const char* text) {
       char artist[64] = "untouched";

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "host/library/tag_cache.h"
+#include "host/player/player.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
+#include "testing/player_messages.h"
 
 namespace host {
 namespace {
@@ -110,7 +110,8 @@ std::vector<std::string> Names(const std::vector<TagReadAhead::Read>& reads) {
 TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
   auto recorder = Recorder::Make();
   recorder->Hold("/m/a.ogg");  // so that a is still being read, and b queued, at the third Add
-  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1, /*demand_workers=*/0);
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1,
+                          /*demand_workers=*/0);
   read_ahead.Add({"/m/a.ogg", "/m/b.ogg"});
   ASSERT_TRUE(recorder->WaitForOtherReads(1));
   read_ahead.Add({});
@@ -132,18 +133,20 @@ TEST(TagReadAheadTest, ReadsEveryQueuedNameOnceInOrderOnAWorker) {
 TEST(TagReadAheadTest, ADemandedNameGoesFirstAndCanBeWaitedFor) {
   auto recorder = Recorder::Make();
   recorder->Hold("/m/slow.ogg");
-  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1, /*demand_workers=*/0);
+  TagReadAhead read_ahead(Recorder::ReaderOf(recorder), nullptr, /*workers=*/1,
+                          /*demand_workers=*/0);
   read_ahead.Add({"/m/slow.ogg", "/m/b.ogg", "/m/c.ogg", "/m/d.ogg"});
   ASSERT_TRUE(recorder->WaitForOtherReads(1));
   read_ahead.Demand("/m/d.ogg");
-  read_ahead.Demand("/m/e.ogg");  // never queued
+  read_ahead.Demand("/m/e.ogg");     // never queued
   read_ahead.Demand("/m/slow.ogg");  // being read: nothing more
   EXPECT_FALSE(read_ahead.WaitFor("/m/d.ogg", Clock::now() + 30ms));
 
   recorder->Release();
   ASSERT_TRUE(read_ahead.WaitFor("/m/c.ogg", Clock::now() + kPatience));
-  EXPECT_EQ(recorder->other_reads(),
-            (std::vector<std::string>{"/m/slow.ogg", "/m/d.ogg", "/m/e.ogg", "/m/b.ogg", "/m/c.ogg"}));
+  EXPECT_EQ(
+      recorder->other_reads(),
+      (std::vector<std::string>{"/m/slow.ogg", "/m/d.ogg", "/m/e.ogg", "/m/b.ogg", "/m/c.ogg"}));
 }
 
 // A file that holds its worker for minutes holds only that one: the others
@@ -225,13 +228,12 @@ TEST(TagReadAheadTest, AWorkerSetAsideHoldingTheLockLetsThePlayerOnWhileTheMachi
   std::atomic<int> busy{0};
   std::atomic<bool> taken{false};
   std::atomic<bool> gave_up{false};
-  auto read_ahead = std::make_unique<TagReadAhead>(
-      [](const std::string&) { return TrackInfo(); },
-      [&] {
-        in_notice = true;
-        while (busy < kBusyThreads) sched_yield();
-      },
-      /*workers=*/1, /*demand_workers=*/0);
+  auto read_ahead = std::make_unique<TagReadAhead>([](const std::string&) { return TrackInfo(); },
+                                                   [&] {
+                                                     in_notice = true;
+                                                     while (busy < kBusyThreads) sched_yield();
+                                                   },
+                                                   /*workers=*/1, /*demand_workers=*/0);
   read_ahead->Add({"/m/a.ogg"});
   const Clock::time_point deadline = Clock::now() + kPatience;
   while (!in_notice && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
@@ -339,7 +341,8 @@ TEST(PlayerReadAheadTest, AddedSongsAreReadOnWorkersAndAnsweredFromThem) {
     const std::string name = testing::FileAt(player.main_window(), static_cast<long>(i));
     // Handed over a moment after the read ends, through the workers' notice.
     const Clock::time_point deadline = Clock::now() + kPatience;
-    while (testing::FieldOf(player.main_window(), name, "artist").empty() && Clock::now() < deadline) {
+    while (testing::FieldOf(player.main_window(), name, "artist").empty() &&
+           Clock::now() < deadline) {
       loop.RunOnce(5);
     }
     const std::string artist = testing::FieldOf(player.main_window(), name, "artist");

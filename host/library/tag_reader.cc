@@ -44,7 +44,8 @@ TrackInfo ReadTags(const std::string& path) {
   // A file in which TagLib found no audio stream (no sample rate) has no
   // length it can tell, even where TagLib reports 0.
   const TagLib::AudioProperties* properties = file.audioProperties();
-  if (properties != nullptr && properties->sampleRate() > 0 && properties->lengthInMilliseconds() >= 0) {
+  if (properties != nullptr && properties->sampleRate() > 0 &&
+      properties->lengthInMilliseconds() >= 0) {
     info.length_ms = properties->lengthInMilliseconds();
   }
   return info;

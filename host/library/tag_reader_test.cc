@@ -18,9 +18,9 @@
 #include <taglib/wavfile.h>
 
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/file.h"
 #include "platform/message_loop.h"
+#include "testing/player_messages.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -57,8 +57,8 @@ std::string WavBytes(int milliseconds, std::uint32_t rate = 8000) {
   PutLe(out, 36 + data_size, 4);
   out += "WAVEfmt ";
   PutLe(out, 16, 4);
-  PutLe(out, 1, 2);         // PCM
-  PutLe(out, 1, 2);         // mono
+  PutLe(out, 1, 2);  // PCM
+  PutLe(out, 1, 2);  // mono
   PutLe(out, rate, 4);
   PutLe(out, rate * 2, 4);  // bytes per second
   PutLe(out, 2, 2);         // block align
@@ -148,8 +148,13 @@ TEST_F(TagReaderTest, WavWithAnId3v2Tag) {
 TEST_F(TagReaderTest, FlacAndOggVorbisWithNonAsciiNamesAndTags) {
   const Tags flac{"Bj\xC3\xB6rk", "J\xC3\xB3ga", "Homog\xC3\xA9nic", "", "\xCE\xA9 Pop", 3, 1997};
   ExpectEntry(MakeWithSox("Bj\xC3\xB6rk \xE2\x80\x93 J\xC3\xB3ga.flac", "3.2", flac), flac, 3);
-  const Tags ogg{"Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla", "Takk...", "\xE6\x97\xA5\xE6\x9C\xAC",
-                 "Post-rock", 12, 2005};
+  const Tags ogg{"Sigur R\xC3\xB3s",
+                 "Hopp\xC3\xADpolla",
+                 "Takk...",
+                 "\xE6\x97\xA5\xE6\x9C\xAC",
+                 "Post-rock",
+                 12,
+                 2005};
   ExpectEntry(MakeWithSox("takk \xC3\xA5.ogg", "1.5", ogg), ogg, 1);
 }
 
@@ -190,10 +195,10 @@ TEST(TitleFromFileNameTest, IsTheNameWithoutFolderAndExtension) {
   };
   const Case cases[] = {
       {"/music/01 Intro.flac", "01 Intro"},
-      {"/music/a.b.mp3", "a.b"},             // only the last extension goes
+      {"/music/a.b.mp3", "a.b"},  // only the last extension goes
       {"/music/no extension", "no extension"},
-      {"/music/.intro", ".intro"},           // a hidden name is no extension
-      {"/music.d/song", "song"},             // a folder's dot is not the name's
+      {"/music/.intro", ".intro"},  // a hidden name is no extension
+      {"/music.d/song", "song"},    // a folder's dot is not the name's
       {"relative.ogg", "relative"},
       {"http://radio.example/live.mp3", "live"},
       {"http://radio.example/", "http://radio.example/"},
@@ -229,8 +234,13 @@ TEST_F(TagReaderTest, TheFieldIsCutToTheBufferBetweenCharacters) {
     std::size_t retlen;
     const char* expected;
   };
-  const Case cases[] = {{1, ""}, {2, "B"}, {3, "Bj"}, {4, "Bj"}, {5, "Bj\xC3\xB6"},
-                        {7, "Bj\xC3\xB6rk"}, {255, "Bj\xC3\xB6rk"}};
+  const Case cases[] = {{1, ""},
+                        {2, "B"},
+                        {3, "Bj"},
+                        {4, "Bj"},
+                        {5, "Bj\xC3\xB6"},
+                        {7, "Bj\xC3\xB6rk"},
+                        {255, "Bj\xC3\xB6rk"}};
   for (const Case& c : cases) {
     EXPECT_EQ(FieldOf(hwnd(), path, "artist", c.retlen), c.expected) << c.retlen;
   }

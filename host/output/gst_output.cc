@@ -161,7 +161,8 @@ void GstOutput::Play(const std::string& path, std::int64_t length_ms, EndCallbac
   state_ = State::kPlaying;
   const std::string uri = UriOf(path);
   g_object_set(playbin_, "uri", uri.c_str(), nullptr);
-  if (uri.empty() || gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (uri.empty() ||
+      gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     // A failure usually comes with an error message of its own; this one
     // makes sure the track ends even when none does.
     GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ,
@@ -210,9 +211,10 @@ void GstOutput::Seek(std::int64_t position_ms) {
 }
 
 bool GstOutput::SeekNow(std::int64_t position_ms) {
-  return gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
-                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                 position_ms * GST_MSECOND);
+  return gst_element_seek_simple(
+      playbin_, GST_FORMAT_TIME,
+      static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      position_ms * GST_MSECOND);
 }
 
 bool GstOutput::CanSeek() const {
@@ -383,8 +385,7 @@ void GstOutput::OnBusReadable() {
         SeekNow(position_ms);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   gst_message_unref(message);
   // A track started in on_started has an end of its own: the one that

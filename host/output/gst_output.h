@@ -148,8 +148,8 @@ class GstOutput final : public Output {
   // later errors are nobody's until the next Play or Stop (the playbin
   // takes the same decoder for a later track).
   std::string dropped_decoder_;
-  bool started_ = false;          // the playing track's own stream start was read
-  unsigned group_ = 0;            // its group of streams
+  bool started_ = false;  // the playing track's own stream start was read
+  unsigned group_ = 0;    // its group of streams
 
   std::mutex handover_mutex_;
   // Guarded by handover_mutex_: the URI about-to-finish may hand over (empty:

@@ -4,8 +4,8 @@
 // the time and the file, and the recording says what was played.
 #include "host/output/gst_output.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +40,8 @@ class GstOutputTest : public ::testing::Test {
     ASSERT_TRUE(GstOutput::Initialize(&error)) << error;
     ASSERT_TRUE(temp_.ok());
     wav_ = temp_.path() + "played.wav";
-    _GstElement* sink = MakeWavSink(wav_, [this](const std::string& m) { notes_.push_back(m); }, &error);
+    _GstElement* sink = MakeWavSink(
+        wav_, [this](const std::string& m) { notes_.push_back(m); }, &error);
     ASSERT_NE(sink, nullptr) << error;
     output_ = GstOutput::Create(loop_, sink, [this](const std::string& m) { notes_.push_back(m); });
     ASSERT_NE(output_, nullptr);
@@ -94,7 +95,8 @@ TEST_F(GstOutputTest, PlaysAStreamToItsEndInRealTimeAndSaysSoFromTheLoop) {
   EXPECT_GT(midway, 100);
   EXPECT_LT(midway, 550);
   ASSERT_TRUE(RunUntil([this] { return ends_ > 0; })) << "the end of the stream never came";
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_GE(took, 0.55) << "not real time";
   EXPECT_NEAR(output_->PositionMs(), 600, 30) << "at its end the time is the stream's length";
   RunFor(std::chrono::milliseconds(200));
@@ -158,7 +160,8 @@ TEST_F(GstOutputTest, StopAndANewTrackDropTheEndOfTheTrackThatWasPlaying) {
   ASSERT_TRUE(RunUntil([this] { return ends_ > 0; }));
   RunFor(std::chrono::milliseconds(400));
   EXPECT_EQ(ends_, 1);
-  EXPECT_NEAR(MeasureSound(wav_, recorded + 0.25).hz, 880, 30) << "the second track was recorded last";
+  EXPECT_NEAR(MeasureSound(wav_, recorded + 0.25).hz, 880, 30)
+      << "the second track was recorded last";
 }
 
 TEST_F(GstOutputTest, PauseHoldsTheTimeAndTheRecordingUntilResumed) {

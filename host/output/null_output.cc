@@ -73,14 +73,12 @@ void NullOutput::SetLength(std::int64_t length_ms) {
 
 std::int64_t NullOutput::PositionMs() const {
   switch (state_) {
-    case State::kStopped:
-      return 0;
-    case State::kPaused:
-      return played_before_ms_;
-    case State::kPlaying:
-      break;
+    case State::kStopped: return 0;
+    case State::kPaused: return played_before_ms_;
+    case State::kPlaying: break;
   }
-  const std::int64_t played = played_before_ms_ + std::max<std::int64_t>(0, loop_.NowMs() - resumed_at_ms_);
+  const std::int64_t played =
+      played_before_ms_ + std::max<std::int64_t>(0, loop_.NowMs() - resumed_at_ms_);
   return length_ms_ < 0 ? played : std::min(played, length_ms_);
 }
 

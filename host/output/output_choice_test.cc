@@ -28,7 +28,7 @@ TEST(OutputChoiceTest, ParsesAutoNullAndAWavFile) {
       {"null", true, Kind::kNull, ""},
       {"wav:/tmp/out.wav", true, Kind::kWav, "/tmp/out.wav"},
       {"wav:a:b.wav", true, Kind::kWav, "a:b.wav"},  // only the first colon is the prefix's
-      {"wav:", false, Kind::kAuto, ""},                // no file
+      {"wav:", false, Kind::kAuto, ""},              // no file
       {"wav", false, Kind::kAuto, ""},
       {"AUTO", false, Kind::kAuto, ""},
       {"", false, Kind::kAuto, ""},
@@ -46,7 +46,8 @@ TEST(OutputChoiceTest, ParsesAutoNullAndAWavFile) {
 class MakeOutputTest : public ::testing::Test {
  protected:
   bool Make(const OutputChoice& choice) {
-    return MakeOutput(choice, loop_, [this](const std::string& m) { notes_.push_back(m); }, &made_);
+    return MakeOutput(
+        choice, loop_, [this](const std::string& m) { notes_.push_back(m); }, &made_);
   }
   platform::MessageLoop loop_;
   std::vector<std::string> notes_;

@@ -39,7 +39,8 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
       }
     }
     // Told outside the lock: the note is someone else's code.
-    if (failure != 0) target->note(target->path + ": cannot write the sound: " + std::strerror(failure));
+    if (failure != 0)
+      target->note(target->path + ": cannot write the sound: " + std::strerror(failure));
     gst_buffer_unmap(buffer, &map);
   }
   gst_sample_unref(sample);

@@ -57,8 +57,7 @@ inline TagField ParseTagField(const char* m) {
       case 'g':
         if (Is(m, "genre")) return TagField::kGenre;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return ParseTagFieldInAnyCase(m);

@@ -297,7 +297,9 @@ void PlayerCore::SchedulePreparation() {
   // Late enough that a queue changed meanwhile is still seen, early enough
   // for the output to have the next track at hand before the end.
   const std::int64_t delay_ms =
-      length_ms < 0 ? 0 : std::max<std::int64_t>(0, length_ms - output_->PositionMs() - kPrepareAheadMs);
+      length_ms < 0
+          ? 0
+          : std::max<std::int64_t>(0, length_ms - output_->PositionMs() - kPrepareAheadMs);
   prepare_timer_ = loop_.AddTimer(delay_ms, [this] {
     prepare_timer_ = 0;
     PrepareNext();

@@ -21,12 +21,12 @@
 #include "host/library/add_queue.h"
 #include "host/library/art_cache.h"
 #include "host/library/tag_cache.h"
-#include "sdk/player_operations.h"
 #include "host/output/output.h"
 #include "host/player/player_options.h"
 #include "host/player/playlist.h"
 #include "platform/message_loop.h"
 #include "platform/types.h"
+#include "sdk/player_operations.h"
 
 namespace host {
 
@@ -235,7 +235,7 @@ class PlayerCore {
   // The playing track started before its length was known: the output is
   // told the length once the file has been read.
   bool playing_length_unknown_ = false;
-  WPARAM serial_ = 0;  // of the play going on; 0 before the first
+  WPARAM serial_ = 0;       // of the play going on; 0 before the first
   WPARAM last_serial_ = 0;  // the last one given (NewSerial)
   // An entry prepared in the output to follow the playing track, and after
   // the handover, until the advance has chosen, the one it is playing.

@@ -13,11 +13,11 @@
 #include "host/output/null_output.h"
 #include "host/output/wav_sink.h"
 #include "host/player/player.h"
-#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "sdk/player_operations.h"
 #include "testing/file_contents.h"
+#include "testing/player_messages.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -176,7 +176,8 @@ TEST(PlayerFailureGstTest, FilesThatCannotBeDecodedStopThePlayerOnRepeat) {
   Button(player.main_window(), WINAMP_FILE_REPEAT);
   Button(player.main_window(), WINAMP_BUTTON2);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Status(player.main_window()) != 0 && std::chrono::steady_clock::now() < deadline) loop.RunOnce(10);
+  while (Status(player.main_window()) != 0 && std::chrono::steady_clock::now() < deadline)
+    loop.RunOnce(10);
   EXPECT_EQ(Status(player.main_window()), 0) << "still going round after " << notes << " failures";
   EXPECT_EQ(notes, 3);
 }

@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "testing/player_messages.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/window.h"
 #include "sdk/player_operations.h"
+#include "testing/player_messages.h"
 
 namespace host {
 namespace {
@@ -259,8 +259,8 @@ TEST_F(PlayerTest, VolumeIsClampedAndTheQueryChangesNothing) {
     LPARAM set;
     int expected;
   };
-  const Case cases[] = {{100, 100}, {0, 0}, {255, 255}, {256, 255}, {100000, 255},
-                        {-1, 0},    {-667, 0}, {-665, 0}, {180, 180}};
+  const Case cases[] = {{100, 100}, {0, 0},    {255, 255}, {256, 255}, {100000, 255},
+                        {-1, 0},    {-667, 0}, {-665, 0},  {180, 180}};
   for (const Case& c : cases) {
     EXPECT_EQ(Op(hwnd(), IPC_SETVOLUME, static_cast<WPARAM>(c.set)), c.expected) << c.set;
     EXPECT_EQ(Volume(hwnd()), c.expected) << c.set;
@@ -325,11 +325,11 @@ enum class Mode { kStopped, kPlaying, kPaused };
 
 struct DeleteCase {
   const char* what;
-  int position;     // current (and, unless selected_after, playing) entry
+  int position;  // current (and, unless selected_after, playing) entry
   Mode mode;
   int selected_after;  // -1, or an entry selected after playback started
-  LPARAM index;     // deleted
-  LRESULT result;   // of the editor message
+  LPARAM index;        // deleted
+  LRESULT result;      // of the editor message
   int length;
   int new_position;
   const char* current_file;
@@ -594,7 +594,7 @@ TEST_F(PlayerTest, ShuffleTakesAddedAndDeletedEntriesIntoItsOrder) {
 struct Hook {
   WNDPROC previous = nullptr;
   bool swallow = false;
-  std::vector<WPARAM> notices;          // wParam of every end-of-track notice
+  std::vector<WPARAM> notices;           // wParam of every end-of-track notice
   std::vector<long> position_at_notice;  // the player's position when it came
 };
 Hook* hook = nullptr;

@@ -31,8 +31,7 @@ bool PluginLoader::IsPluginFileName(const std::string& name) {
          name.compare(name.size() - suffix, suffix, kSuffix) == 0;
 }
 
-std::vector<std::string> PluginLoader::FindPlugins(const std::string& folder,
-                                                   std::string* error) {
+std::vector<std::string> PluginLoader::FindPlugins(const std::string& folder, std::string* error) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {

@@ -23,11 +23,11 @@ class PluginLoader {
  public:
   // One kept plug-in.
   struct Plugin {
-    std::string path;                             // as given to Load
-    void* handle = nullptr;                       // from dlopen; owned by the loader
+    std::string path;                              // as given to Load
+    void* handle = nullptr;                        // from dlopen; owned by the loader
     winampGeneralPurposePlugin* record = nullptr;  // inside the library; never null
-    bool initialised = false;                     // init has been called
-    int init_result = 0;                          // what init returned (0: started)
+    bool initialised = false;                      // init has been called
+    int init_result = 0;                           // what init returned (0: started)
   };
 
   // Receives one line per refused library or failed folder, without a

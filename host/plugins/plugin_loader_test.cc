@@ -80,9 +80,9 @@ class PluginLoaderTest : public ::testing::Test {
 
 TEST(PluginFileNameTest, OnlyGenPrefixAndSoSuffix) {
   const std::pair<const char*, bool> cases[] = {
-      {"gen_quelvar.so", true}, {"gen_x.so", true},      {"gen_.so", false},
-      {"gen_x.so.1", false},    {"gen_x.SO", false},     {"Gen_x.so", false},
-      {"quelvar.so", false},    {"gen_x.dll", false},    {"libgen_x.so", false},
+      {"gen_quelvar.so", true}, {"gen_x.so", true},   {"gen_.so", false},
+      {"gen_x.so.1", false},    {"gen_x.SO", false},  {"Gen_x.so", false},
+      {"quelvar.so", false},    {"gen_x.dll", false}, {"libgen_x.so", false},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(PluginLoader::IsPluginFileName(name), expected) << name;

@@ -111,7 +111,8 @@ TEST_F(EventsCommandTest, StartsAStreamWithTheStateUntilTheCap) {
   EXPECT_EQ(AnswerBody(answer),
             "retry: 2000\n\nevent: status\ndata: <status><state>play</state><position>2</position>"
             "<elapsed_ms>0</elapsed_ms><length_ms>0</length_ms><volume>29</volume><muted>0</muted>"
-            "<shuffle>0</shuffle><repeat>0</repeat><pl_length>4</pl_length><pl_generation>0</pl_generation>"
+            "<shuffle>0</shuffle><repeat>0</repeat><pl_length>4</pl_length><pl_generation>0</"
+            "pl_generation>"
             "<queue_length>1</queue_length><block_length>0</block_length></status>\n\n");
 
   // With a picture for the current entry, the state gives its address.

@@ -18,7 +18,9 @@ TEST(DecodeBase64Credentials, FollowsTheCredentialsRules) {
       // Unpadded: the last three characters are left over and ignored.
       {"YWRtaW46U1dJVENIaXQ", true, "admin:SWITCH"},
       // "=" is zero wherever it stands.
-      {"Q=FB", true, "@\x01" "A"},
+      {"Q=FB", true,
+       "@\x01"
+       "A"},
       // A zero byte among the data fails the value, whether padding ("="
       // in the middle) or an encoded NUL made it; only the padding at the
       // end of the last group is no data.

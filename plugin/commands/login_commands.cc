@@ -23,8 +23,7 @@ bool CredentialsMatch(const AccessSettings& account, std::string_view user_name,
   return user_ok && password_ok;
 }
 
-void SplitCredentials(std::string_view credentials, std::string* user_name,
-                      std::string* password) {
+void SplitCredentials(std::string_view credentials, std::string* user_name, std::string* password) {
   std::size_t colon = credentials.find(':');
   if (colon == std::string_view::npos) {
     user_name->assign(credentials);

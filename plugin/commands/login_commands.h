@@ -39,5 +39,4 @@ bool CredentialsMatch(const AccessSettings& account, std::string_view user_name,
 // Splits decoded Basic credentials at the first ":": the user name before it,
 // the password everything after it (colons included); without a colon the
 // whole text is the user name and the password is empty.
-void SplitCredentials(std::string_view credentials, std::string* user_name,
-                      std::string* password);
+void SplitCredentials(std::string_view credentials, std::string* user_name, std::string* password);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/command_fixture.h"
 #include "testing/basic_auth.h"
+#include "testing/command_fixture.h"
 
 namespace {
 
@@ -37,15 +37,16 @@ TEST_F(LoginTest, ConnectByParametersOrByTheHeaderAfterTheChallenge) {
       {"password is exact", false, "connect&username=admin&password=switchit", "", false, true},
       {"no parameters: the challenge", false, "connect", "", false, true},
       {"no header after the challenge", true, "connect", "", false, true},
-      {"header after the challenge", true, "connect", BasicAuthorization("admin:SWITCHit"), true, false},
+      {"header after the challenge", true, "connect", BasicAuthorization("admin:SWITCHit"), true,
+       false},
       {"header marker in any case", true, "connect",
        "authorization: basic " + Base64("Admin:SWITCHit") + "\r\n", true, false},
-      {"header before the challenge is not read", false, "connect", BasicAuthorization("admin:SWITCHit"),
-       false, true},
+      {"header before the challenge is not read", false, "connect",
+       BasicAuthorization("admin:SWITCHit"), false, true},
       {"wrong parameters, right header", true, "connect&username=admin&password=x",
        BasicAuthorization("admin:SWITCHit"), true, false},
-      {"header with the wrong password", true, "connect", BasicAuthorization("admin:SWITCHIT"), false,
-       true},
+      {"header with the wrong password", true, "connect", BasicAuthorization("admin:SWITCHIT"),
+       false, true},
       {"header without a colon", true, "connect", BasicAuthorization("adminSWITCHit"), false, true},
       {"header with a bad character", true, "connect", "Authorization: Basic YW-taW46\r\n", false,
        true},

@@ -82,10 +82,9 @@ TEST_F(NowPlayingCommandTest, StatusAnswersTheNowPlayingState) {
   Page page = Run("status&output=xml");
   EXPECT_EQ(page.kind, "xml");
   const std::pair<const char*, const char*> elements[] = {
-      {"state", "pause"},       {"position", "2"},    {"elapsed_ms", "1500"},
-      {"length_ms", "61000"},   {"volume", "100"},    {"muted", "0"},
-      {"shuffle", "0"},         {"repeat", "1"},      {"pl_length", "4"},
-      {"pl_generation", "9"},   {"queue_length", "1"}, {"block_length", "0"},
+      {"state", "pause"}, {"position", "2"},      {"elapsed_ms", "1500"}, {"length_ms", "61000"},
+      {"volume", "100"},  {"muted", "0"},         {"shuffle", "0"},       {"repeat", "1"},
+      {"pl_length", "4"}, {"pl_generation", "9"}, {"queue_length", "1"},  {"block_length", "0"},
   };
   for (const auto& [name, value] : elements) EXPECT_EQ(Element(name), value) << name;
   EXPECT_EQ(last_answer.find("<art>"), std::string::npos) << "no art to point to";
@@ -114,8 +113,11 @@ TEST_F(NowPlayingCommandTest, MoveReordersThePlaylistAndTheQueueFollowsItsSongs)
     int position;            // was 1
   } cases[] = {
       {"move&from=1&to=4", "Song id 1 moved to 4 in playlist", {"move 1 4"}, {4, 3, 1}, 4},
-      {"move&from=4&to=0&list=playlist", "Song id 4 moved to 0 in playlist", {"move 4 0"},
-       {2, 0, 3}, 2},
+      {"move&from=4&to=0&list=playlist",
+       "Song id 4 moved to 0 in playlist",
+       {"move 4 0"},
+       {2, 0, 3},
+       2},
       {"move&to=2&from=2", "Song id 2 moved to 2 in playlist", {"move 2 2"}, {1, 4, 2}, 1},
       {"move&from=5&to=0", "Song Position Outside of Playlist Range", {}, {1, 4, 2}, 1},
       {"move&from=0&to=5", "Song Position Outside of Playlist Range", {}, {1, 4, 2}, 1},
@@ -126,8 +128,11 @@ TEST_F(NowPlayingCommandTest, MoveReordersThePlaylistAndTheQueueFollowsItsSongs)
       {"move&from=0&to=1&list=songs", "Invalid List Parameter", {}, {1, 4, 2}, 1},
       {"move&from=2&to=0&list=QUEUE", "Song Queue entry 2 moved to 0", {}, {2, 1, 4}, 1},
       {"move&from=0&to=2&list=queue", "Song Queue entry 0 moved to 2", {}, {4, 2, 1}, 1},
-      {"move&from=3&to=0&list=queue", "Queue Position Outside of Song Queue Range", {},
-       {1, 4, 2}, 1},
+      {"move&from=3&to=0&list=queue",
+       "Queue Position Outside of Song Queue Range",
+       {},
+       {1, 4, 2},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);

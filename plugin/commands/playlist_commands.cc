@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* kRemovedFormat = "Song id %d removed from playlist";
 constexpr const char* kPlaylistCleared = "Playlist Cleared";
-constexpr const char* kLoadParametersInvalid = "File Name and/or Type Parameters Missing or Invalid";
+constexpr const char* kLoadParametersInvalid =
+    "File Name and/or Type Parameters Missing or Invalid";
 constexpr const char* kLoadNameMissing =
     "File Name Does Not Exist or Unacceptable Permissions to Access";
 constexpr const char* kPlaylistLoaded = "Playlist Loaded (Assuming Correct File Name)";

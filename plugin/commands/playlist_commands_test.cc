@@ -64,7 +64,7 @@ TEST_F(PlaylistTest, RemoveDeletesThatEntryAndNoOther) {
   SetPlaylist(5);
   Run("remove&pos=4");
   EXPECT_THAT(player.Files(), ElementsAre("/music/song0.mp3", "/music/song1.mp3",
-                                        "/music/song2.mp3", "/music/song3.mp3"));
+                                          "/music/song2.mp3", "/music/song3.mp3"));
 }
 
 TEST_F(PlaylistTest, ClearPlaylistLeavesTheQueueAndTheBlockList) {
@@ -100,36 +100,49 @@ TEST_F(LoadTest, AnswersAndWhatReachesThePlayer) {
     std::vector<std::string> actions;
   } cases[] = {
       {"load&filename=" + Path("My%20Song.mp3") + "&type=song",
-       "Song Loaded (Assuming Correct File Name)", {Added(song)}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(song)}},
       {"load&filename=" + Path("My%20Song.mp3") + "&type=SONG",
-       "Song Loaded (Assuming Correct File Name)", {Added(song)}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(song)}},
       {"load&type=Song&filename=" + Path("My%20Song.mp3"),
-       "Song Loaded (Assuming Correct File Name)", {Added(song)}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(song)}},
       {"load&filename=" + Path("My%20Song.mp3") + "&type=playlist",
-       "Playlist Loaded (Assuming Correct File Name)", {"clear", Added(song)}},
+       "Playlist Loaded (Assuming Correct File Name)",
+       {"clear", Added(song)}},
       // Only %20 is decoded: the name with %41 is looked up as it stands.
       {"load&filename=" + Path("A%41.mp3") + "&type=song",
-       "Song Loaded (Assuming Correct File Name)", {Added(Path("A%41.mp3"))}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(Path("A%41.mp3"))}},
       // A name that does not exist so is tried fully decoded, as a browser
       // encodes a path with letters outside ASCII.
       {"load&filename=" + Path("Bj%C3%B6rk.mp3") + "&type=song",
-       "Song Loaded (Assuming Correct File Name)", {Added(Path("Bj\xC3\xB6rk.mp3"))}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(Path("Bj\xC3\xB6rk.mp3"))}},
       {"load&filename=" + folder.path() + "&type=song",
-       "Song Loaded (Assuming Correct File Name)", {Added(folder.path())}},
+       "Song Loaded (Assuming Correct File Name)",
+       {Added(folder.path())}},
       {"load&filename=" + Path("My%20Song.mp3") + "&type=list", "Invalid Type Parameter", {}},
       // Existence comes before the type.
       {"load&filename=" + Path("Missing.mp3") + "&type=list",
-       "File Name Does Not Exist or Unacceptable Permissions to Access", {}},
+       "File Name Does Not Exist or Unacceptable Permissions to Access",
+       {}},
       {"load&filename=" + Path("Missing.mp3") + "&type=song",
-       "File Name Does Not Exist or Unacceptable Permissions to Access", {}},
+       "File Name Does Not Exist or Unacceptable Permissions to Access",
+       {}},
       {"load&filename=" + Path("*.mp3") + "&type=song",
-       "File Name Does Not Exist or Unacceptable Permissions to Access", {}},
+       "File Name Does Not Exist or Unacceptable Permissions to Access",
+       {}},
       {"load&filename=" + Path("My?Song.mp3") + "&type=song",
-       "File Name Does Not Exist or Unacceptable Permissions to Access", {}},
+       "File Name Does Not Exist or Unacceptable Permissions to Access",
+       {}},
       {"load&filename=C:&type=song",
-       "File Name Does Not Exist or Unacceptable Permissions to Access", {}},
+       "File Name Does Not Exist or Unacceptable Permissions to Access",
+       {}},
       {"load&filename=" + Path("My%20Song.mp3"),
-       "File Name and/or Type Parameters Missing or Invalid", {}},
+       "File Name and/or Type Parameters Missing or Invalid",
+       {}},
       {"load&type=song", "File Name and/or Type Parameters Missing or Invalid", {}},
       {"load&filename=&type=song", "File Name and/or Type Parameters Missing or Invalid", {}},
       {"load", "File Name and/or Type Parameters Missing or Invalid", {}},

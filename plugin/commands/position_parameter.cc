@@ -4,8 +4,7 @@
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_params.h"
 
-std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer,
-                                        HWND player) {
+std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer, HWND player) {
   const std::string pos = ExtractBetween(request.szAction, "&pos=", "&");
   if (pos.empty()) {
     writer.SendMessagePage(kPositionMissingText);

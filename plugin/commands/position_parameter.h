@@ -17,5 +17,4 @@ constexpr const char* kOutsidePlaylistText = "Song Position Outside of Playlist 
 // request with the refusal ("Position Parameter Missing or Invalid" or "Song
 // Position Outside of Playlist Range") and returns nothing; the caller then
 // only returns.
-std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer,
-                                        HWND player);
+std::optional<int> ReadRequiredPosition(HttpRequest& request, ResponseWriter& writer, HWND player);

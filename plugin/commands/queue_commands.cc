@@ -26,7 +26,9 @@ void QueueCommand::Execute(PluginState& state) {
   writer_.SendIndexedSongPage(*position);
 }
 
-void ShowQueueCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(SpecialListKind::kQueue); }
+void ShowQueueCommand::Execute(PluginState&) {
+  writer_.SendSpecialResponsePage(SpecialListKind::kQueue);
+}
 
 void RemoveQueueCommand::Execute(PluginState& state) {
   const std::string id = ExtractBetween(request_.szAction, "&id=", "&");
@@ -56,7 +58,9 @@ void BlockCommand::Execute(PluginState& state) {
   writer_.SendIndexedSongPage(*position);
 }
 
-void ShowBlockCommand::Execute(PluginState&) { writer_.SendSpecialResponsePage(SpecialListKind::kBlock); }
+void ShowBlockCommand::Execute(PluginState&) {
+  writer_.SendSpecialResponsePage(SpecialListKind::kBlock);
+}
 
 void RemoveBlockCommand::Execute(PluginState& state) {
   const std::string id = ExtractBetween(request_.szAction, "&id=", "&");

@@ -71,7 +71,8 @@ class SettingsCommandTest : public CommandTest {
   }
 
   int FileInt(const char* key) {
-    return platform::GetPrivateProfileInt(IniStore::kSection, key, -99, state.file.FilePath().c_str());
+    return platform::GetPrivateProfileInt(IniStore::kSection, key, -99,
+                                          state.file.FilePath().c_str());
   }
 
   std::string outside_;
@@ -91,9 +92,11 @@ TEST_F(SettingsCommandTest, EditWithOnlyTheEditFieldAppliesEveryEmptyField) {
   EXPECT_EQ(state.server.addrListen.sin_port, 0);
   EXPECT_EQ(state.response.nResponseFormat, 0);
   EXPECT_EQ(state.response.nTimeFormat, 0);
-  EXPECT_EQ(std::string(state.response.szStylesheet), folder.path() + "Quelvar_HTML/stylesheet.css");
+  EXPECT_EQ(std::string(state.response.szStylesheet),
+            folder.path() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(std::string(state.response.szLogFile), folder.path() + "Quelvar_Logfile.txt");
-  EXPECT_STREQ(state.response.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_STREQ(state.response.szExtendedFormat,
+               "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_FALSE(state.access.bRequireLogin);
   EXPECT_FALSE(state.response.bLogEnabled);
   EXPECT_FALSE(state.lists.bLoginSaved);
@@ -124,14 +127,21 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
     std::function<std::string(const PluginState&)> read;
     std::string expected;
   } cases[] = {
-      {"&bIsPluginEnabled=NO", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
-      {"&bIsPluginEnabled=no", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
-      {"&bIsPluginEnabled=yes", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
-      {"&bIsPluginEnabled=off", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
+      {"&bIsPluginEnabled=NO", "enabled",
+       [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
+      {"&bIsPluginEnabled=no", "enabled",
+       [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "0"},
+      {"&bIsPluginEnabled=yes", "enabled",
+       [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
+      {"&bIsPluginEnabled=off", "enabled",
+       [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
       {"", "enabled", [](auto& s) { return std::to_string(s.access.bIsPluginEnabled); }, "1"},
-      {"&bRequireLogin=ON", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "1"},
-      {"&bRequireLogin=yes", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
-      {"&bRequireLogin=true", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
+      {"&bRequireLogin=ON", "login", [](auto& s) { return std::to_string(s.access.bRequireLogin); },
+       "1"},
+      {"&bRequireLogin=yes", "login",
+       [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
+      {"&bRequireLogin=true", "login",
+       [](auto& s) { return std::to_string(s.access.bRequireLogin); }, "0"},
       {"&bPermBlock=on", "perm", [](auto& s) { return std::to_string(s.lists.bPermBlock); }, "1"},
       {"&bLogEnabled=on&bLoginSaved=on&bClearQueue=on&bClearBlock=on", "flags",
        [](auto& s) {
@@ -144,29 +154,46 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
       {"&nPortNum=80a", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
       {"&nPortNum=-1", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
       {"&nPortNum=+80", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
-      {"&nPortNum=%2080", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "1234"},
-      {"&nPortNum=99999", "port", [](auto& s) { return std::to_string(s.server.nPortNum); }, "99999"},
-      {"&nPortNum=99999", "socket port", [](auto& s) { return std::to_string(ntohs(s.server.addrListen.sin_port)); }, "34463"},
-      {"&nResponseFormat=1", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
-      {"&nResponseFormat=2", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
-      {"&nResponseFormat=-1", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
-      {"&nResponseFormat=01", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
-      {"&nResponseFormat=0", "format", [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "0"},
-      {"&nTimeFormat=1", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
-      {"&nTimeFormat=2", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
-      {"&nTimeFormat=x", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); }, "1"},
-      {"&nCmd3=ENABLED", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "1"},
+      {"&nPortNum=%2080", "port", [](auto& s) { return std::to_string(s.server.nPortNum); },
+       "1234"},
+      {"&nPortNum=99999", "port", [](auto& s) { return std::to_string(s.server.nPortNum); },
+       "99999"},
+      {"&nPortNum=99999", "socket port",
+       [](auto& s) { return std::to_string(ntohs(s.server.addrListen.sin_port)); }, "34463"},
+      {"&nResponseFormat=1", "format",
+       [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=2", "format",
+       [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=-1", "format",
+       [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=01", "format",
+       [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "1"},
+      {"&nResponseFormat=0", "format",
+       [](auto& s) { return std::to_string(s.response.nResponseFormat); }, "0"},
+      {"&nTimeFormat=1", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); },
+       "1"},
+      {"&nTimeFormat=2", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); },
+       "1"},
+      {"&nTimeFormat=x", "time", [](auto& s) { return std::to_string(s.response.nTimeFormat); },
+       "1"},
+      {"&nCmd3=ENABLED", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); },
+       "1"},
       {"&nCmd3=on", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "0"},
-      {"&nCmd3=disabled", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); }, "0"},
+      {"&nCmd3=disabled", "prev", [](auto& s) { return std::to_string(s.commands[3].enabled); },
+       "0"},
       // nCmd1 is not found inside nCmd10 or nCmd21.
-      {"&nCmd10=enabled&nCmd21=enabled", "stop", [](auto& s) { return std::to_string(s.commands[1].enabled); }, "0"},
-      {"&nCmd10=enabled&nCmd21=enabled", "connect", [](auto& s) { return std::to_string(s.commands[10].enabled); }, "1"},
+      {"&nCmd10=enabled&nCmd21=enabled", "stop",
+       [](auto& s) { return std::to_string(s.commands[1].enabled); }, "0"},
+      {"&nCmd10=enabled&nCmd21=enabled", "connect",
+       [](auto& s) { return std::to_string(s.commands[10].enabled); }, "1"},
       {"&szExtendedFormat=%24SONG_TITLE%24+by+%24song_artist%24", "format text",
-       [](auto& s) { return std::string(s.response.szExtendedFormat); }, "$song_title$$song_artist$"},
+       [](auto& s) { return std::string(s.response.szExtendedFormat); },
+       "$song_title$$song_artist$"},
       {"&szStylesheet=" + FormEncode(inside), "stylesheet",
        [](auto& s) { return std::string(s.response.szStylesheet); }, inside},
       {"&szStylesheet=" + FormEncode(folder.path()) + "Quelvar_HTML%2Fmy+style.css", "stylesheet",
-       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "Quelvar_HTML/my style.css"},
+       [](auto& s) { return std::string(s.response.szStylesheet); },
+       folder.path() + "Quelvar_HTML/my style.css"},
       {"&szStylesheet=" + FormEncode(outside_), "stylesheet",
        [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "../quelvar-outside.css"), "stylesheet",
@@ -184,7 +211,8 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
       // the log or the stylesheet in each other's place (a request line
       // would be written into every page), not a library.
       {"&szStylesheet=" + FormEncode(folder.path() + "Quelvar_HTML/LIGHT.CSS"), "stylesheet",
-       [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "Quelvar_HTML/LIGHT.CSS"},
+       [](auto& s) { return std::string(s.response.szStylesheet); },
+       folder.path() + "Quelvar_HTML/LIGHT.CSS"},
       {"&szStylesheet=" + FormEncode(state.file.FilePath()), "stylesheet",
        [](auto& s) { return std::string(s.response.szStylesheet); }, folder.path() + "old.css"},
       {"&szStylesheet=" + FormEncode(folder.path() + "settings.css"), "stylesheet",
@@ -203,13 +231,16 @@ TEST_F(SettingsCommandTest, EachFieldFollowsItsRule) {
        [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
       {"&szLogFile=" + FormEncode(folder.path() + "gen_quelvar.so"), "log file",
        [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
-      {"&szLogFile=%2Fetc%2Fquelvar.log", "log file", [](auto& s) { return std::string(s.response.szLogFile); },
-       folder.path() + "old.log"},
+      {"&szLogFile=%2Fetc%2Fquelvar.log", "log file",
+       [](auto& s) { return std::string(s.response.szLogFile); }, folder.path() + "old.log"},
       // Neither the account nor the listener is a field of this command.
       {"&szUserName=mallory&szPassword=x&username=mallory", "account",
-       [](auto& s) { return std::string(s.access.szUserName) + (s.access.CheckPassword("SWITCHit") ? "+" : "-"); },
+       [](auto& s) {
+         return std::string(s.access.szUserName) + (s.access.CheckPassword("SWITCHit") ? "+" : "-");
+       },
        "admin+"},
-      {"&nPortNum=8080", "listener", [this](auto&) { return std::to_string(server_state.sockListen); },
+      {"&nPortNum=8080", "listener",
+       [this](auto&) { return std::to_string(server_state.sockListen); },
        std::to_string(INVALID_SOCKET)},
   };
   for (const auto& c : cases) {
@@ -329,7 +360,8 @@ TEST_F(SettingsCommandTest, AnEditLeavesTheFileAsItAlwaysHas) {
       "EXTRA=x\n"
       "REQUIRE_LOGIN=1\n"
       "USERNAME=admin\n"
-      "PASSWORD=$argon2id$v=19$m=4096,t=3,p=1$fpnOTlGBAFkvXxC7vFG5iA$4uZS4PdZxRtSzH2mWIxne1ayniRwGFueuUMRSJDy/sM\n"
+      "PASSWORD=$argon2id$v=19$m=4096,t=3,p=1$fpnOTlGBAFkvXxC7vFG5iA$"
+      "4uZS4PdZxRtSzH2mWIxne1ayniRwGFueuUMRSJDy/sM\n"
       "TAB_POS=0\n"
       "CLEAR_SONG_QUEUE=0\n"
       "CLEAR_BLOCK_LIST=0\n"
@@ -434,8 +466,14 @@ TEST_F(SettingsCommandTest, AnEditThatCannotBeSavedSaysSo) {
        [&] { limit_.reset(); }, "File too large"},
       // Its folder gone: there is nowhere to write the new file.
       {"no folder",
-       [&] { std::filesystem::rename(folder.path_without_slash(), folder.path_without_slash() + ".away"); },
-       [&] { std::filesystem::rename(folder.path_without_slash() + ".away", folder.path_without_slash()); },
+       [&] {
+         std::filesystem::rename(folder.path_without_slash(),
+                                 folder.path_without_slash() + ".away");
+       },
+       [&] {
+         std::filesystem::rename(folder.path_without_slash() + ".away",
+                                 folder.path_without_slash());
+       },
        "No such file or directory"},
   };
   for (const auto& c : cases) {

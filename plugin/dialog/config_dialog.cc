@@ -19,7 +19,9 @@ namespace {
 
 ConfigDialogWindows g_windows;
 
-ConfigDialog* DialogOf(HWND hwnd) { return static_cast<ConfigDialog*>(platform::GetWindowUserData(hwnd)); }
+ConfigDialog* DialogOf(HWND hwnd) {
+  return static_cast<ConfigDialog*>(platform::GetWindowUserData(hwnd));
+}
 
 void ShowPage(int index) {
   if (g_windows.current != nullptr) platform::ShowWindow(g_windows.current, platform::SW_HIDE);
@@ -29,7 +31,8 @@ void ShowPage(int index) {
 
 // Takes the banner out of its control and frees it.
 void DropBanner(HWND frame) {
-  const LRESULT bitmap = platform::SendDlgItemMessage(frame, kBanner, STM_SETIMAGE, IMAGE_BITMAP, 0);
+  const LRESULT bitmap =
+      platform::SendDlgItemMessage(frame, kBanner, STM_SETIMAGE, IMAGE_BITMAP, 0);
   platform::DeleteObject(reinterpret_cast<platform::HBITMAP>(bitmap));
 }
 
@@ -116,8 +119,7 @@ INT_PTR FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (LowWord(wparam) == kSave) Save(hwnd, *DialogOf(hwnd));
       if (LowWord(wparam) == kCancel) Cancel(hwnd);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

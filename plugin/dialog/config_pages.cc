@@ -18,7 +18,9 @@ using namespace dialog_ids;
 
 namespace {
 
-ConfigDialog* DialogOf(HWND page) { return static_cast<ConfigDialog*>(platform::GetWindowUserData(page)); }
+ConfigDialog* DialogOf(HWND page) {
+  return static_cast<ConfigDialog*>(platform::GetWindowUserData(page));
+}
 
 LRESULT Send(HWND page, int id, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
   return platform::SendDlgItemMessage(page, id, msg, wparam, lparam);
@@ -28,10 +30,13 @@ void AddRow(HWND page, int id, UINT msg, const char* text) {
   Send(page, id, msg, 0, reinterpret_cast<LPARAM>(text));
 }
 
-void SetReadOnly(HWND page, int id, bool read_only) { Send(page, id, EM_SETREADONLY, read_only ? 1 : 0); }
+void SetReadOnly(HWND page, int id, bool read_only) {
+  Send(page, id, EM_SETREADONLY, read_only ? 1 : 0);
+}
 
 void ShowItem(HWND page, int id, bool show) {
-  platform::ShowWindow(platform::GetDlgItem(page, id), show ? platform::SW_SHOW : platform::SW_HIDE);
+  platform::ShowWindow(platform::GetDlgItem(page, id),
+                       show ? platform::SW_SHOW : platform::SW_HIDE);
 }
 
 bool Checked(HWND page, int id) { return platform::IsDlgButtonChecked(page, id) == BST_CHECKED; }
@@ -66,7 +71,8 @@ void InitGeneral(HWND page, const PluginState& state) {
 
 void InitCommands(HWND page, const PluginState& state) {
   for (const CommandEntry& command : state.commands) {
-    AddRow(page, command.enabled ? kEnabledCommands : kDisabledCommands, LB_ADDSTRING, command.name);
+    AddRow(page, command.enabled ? kEnabledCommands : kDisabledCommands, LB_ADDSTRING,
+           command.name);
   }
 }
 
@@ -146,8 +152,7 @@ void OnCommand(HWND page, PluginState& state, int id, UINT code) {
       platform::DialogBoxParam(state.hInstance, kHelpTemplate, page, HelpBoxProc,
                                reinterpret_cast<LPARAM>(state.hInstance));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -168,8 +173,7 @@ INT_PTR PageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
   } else if (msg == WM_COMMAND) {
     if (ConfigDialog* dialog = DialogOf(hwnd)) {
-      OnCommand(hwnd, dialog->state, static_cast<int>(LowWord(wparam)),
-                HighWord(wparam));
+      OnCommand(hwnd, dialog->state, static_cast<int>(LowWord(wparam)), HighWord(wparam));
     }
   }
   return 0;

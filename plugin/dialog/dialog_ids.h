@@ -80,15 +80,21 @@ constexpr int kHelpText = 1040;
 
 // The pages in tab order, with their tab texts and templates.
 constexpr int kPageCount = 6;
-enum Page : int { kGeneralPage, kCommandsPage, kResponsePage, kUsersPage, kAdvancedPage, kAboutPage };
+enum Page : int {
+  kGeneralPage,
+  kCommandsPage,
+  kResponsePage,
+  kUsersPage,
+  kAdvancedPage,
+  kAboutPage
+};
 // The settings rows name their pages by the same indices.
 static_assert(static_cast<int>(DialogPage::kGeneral) == kGeneralPage &&
               static_cast<int>(DialogPage::kResponse) == kResponsePage &&
               static_cast<int>(DialogPage::kAdvanced) == kAdvancedPage);
 constexpr const char* kTabTexts[kPageCount] = {"General", "Commands", "Response",
-                                               "Users", "Advanced", "About"};
-constexpr int kPageTemplates[kPageCount] = {kGeneralTemplate, kCommandsTemplate,
-                                            kResponseTemplate, kUsersTemplate,
-                                            kAdvancedTemplate, kAboutTemplate};
+                                               "Users",   "Advanced", "About"};
+constexpr int kPageTemplates[kPageCount] = {kGeneralTemplate, kCommandsTemplate, kResponseTemplate,
+                                            kUsersTemplate,   kAdvancedTemplate, kAboutTemplate};
 
 }  // namespace dialog_ids

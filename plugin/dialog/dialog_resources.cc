@@ -142,9 +142,10 @@ platform::ModuleResources Build() {
       Control(kEnable, K::kButton, kButton, 105, 32, 41, 12, "<< Enable"),
       Control(kDisable, K::kButton, kButton, 105, 48, 41, 12, "Disable >>"),
   });
-  r.dialogs[kResponseTemplate] = Page(WithRows(DialogPage::kResponse, {
-      Control(kHelp, K::kButton, kButton, 116, 9, 23, 12, "Help"),
-  }));
+  r.dialogs[kResponseTemplate] = Page(WithRows(
+      DialogPage::kResponse, {
+                                 Control(kHelp, K::kButton, kButton, 116, 9, 23, 12, "Help"),
+                             }));
   r.dialogs[kUsersTemplate] = Page({
       Control(kUsersLabel, K::kStatic, kLabel, 23, 7, 87, 8, "Users Currently Logged In"),
       Control(kUsers, K::kListBox, kList, 7, 17, 116, 50),

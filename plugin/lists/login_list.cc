@@ -11,10 +11,9 @@ namespace {
 std::int32_t OrderKey(std::uint32_t network_order) {
   unsigned char bytes[4];
   std::memcpy(bytes, &network_order, sizeof bytes);
-  const std::uint32_t little = static_cast<std::uint32_t>(bytes[0]) |
-                               (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+  const std::uint32_t little =
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
   return static_cast<std::int32_t>(little);
 }
 

@@ -75,7 +75,8 @@ void AppendDiagnosticsHtml(PageBuilder& page) {
   out.append(
       "\t<table id=\"diagnostics_table\">\n"
       "\t\t<tr>\n"
-      "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"diagnostics\">Diagnostics</p></td>\n"
+      "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p "
+      "id=\"diagnostics\">Diagnostics</p></td>\n"
       "\t\t</tr>\n"
       "\t\t<tr>\n");
   AppendCell(out, "Status", state.status);

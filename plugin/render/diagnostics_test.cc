@@ -26,7 +26,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
       {3, 59999, 1, 0, 1, 0, "pause", "0:59"},
       {3, 60000, 0, 1, 1, 0, "pause", "1:00"},
       {0, 5400000, 0, 0, 0, 0, "stop", "90:00"},  // minutes never wrap into hours
-      {2, 999, 7, -4, 0, 1, "stop", "0"},          // any non-zero flag shows as 1
+      {2, 999, 7, -4, 0, 1, "stop", "0"},         // any non-zero flag shows as 1
       {1, 0, 0, 0, 12, 0, "play", "0:00"},
       // A hand-edited time format shows the default minutes and seconds.
       {1, 125400, 0, 0, 3, 2, "play", "2:05"},
@@ -45,7 +45,8 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
 
     PageBuilder html(state(), cache(), request(), FORMAT_HTML);
     AppendDiagnosticsHtml(html);
-    EXPECT_EQ(html.text(), expected::DiagnosticsHtml(c.status, c.elapsed, shuffle, repeat, c.length));
+    EXPECT_EQ(html.text(),
+              expected::DiagnosticsHtml(c.status, c.elapsed, shuffle, repeat, c.length));
 
     PageBuilder xml(state(), cache(), request(), FORMAT_XML);
     AppendDiagnosticsXml(xml, std::nullopt);
@@ -60,8 +61,8 @@ TEST_F(DiagnosticsTest, AsksThePlayerInOrderForEveryBlock) {
   AppendDiagnosticsXml(page, std::nullopt);
   std::vector<LPARAM> asked;
   for (const FakePlayer::Call& call : player().calls) asked.push_back(call.operation);
-  const std::vector<LPARAM> once = {IPC_ISPLAYING, IPC_GETOUTPUTTIME, IPC_GET_SHUFFLE, IPC_GET_REPEAT,
-                                    IPC_GETLISTLENGTH};
+  const std::vector<LPARAM> once = {IPC_ISPLAYING, IPC_GETOUTPUTTIME, IPC_GET_SHUFFLE,
+                                    IPC_GET_REPEAT, IPC_GETLISTLENGTH};
   std::vector<LPARAM> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(asked, twice);

@@ -29,7 +29,8 @@ template <const EntityTable& kTable>
 std::string Written(const std::string& text, std::size_t bound) {
   Value value(text);
   std::string out(6 * bound + 64, '\0');
-  char* end = WriteEscaped<kTable, true>(out.data(), value.bytes.data(), value.bytes.data() + bound);
+  char* end =
+      WriteEscaped<kTable, true>(out.data(), value.bytes.data(), value.bytes.data() + bound);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
@@ -58,15 +59,20 @@ std::string AppendedTerminated(const std::string& text) {
 }
 
 std::vector<std::string> Texts() {
-  std::vector<std::string> texts = {"", "Rock & Roll <Live>", "It's \"here\"", "Caf\xC3\xA9",
-                                    "\xE2\x82\xAC and \xF0\x9F\x8E\xB5", "bad \xC3 \xFF \xED\xA0\x80",
-                                    "ctl\x01\x1F\t\n\r\x7F", "\xEF\xBF\xBE\xEF\xBF\xBF"};
+  std::vector<std::string> texts = {"",
+                                    "Rock & Roll <Live>",
+                                    "It's \"here\"",
+                                    "Caf\xC3\xA9",
+                                    "\xE2\x82\xAC and \xF0\x9F\x8E\xB5",
+                                    "bad \xC3 \xFF \xED\xA0\x80",
+                                    "ctl\x01\x1F\t\n\r\x7F",
+                                    "\xEF\xBF\xBE\xEF\xBF\xBF"};
   // Specials, characters and broken bytes at every place around the first
   // two block boundaries, and a NUL inside the bound.
   for (std::size_t at = 13; at <= 34; ++at) {
-    for (const std::string& piece : {std::string("&"), std::string("\xC3\xA9"),
-                                     std::string("\xE2\x82\xAC"), std::string("\xC3"),
-                                     std::string("\x02"), std::string(1, '\0') + "after"}) {
+    for (const std::string& piece :
+         {std::string("&"), std::string("\xC3\xA9"), std::string("\xE2\x82\xAC"),
+          std::string("\xC3"), std::string("\x02"), std::string(1, '\0') + "after"}) {
       texts.push_back(std::string(at, 'a') + piece + std::string(20, 'b'));
     }
   }

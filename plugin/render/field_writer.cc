@@ -5,8 +5,8 @@
 
 #include "plugin/render/escape.h"
 #include "plugin/render/page_builder.h"
-#include "plugin/render/song_fields.h"
 #include "plugin/render/render_cache.h"
+#include "plugin/render/song_fields.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -98,7 +98,10 @@ SongWriter::SongWriter(PageBuilder& page)
         entry_fields_ |= ENTRY_FIELD_LENGTH;
         fixed_room_ += kLengthRoom;
         break;
-      case FIELD_SONG_FILENAME: ++file_fields_; fixed_room_ += kBlockSlack; break;
+      case FIELD_SONG_FILENAME:
+        ++file_fields_;
+        fixed_room_ += kBlockSlack;
+        break;
       default: fixed_room_ += kFieldValueCapacity * kEscapeGrowth + kBlockSlack; break;
     }
     joint = html_ ? "</p></td>\n" : "</" + name + ">\n";
@@ -154,8 +157,7 @@ template <class Source>
                                                            int position, const char* file,
                                                            Source& source) {
   switch (fields_[index]) {
-    case FIELD_PLAYLIST_ID:
-      return WriteNumber(out, position);
+    case FIELD_PLAYLIST_ID: return WriteNumber(out, position);
     case FIELD_SONG_FILENAME:
       return html_ ? escape::WriteEscaped<escape::kHtmlTextTable, false>(out, file, nullptr)
                    : escape::WriteEscaped<escape::kXmlTextTable, false>(out, file, nullptr);
@@ -166,8 +168,7 @@ template <class Source>
       *out++ = ':';
       return WriteNumber(out, length % kSecondsPerMinute, 2, '0');
     }
-    default:
-      break;
+    default: break;
   }
   const char* value = source.Text(index, file);
   if (value == nullptr) return out;

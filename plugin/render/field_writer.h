@@ -62,18 +62,18 @@ class SongWriter {
   PageBuilder& page_;
   bool html_;
   sdk::PlayerClient questions_;
-  std::vector<SongField> fields_;         // the request's fields within 0..9
-  std::vector<const char*> metadata_;     // the player's name of each tag field, else null
-  std::vector<unsigned> entry_text_;      // each tag field's EntryText, else ENTRY_TEXT_COUNT
+  std::vector<SongField> fields_;      // the request's fields within 0..9
+  std::vector<const char*> metadata_;  // the player's name of each tag field, else null
+  std::vector<unsigned> entry_text_;   // each tag field's EntryText, else ENTRY_TEXT_COUNT
   unsigned entry_fields_ = 0;
   // The fixed text before the first field, between each two and after the
   // last, one after the other in joint_text_, each followed by a block's
   // room so that it can be copied in whole blocks.
   std::string joint_text_;
   std::vector<std::pair<std::size_t, std::size_t>> joints_;  // offset, length
-  std::size_t fixed_room_ = 0;       // room a song needs but for its file names
-  std::size_t file_fields_ = 0;      // how many of fields_ are the file name
-  std::vector<char> song_;           // where a song is written
+  std::size_t fixed_room_ = 0;   // room a song needs but for its file names
+  std::size_t file_fields_ = 0;  // how many of fields_ are the file name
+  std::vector<char> song_;       // where a song is written
   // The value buffer the player fills, kept from field to field (its bytes
   // past the text are then always defined, as the escape reads in blocks).
   char value_[kFieldValueCapacity + 1] = {};

@@ -18,9 +18,9 @@ const char* NameAt(const char* const* names, int count, int index) {
 std::string FormatHttpDate(const platform::SystemTime& time) {
   std::string text;
   text.reserve(32);
-  AppendFormat(text, "%s, %02d %s %4d %02d:%02d:%02d GMT",
-               {NameAt(kDayNames, 7, time.dayOfWeek), time.day,
-                NameAt(kMonthNames, 12, time.month - 1), time.year, time.hour, time.minute,
-                time.second});
+  AppendFormat(
+      text, "%s, %02d %s %4d %02d:%02d:%02d GMT",
+      {NameAt(kDayNames, 7, time.dayOfWeek), time.day, NameAt(kMonthNames, 12, time.month - 1),
+       time.year, time.hour, time.minute, time.second});
   return text;
 }

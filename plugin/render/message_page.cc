@@ -10,7 +10,7 @@ void BuildMessagePage(PageBuilder& page, PageStatus status, std::string_view tex
     return;
   }
   page.AppendHtmlHead(status == PageStatus::kAuthFailure ? "Quelvar: Authentication"
-                                                          : "Quelvar: Message");
+                                                         : "Quelvar: Message");
   page.Append("<body>\n\t<table id=\"message_table\">\n");
   page.Append("\t\t<tr>\n");
   // Appended in pieces rather than formatted: every refused or unknown

@@ -17,7 +17,8 @@ TEST_F(MessagePageTest, HtmlMessagePageWhole) {
   player().elapsed_ms = 125400;
   player().shuffle = 1;
   player().playlist.resize(3);
-  std::string page = Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
+  std::string page =
+      Answer("html", "", [](ResponseWriter& w) { w.SendMessagePage("Playlist Cleared"); });
   EXPECT_EQ(page,
             "HTTP/1.1 200 OK\n"
             "Date: Sun, 01 Jan 2006 00:00:00 GMT\n"
@@ -38,14 +39,20 @@ TEST_F(MessagePageTest, HtmlMessagePageWhole) {
             "\t</table>\n"
             "\t<table id=\"diagnostics_table\">\n"
             "\t\t<tr>\n"
-            "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p id=\"diagnostics\">Diagnostics</p></td>\n"
+            "\t\t\t<td id=\"DiagnosticsHeader\" colspan=\"5\"><p "
+            "id=\"diagnostics\">Diagnostics</p></td>\n"
             "\t\t</tr>\n"
             "\t\t<tr>\n"
-            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Status</p><p id=\"diag_element\">play</p></td>\n"
-            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Time Elapsed</p><p id=\"diag_element\">2:05</p></td>\n"
-            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Shuffle</p><p id=\"diag_element\">1</p></td>\n"
-            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Repeat</p><p id=\"diag_element\">0</p></td>\n"
-            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Playlist Length</p><p id=\"diag_element\">3</p></td>\n"
+            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Status</p><p "
+            "id=\"diag_element\">play</p></td>\n"
+            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Time Elapsed</p><p "
+            "id=\"diag_element\">2:05</p></td>\n"
+            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Shuffle</p><p "
+            "id=\"diag_element\">1</p></td>\n"
+            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Repeat</p><p "
+            "id=\"diag_element\">0</p></td>\n"
+            "\t\t\t<td id=\"Diagnostic\"><p id=\"diag_title\">Playlist Length</p><p "
+            "id=\"diag_element\">3</p></td>\n"
             "\t\t</tr>\n"
             "\t</table>\n"
             "</html>\n\n");
@@ -117,9 +124,9 @@ TEST_F(MessagePageTest, MessageAndAuthenticationPagesInBothFormats) {
       body = std::string("<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n") +
              expected::DiagnosticsXml(c.shown, "stop", "0:00", 0, 0, 2) + "</response>\n\n";
     }
-    const std::string want =
-        expected::WithHead(c.auth ? expected::kAuthLines : expected::kOkLine,
-                           html ? expected::kHtmlType : expected::kXmlType, body);
+    const std::string want = expected::WithHead(c.auth ? expected::kAuthLines : expected::kOkLine,
+                                                html ? expected::kHtmlType : expected::kXmlType,
+                                                body);
     EXPECT_EQ(page, want);
   }
 }

@@ -6,10 +6,10 @@
 #include "platform/file.h"
 #include "plugin/render/diagnostics.h"
 #include "plugin/render/gzip_body.h"
-#include "plugin/render/response_writer.h"
 #include "plugin/render/http_date.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
+#include "plugin/render/response_writer.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -201,7 +201,9 @@ void PageBuilder::AppendHtmlEnd() {
   Append("</html>\n\n");
 }
 
-void PageBuilder::AppendXmlStart(bool songlist) { Append(songlist ? kXmlSongListStart : kXmlStart); }
+void PageBuilder::AppendXmlStart(bool songlist) {
+  Append(songlist ? kXmlSongListStart : kXmlStart);
+}
 
 void PageBuilder::AppendXmlEnd(bool songlist, std::optional<std::string_view> info) {
   if (songlist) Append("\t</songlist>\n");
@@ -213,8 +215,9 @@ void PageBuilder::AppendStylesheet(const char* path) {
   // The user may edit the stylesheet while the player runs; the cache sees
   // the edit, so the next page shows it. A path set over the web is held to
   // its rule at every read, on the file it then names.
-  const std::string_view confined_to =
-      owner_.response.bStylesheetFromWeb ? std::string_view(owner_.file.Directory()) : std::string_view();
+  const std::string_view confined_to = owner_.response.bStylesheetFromWeb
+                                           ? std::string_view(owner_.file.Directory())
+                                           : std::string_view();
   Append(cache_.stylesheet.Contents(path, confined_to));
 }
 

@@ -179,7 +179,8 @@ void ResponseWriter::SendAppPage() {
 void ResponseWriter::SendEventStreamStart(std::string_view events) {
   // Proxies that buffer answers (nginx among them) are asked not to hold
   // the events back.
-  static constexpr std::string_view kStreamLines = "Cache-Control: no-cache\nX-Accel-Buffering: no\n";
+  static constexpr std::string_view kStreamLines =
+      "Cache-Control: no-cache\nX-Accel-Buffering: no\n";
   PageBuilder page(owner_, cache_, request_, FORMAT_XML);
   page.AppendHeaders(PageStatus::kStream, kStreamLines);
   page.SetContentType(kEventStreamType);

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/render/page_builder.h"
 #include "plugin/render/library_pages.h"
+#include "plugin/render/page_builder.h"
 #include "plugin/render/page_request.h"
 #include "plugin/render/render_cache.h"
 #include "plugin/render/song_pages.h"

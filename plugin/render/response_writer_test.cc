@@ -36,9 +36,9 @@ TEST_F(ResponseWriterTest, RequestChoosesTheFormatElseTheSettingDoes) {
   };
   const char* const kHtml = "text/html; charset=utf-8";
   const Case cases[] = {
-      {"XML", 0, "text/xml"},  {"Html", 1, kHtml}, {"json", 1, "text/xml"},
-      {"", 0, kHtml},    {"", 1, "text/xml"},      {"xml", 2, "text/xml"},
-      {"html", -1, kHtml}, {"", 2, nullptr},       {"json", -1, nullptr},
+      {"XML", 0, "text/xml"}, {"Html", 1, kHtml},  {"json", 1, "text/xml"},
+      {"", 0, kHtml},         {"", 1, "text/xml"}, {"xml", 2, "text/xml"},
+      {"html", -1, kHtml},    {"", 2, nullptr},    {"json", -1, nullptr},
   };
   for (const Case& c : cases) {
     state().response.nResponseFormat = c.setting;
@@ -137,27 +137,35 @@ struct PutInPlace {
 };
 
 const PutInPlace kPutInPlace[] = {
-    {"symbolic link", [](const std::string& place, const std::string& outside) {
+    {"symbolic link",
+     [](const std::string& place, const std::string& outside) {
        return symlink(outside.c_str(), place.c_str()) == 0;
-     }, true},
-    {"dangling symbolic link", [](const std::string& place, const std::string& outside) {
+     },
+     true},
+    {"dangling symbolic link",
+     [](const std::string& place, const std::string& outside) {
        return symlink((outside + ".new").c_str(), place.c_str()) == 0;
-     }, true},
-    {"hard link", [](const std::string& place, const std::string& outside) {
+     },
+     true},
+    {"hard link",
+     [](const std::string& place, const std::string& outside) {
        return link(outside.c_str(), place.c_str()) == 0;
-     }, true},
-    {"FIFO", [](const std::string& place, const std::string&) {
-       return mkfifo(place.c_str(), 0644) == 0;
-     }, true},
-    {"folder", [](const std::string& place, const std::string&) {
+     },
+     true},
+    {"FIFO",
+     [](const std::string& place, const std::string&) { return mkfifo(place.c_str(), 0644) == 0; },
+     true},
+    {"folder",
+     [](const std::string& place, const std::string&) {
        return mkdir(place.c_str(), 0755) == 0 &&
               testing_support::WriteFile(place + "/inside", "kept");
-     }, false},
+     },
+     false},
 };
 
 // Whether path names (without following a link) a regular file of one link.
 bool IsLoneRegularFile(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
@@ -206,14 +214,16 @@ TEST_F(ResponseWriterTest, AnswerOfMegabytesCarriesItsLengthAndTheFileHoldsItWho
   for (int i = 0; i < 10000; ++i) {
     player().playlist.push_back({"/music/" + std::to_string(i) + ".mp3",
                                  {{"artist", "Artist " + std::to_string(i)}, {"title", "T"}},
-                                 true, 100});
+                                 true,
+                                 100});
   }
   const std::string page =
       Answer("html", "basic", [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); });
   const std::string body = testing_support::AnswerBody(page);
   ASSERT_GT(body.size(), 1024u * 1024u);
-  EXPECT_NE(page.find("\nContent-Length: " + std::to_string(body.size()) + "\nConnection: close\n\n"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("\nContent-Length: " + std::to_string(body.size()) + "\nConnection: close\n\n"),
+      std::string::npos);
   EXPECT_TRUE(body.ends_with("</html>\n\n"));
   EXPECT_EQ(testing_support::ReadFile(ResponseFile()), sink().bytes);
 }
@@ -224,8 +234,7 @@ TEST_F(ResponseWriterTest, NullSinkDropsTheAnswerButWritesTheFile) {
   ResponseWriter writer(state(), cache, request());
   writer.SendMessagePage("Playlist Cleared");
   EXPECT_TRUE(writer.answered());
-  EXPECT_NE(testing_support::ReadFile(ResponseFile()).find("Playlist Cleared"),
-            std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(ResponseFile()).find("Playlist Cleared"), std::string::npos);
 }
 
 // The style element's contents of an HTML answer.

@@ -107,11 +107,12 @@ void BuildSettingsHtml(PageBuilder& page, std::string_view host) {
     for (int i = 0; i < CommandTable::kCommandCount; ++i) {
       const CommandEntry& entry = owner.commands[static_cast<std::size_t>(i)];
       control.clear();
-      AppendFormat(control,
-                   "%s: <input type=\"radio\" name=\"%s%d\" value=\"enabled\"%s> enabled "
-                   "\t\t\t\t\t\t\t<input type=\"radio\" name=\"%s%d\" value=\"disabled\"%s> disabled",
-                   {EntryName(entry), field->form_name, i, Checked(entry.enabled), field->form_name,
-                    i, Checked(!entry.enabled)});
+      AppendFormat(
+          control,
+          "%s: <input type=\"radio\" name=\"%s%d\" value=\"enabled\"%s> enabled "
+          "\t\t\t\t\t\t\t<input type=\"radio\" name=\"%s%d\" value=\"disabled\"%s> disabled",
+          {EntryName(entry), field->form_name, i, Checked(entry.enabled), field->form_name, i,
+           Checked(!entry.enabled)});
       row(field->cell_id, control);
     }
   }
@@ -133,16 +134,21 @@ void BuildSettingsXml(PageBuilder& page) {
       case FieldKind::kSwitch:
         page.Format(kText, {name, field->get_flag(owner) ? "yes" : "no", name});
         break;
-      case FieldKind::kCheckbox: page.Format(kText, {name, OnOff(field->get_flag(owner)), name}); break;
+      case FieldKind::kCheckbox:
+        page.Format(kText, {name, OnOff(field->get_flag(owner)), name});
+        break;
       // The stored number as it is, in range or not.
       case FieldKind::kNumber:
       case FieldKind::kChoice: page.Format(kNumber, {name, field->get_number(owner), name}); break;
       case FieldKind::kText:
-      case FieldKind::kPath: page.Format(kText, {name, page.XmlText(field->get_text(owner)), name}); break;
+      case FieldKind::kPath:
+        page.Format(kText, {name, page.XmlText(field->get_text(owner)), name});
+        break;
       case FieldKind::kCommandFlags:
         for (int i = 0; i < CommandTable::kCommandCount; ++i) {
           const bool enabled = owner.commands[static_cast<std::size_t>(i)].enabled;
-          page.Format("\t\t<%s%d>%s</%s%d>\n", {name, i, enabled ? "enabled" : "disabled", name, i});
+          page.Format("\t\t<%s%d>%s</%s%d>\n",
+                      {name, i, enabled ? "enabled" : "disabled", name, i});
         }
         break;
       case FieldKind::kPassword:

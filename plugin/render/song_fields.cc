@@ -27,7 +27,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-
 // The two characters after a '%' read as a hexadecimal number the way a C
 // library reads one: leading blanks, an optional sign, digits up to the first
 // non-digit; no digit gives 0. Only the low byte counts.

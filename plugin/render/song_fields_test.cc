@@ -72,25 +72,30 @@ TEST(EscapeTest, XmlKeepsOnlyWellFormedCharactersItAllows) {
     std::string xml;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9", "caf\xC3\xA9"},                          // U+00E9
-      {"\xC2\x80 \xDF\xBF", "\xC2\x80 \xDF\xBF"},              // both ends of two bytes
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                              // U+00E9
+      {"\xC2\x80 \xDF\xBF", "\xC2\x80 \xDF\xBF"},                  // both ends of two bytes
       {"\xE0\xA0\x80 \xED\x9F\xBF", "\xE0\xA0\x80 \xED\x9F\xBF"},  // U+0800, U+D7FF
       {"\xEE\x80\x80 \xEF\xBF\xBD", "\xEE\x80\x80 \xEF\xBF\xBD"},  // U+E000, U+FFFD
       {"\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"},
-      {"\x7F", "\x7F"},                                          // DEL is allowed
-      {"\xC0\x80", bad + bad},                                   // a longer form of NUL
-      {"\xE0\x80\x80", bad + bad + bad},                        // a longer form
+      {"\x7F", "\x7F"},                   // DEL is allowed
+      {"\xC0\x80", bad + bad},            // a longer form of NUL
+      {"\xE0\x80\x80", bad + bad + bad},  // a longer form
       {"\xF0\x80\x80\x80", bad + bad + bad + bad},
-      {"\xED\xA0\x80", bad + bad + bad},                        // a surrogate
-      {"\xF4\x90\x80\x80", bad + bad + bad + bad},              // beyond U+10FFFF
+      {"\xED\xA0\x80", bad + bad + bad},            // a surrogate
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},  // beyond U+10FFFF
       {"\xF5\x80\x80\x80", bad + bad + bad + bad},
       {"\xEF\xBF\xBE \xEF\xBF\xBF", bad + bad + bad + " " + bad + bad + bad},  // U+FFFE, U+FFFF
-      {"caf\xE9", "caf" + bad},                                   // Latin-1
-      {"\xE2\x82", bad + bad},                                   // cut by the end
+      {"caf\xE9", "caf" + bad},                                                // Latin-1
+      {"\xE2\x82", bad + bad},                                                 // cut by the end
       {"\xE2\x82x\xA9", bad + bad + "x" + bad},
-      {"\xC3" "z", bad + "z"},                                    // a lead without its follower
-      {"a\x01" "b\x1F" "c", "a" + bad + "b" + bad + "c"},
-      {std::string("a\0b", 3), "a" + bad + "b"},                  // NUL in a text of known length
+      {"\xC3"
+       "z",
+       bad + "z"},  // a lead without its follower
+      {"a\x01"
+       "b\x1F"
+       "c",
+       "a" + bad + "b" + bad + "c"},
+      {std::string("a\0b", 3), "a" + bad + "b"},  // NUL in a text of known length
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EscapeXml(c.text), c.xml) << c.text;
@@ -146,8 +151,11 @@ TEST(EscapeTest, TerminatedTextsEndAtTheirNulOrTheirLimit) {
 // escapes and in the bounded and terminated forms, and nothing is read past
 // the text (the sanitizer build checks that).
 TEST(EscapeTest, SpecialsAndNulsAreFoundAtEveryOffsetOfLongerTexts) {
-  const std::string entities[][2] = {{"&amp;", "&amp;"}, {"&lt;", "&lt;"}, {"&gt;", "&gt;"},
-                                     {"&quot;", "&quot;"}, {"&apos;", "&#39;"}};
+  const std::string entities[][2] = {{"&amp;", "&amp;"},
+                                     {"&lt;", "&lt;"},
+                                     {"&gt;", "&gt;"},
+                                     {"&quot;", "&quot;"},
+                                     {"&apos;", "&#39;"}};
   const char specials[] = {'&', '<', '>', '"', '\''};
   for (std::size_t length : {15, 16, 17, 31, 32, 33, 47}) {
     for (std::size_t at = 0; at < length; ++at) {
@@ -183,7 +191,8 @@ TEST(EscapeTest, SpecialsAndNulsAreFoundAtEveryOffsetOfLongerTexts) {
       EXPECT_EQ(whole, text) << length << " " << at;
       std::string xml_whole;
       AppendEscapedXml(xml_whole, std::string_view(text));
-      EXPECT_EQ(xml_whole, std::string(at, 'y') + "\xEF\xBF\xBD" + std::string(length - at - 1, 'y'))
+      EXPECT_EQ(xml_whole,
+                std::string(at, 'y') + "\xEF\xBF\xBD" + std::string(length - at - 1, 'y'))
           << length << " " << at;
       // A character of two bytes stays whole at every offset, across the
       // scan's strides too; a lone byte above 127 is replaced.
@@ -197,7 +206,8 @@ TEST(EscapeTest, SpecialsAndNulsAreFoundAtEveryOffsetOfLongerTexts) {
       }
       std::string lone(length, 'y');
       lone[at] = '\x80';
-      EXPECT_EQ(EscapeXml(lone), std::string(at, 'y') + "\xEF\xBF\xBD" + std::string(length - at - 1, 'y'))
+      EXPECT_EQ(EscapeXml(lone),
+                std::string(at, 'y') + "\xEF\xBF\xBD" + std::string(length - at - 1, 'y'))
           << length << " " << at;
     }
   }

@@ -73,7 +73,8 @@ void BuildCurrentSongPage(PageBuilder& page) {
 
 void BuildIndexedSongPage(PageBuilder& page, int position) {
   const char* file = sdk::PlayerClient(page.player()).FileName(position);
-  BuildSongPage(page, "Quelvar: Indexed Song", [&](SongWriter& songs) { songs.Write(position, file); });
+  BuildSongPage(page, "Quelvar: Indexed Song",
+                [&](SongWriter& songs) { songs.Write(position, file); });
 }
 
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
@@ -105,7 +106,8 @@ void BuildSpecialResponsePage(PageBuilder& page, SpecialListKind kind) {
   BuildSongPage(page, "Quelvar: Special Response", [&](SongWriter& songs) {
     const PluginState& owner = page.owner();
     if (kind == SpecialListKind::kBlock) {
-      for (const std::string& name : owner.lists.blockList) songs.Write(kBlockListPosition, name.c_str());
+      for (const std::string& name : owner.lists.blockList)
+        songs.Write(kBlockListPosition, name.c_str());
     } else if (kind == SpecialListKind::kQueue) {
       EntrySongs entries(page, songs);
       for (int position : owner.lists.songQueue) entries.Write(position);

@@ -14,9 +14,12 @@ namespace {
 FakePlayer::Song MakeSong(int i) {
   FakePlayer::Song song;
   song.file = "/music/" + std::to_string(i) + " Track.mp3";
-  song.tags = {{"artist", "Artist " + std::to_string(i)}, {"title", "Title " + std::to_string(i)},
-               {"album", "Album " + std::to_string(i)},   {"track", std::to_string(i + 1)},
-               {"year", std::to_string(2000 + i)},         {"comment", "c" + std::to_string(i)},
+  song.tags = {{"artist", "Artist " + std::to_string(i)},
+               {"title", "Title " + std::to_string(i)},
+               {"album", "Album " + std::to_string(i)},
+               {"track", std::to_string(i + 1)},
+               {"year", std::to_string(2000 + i)},
+               {"comment", "c" + std::to_string(i)},
                {"genre", "Jazz"}};
   song.length_seconds = 185 + i;
   return song;
@@ -42,7 +45,8 @@ std::string SongRow(const Fields& fields) {
 
 std::string SongElement(const Fields& fields) {
   std::string song = "\t\t<song>\n";
-  for (const auto& [name, text] : fields) song += "\t\t\t<" + name + ">" + text + "</" + name + ">\n";
+  for (const auto& [name, text] : fields)
+    song += "\t\t\t<" + name + ">" + text + "</" + name + ">\n";
   return song + "\t\t</song>\n";
 }
 
@@ -57,14 +61,15 @@ class SongPagesTest : public PageTest {
     int length = static_cast<int>(player().playlist.size());
     return expected::OkHtml(expected::HtmlHead(title) + "<body>\n\t<table id=\"song_table\">\n" +
                             HeaderRow(header) + rows + "\t</table>\n" +
-                            expected::DiagnosticsHtml("stop", "0:00", 0, 0, length) + "</html>\n\n");
+                            expected::DiagnosticsHtml("stop", "0:00", 0, 0, length) +
+                            "</html>\n\n");
   }
   std::string XmlPage(const std::string& songs) {
     int length = static_cast<int>(player().playlist.size());
-    return expected::OkXml("<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n" +
-                           songs + "\t</songlist>\n" +
-                           expected::DiagnosticsXml(nullptr, "stop", "0:00", 0, 0, length) +
-                           "</response>\n\n");
+    return expected::OkXml(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n\n<response>\n\t<songlist>\n" + songs +
+        "\t</songlist>\n" + expected::DiagnosticsXml(nullptr, "stop", "0:00", 0, 0, length) +
+        "</response>\n\n");
   }
 
   // The playlist_id values of an XML song page, in order.
@@ -83,7 +88,8 @@ TEST_F(SongPagesTest, CurrentSongPageWhole) {
   player().playlist[3].tags["artist"] = "Rock & Roll <Live>";
   std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendCurrentSongPage(); });
   EXPECT_EQ(html,
-            "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/html; charset=utf-8\n"
+            "HTTP/1.1 200 OK\nDate: Sun, 01 Jan 2006 00:00:00 GMT\nContent-Type: text/html; "
+            "charset=utf-8\n"
             "Content-Length: 1283\nConnection: close\n\n"
             "<html>\n<head>\n\t<title>Quelvar: Current Song in Winamp</title>\n"
             "\t<style type=\"text/css\">\nbody { color: #222; }\n\t</style>\n</head>\n"
@@ -133,21 +139,27 @@ TEST_F(SongPagesTest, InfoValueChoosesTheFieldsOnEverySongPage) {
       "$song_filename$$playlist_id$");
   const std::string file = "/music/4 Track.mp3";
   const Fields id = {{"playlist_id", "4"}};
-  const Fields basic = {{"playlist_id", "4"}, {"song_artist", "Artist 4"}, {"song_title", "Title 4"},
+  const Fields basic = {{"playlist_id", "4"},
+                        {"song_artist", "Artist 4"},
+                        {"song_title", "Title 4"},
                         {"song_album", "Album 4"}};
   const Fields filename = {{"song_filename", file}};
-  const Fields extended = {{"song_title", "Title 4"},    {"song_length", "3:09"},
-                           {"song_track", "5"},          {"song_year", "2004"},
-                           {"song_comments", "c4"},      {"song_genre", "Jazz"},
-                           {"song_artist", "Artist 4"},  {"song_filename", file},
-                           {"playlist_id", "4"}};
+  const Fields extended = {
+      {"song_title", "Title 4"},   {"song_length", "3:09"}, {"song_track", "5"},
+      {"song_year", "2004"},       {"song_comments", "c4"}, {"song_genre", "Jazz"},
+      {"song_artist", "Artist 4"}, {"song_filename", file}, {"playlist_id", "4"}};
   struct Case {
     const char* info;
     const Fields* fields;
   };
-  const Case cases[] = {{"id", &id},         {"Id", &id},       {"basic", &basic},
-                        {"", &basic},        {"full", &basic},  {"extended", &extended},
-                        {"EXTENDED", &extended}, {"filename", &filename}};
+  const Case cases[] = {{"id", &id},
+                        {"Id", &id},
+                        {"basic", &basic},
+                        {"", &basic},
+                        {"full", &basic},
+                        {"extended", &extended},
+                        {"EXTENDED", &extended},
+                        {"filename", &filename}};
   player().position = 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info);
@@ -186,7 +198,8 @@ TEST_F(SongPagesTest, PlaylistRangeRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + ", " + std::to_string(c.limit));
     player().calls.clear();
-    std::string page = Answer("xml", "id", [&](ResponseWriter& w) { w.SendPlaylistPage(c.offset, c.limit); });
+    std::string page =
+        Answer("xml", "id", [&](ResponseWriter& w) { w.SendPlaylistPage(c.offset, c.limit); });
     EXPECT_EQ(PositionsOf(page), c.positions);
     // The player is asked for exactly the file names it lists.
     std::vector<int> asked;
@@ -211,41 +224,60 @@ TEST_F(SongPagesTest, SpecialPagesListTheBlockListAndTheQueue) {
   state().lists.blockList.Add("/music/7 Track.mp3");
   state().lists.blockList.Add("/old/Gone.mp3");
   state().lists.blockList.Add("/MUSIC/1 Track.mp3");
-  std::string html = Answer("html", "basic", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); });
-  const Fields header = {{"playlist_id", ""}, {"song_artist", ""}, {"song_title", ""}, {"song_album", ""}};
+  std::string html = Answer("html", "basic", [](ResponseWriter& w) {
+    w.SendSpecialResponsePage(SpecialListKind::kBlock);
+  });
+  const Fields header = {{"playlist_id", ""},
+                         {"song_artist", ""},
+                         {"song_title", ""},
+                         {"song_album", ""}};
   EXPECT_EQ(html, HtmlPage("Quelvar: Special Response", header,
-                           SongRow({{"playlist_id", "-1"}, {"song_artist", ""}, {"song_title", ""},
+                           SongRow({{"playlist_id", "-1"},
+                                    {"song_artist", ""},
+                                    {"song_title", ""},
                                     {"song_album", ""}}) +
-                               SongRow({{"playlist_id", "-1"}, {"song_artist", "Artist 7"},
-                                        {"song_title", "Title 7"}, {"song_album", "Album 7"}}) +
-                               SongRow({{"playlist_id", "-1"}, {"song_artist", "Artist 42"},
-                                        {"song_title", "Title 42"}, {"song_album", "Album 42"}})));
+                               SongRow({{"playlist_id", "-1"},
+                                        {"song_artist", "Artist 7"},
+                                        {"song_title", "Title 7"},
+                                        {"song_album", "Album 7"}}) +
+                               SongRow({{"playlist_id", "-1"},
+                                        {"song_artist", "Artist 42"},
+                                        {"song_title", "Title 42"},
+                                        {"song_album", "Album 42"}})));
   EXPECT_TRUE(player().CallsOf(IPC_GETPLAYLISTFILE).empty());
 
   // Queue: front to back with repeats; a position past the playlist's end is
   // skipped without a trace.
   for (int position : {3, 12, 3, 0}) state().lists.songQueue.Enqueue(position);
-  std::string xml = Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
+  std::string xml = Answer(
+      "xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); });
   EXPECT_EQ(xml, XmlPage(SongElement({{"playlist_id", "3"}}) + SongElement({{"playlist_id", "3"}}) +
                          SongElement({{"playlist_id", "0"}})));
   // Neither list changes.
   EXPECT_EQ(state().lists.songQueue.Size(), 4u);
   EXPECT_EQ(state().lists.blockList.Size(), 3u);
 
-  EXPECT_EQ(Answer("xml", "id", [](ResponseWriter& w) { w.SendSpecialResponsePage(static_cast<SpecialListKind>(5)); }), XmlPage(""));
+  EXPECT_EQ(
+      Answer("xml", "id",
+             [](ResponseWriter& w) { w.SendSpecialResponsePage(static_cast<SpecialListKind>(5)); }),
+      XmlPage(""));
 }
 
 TEST_F(SongPagesTest, EmptyListsAndSongsWithoutAFile) {
-  const Fields basic_header = {{"playlist_id", ""}, {"song_artist", ""}, {"song_title", ""},
+  const Fields basic_header = {{"playlist_id", ""},
+                               {"song_artist", ""},
+                               {"song_title", ""},
                                {"song_album", ""}};
   // An indexed song beyond the end: the header row alone, an empty songlist.
   EXPECT_EQ(Answer("html", "", [](ResponseWriter& w) { w.SendIndexedSongPage(10); }),
             HtmlPage("Quelvar: Indexed Song", basic_header, ""));
   EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendIndexedSongPage(-1); }), XmlPage(""));
   // Empty block list and queue.
-  EXPECT_EQ(Answer("html", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); }),
+  EXPECT_EQ(Answer("html", "",
+                   [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); }),
             HtmlPage("Quelvar: Special Response", basic_header, ""));
-  EXPECT_EQ(Answer("xml", "", [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); }),
+  EXPECT_EQ(Answer("xml", "",
+                   [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); }),
             XmlPage(""));
 
   player().playlist.clear();
@@ -277,7 +309,8 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
   player().playlist[6] = untold;
   player().playlist[7].length_seconds = 0;
   player().playlist[8].length_seconds = 600;
-  state().response.SetExtendedFormat("$song_artist$$song_album$$song_title$$song_length$$song_filename$");
+  state().response.SetExtendedFormat(
+      "$song_artist$$song_album$$song_title$$song_length$$song_filename$");
 
   // The player fills at most its told capacity of 255 less the terminator.
   // Escaped, the title grows four-fold and is still written whole.
@@ -285,14 +318,21 @@ TEST_F(SongPagesTest, FieldTextsAsThePlayerGivesThem) {
   for (int i = 0; i < 254; ++i) title += "&lt;";
   const std::string artist_html = "Ünïcode &amp; &#39;quotes&#39; &quot;double&quot; &lt;tag&gt;";
   const std::string artist_xml = "Ünïcode &amp; &apos;quotes&apos; &quot;double&quot; &lt;tag&gt;";
-  std::string html = Answer("html", "extended", [](ResponseWriter& w) { w.SendPlaylistPage(5, 4); });
+  std::string html =
+      Answer("html", "extended", [](ResponseWriter& w) { w.SendPlaylistPage(5, 4); });
   std::string xml = Answer("xml", "extended", [](ResponseWriter& w) { w.SendPlaylistPage(5, 4); });
-  const Fields header = {{"song_artist", ""}, {"song_album", ""}, {"song_title", ""},
-                         {"song_length", ""}, {"song_filename", ""}};
+  const Fields header = {{"song_artist", ""},
+                         {"song_album", ""},
+                         {"song_title", ""},
+                         {"song_length", ""},
+                         {"song_filename", ""}};
   auto song = [](const std::string& artist, const std::string& album, const std::string& t,
-                  const char* length, const std::string& file) {
-    return Fields{{"song_artist", artist}, {"song_album", album}, {"song_title", t},
-                  {"song_length", length}, {"song_filename", file}};
+                 const char* length, const std::string& file) {
+    return Fields{{"song_artist", artist},
+                  {"song_album", album},
+                  {"song_title", t},
+                  {"song_length", length},
+                  {"song_filename", file}};
   };
   const Fields s5h = song(artist_html, "", title, "0:-1", long_name);
   const Fields s5x = song(artist_xml, "", title, "0:-1", long_name);

@@ -53,7 +53,7 @@ void ForEachItem(const NowPlaying& now, Visit&& visit) {
 
 }  // namespace
 
-NowPlaying ReadNowPlaying(const sdk::PlayerQuestions& questions, const PlayLists& lists,
+NowPlaying ReadNowPlaying(const sdk::PlayerClient& questions, const PlayLists& lists,
                           bool mute_remembered) {
   NowPlaying now;
   now.state = StateWord(questions.Op(IPC_ISPLAYING));
@@ -85,8 +85,7 @@ void AddArt(HWND player, NowPlaying& now) {
 }
 
 NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembered) {
-  NowPlaying now =
-      ReadNowPlaying(sdk::PlayerQuestions(player, nullptr, nullptr), lists, mute_remembered);
+  NowPlaying now = ReadNowPlaying(sdk::PlayerClient(player), lists, mute_remembered);
   AddArt(player, now);
   return now;
 }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "sdk/player_questions.h"
+#include "sdk/player_client.h"
 
 class PageBuilder;
 struct PlayLists;
@@ -47,7 +47,7 @@ constexpr int PlayerToWebVolume(int player_volume) {
 
 // Asks the player (questions only) and reads the lists' lengths.
 // mute_remembered: a web mute has saved a volume for its unmute.
-NowPlaying ReadNowPlaying(const sdk::PlayerQuestions& questions, const PlayLists& lists,
+NowPlaying ReadNowPlaying(const sdk::PlayerClient& questions, const PlayLists& lists,
                           bool mute_remembered);
 // Also the current song's picture address, when the player has it read.
 NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembered);

@@ -61,20 +61,18 @@ TEST_F(StatusPageTest, HtmlIsATableOfTheSameUnderItsTitle) {
            "</p></td>\n\t\t\t<td id=\"StatusValue\"><p id=\"" + name + "\">" + value +
            "</p></td>\n\t\t</tr>\n";
   };
-  EXPECT_EQ(page, expected::OkHtml(expected::HtmlHead("Quelvar: Status") +
-                                   "<body>\n\t<table id=\"status_table\">\n" +
-                                   row("State", "state", "pause") +
-                                   row("Playlist Position", "position", "1") +
-                                   row("Elapsed (ms)", "elapsed_ms", "65250") +
-                                   row("Length (ms)", "length_ms", "200000") +
-                                   row("Volume", "volume", "50") + row("Muted", "muted", "0") +
-                                   row("Shuffle", "shuffle", "1") + row("Repeat", "repeat", "0") +
-                                   row("Playlist Length", "pl_length", "3") +
-                                   row("Playlist Generation", "pl_generation", "41") +
-                                   row("Queue Length", "queue_length", "2") +
-                                   row("Block List Length", "block_length", "1") + "\t</table>\n" +
-                                   expected::DiagnosticsHtml("pause", "1:05", 1, 0, 3) +
-                                   "</html>\n\n"));
+  EXPECT_EQ(
+      page,
+      expected::OkHtml(
+          expected::HtmlHead("Quelvar: Status") + "<body>\n\t<table id=\"status_table\">\n" +
+          row("State", "state", "pause") + row("Playlist Position", "position", "1") +
+          row("Elapsed (ms)", "elapsed_ms", "65250") + row("Length (ms)", "length_ms", "200000") +
+          row("Volume", "volume", "50") + row("Muted", "muted", "0") +
+          row("Shuffle", "shuffle", "1") + row("Repeat", "repeat", "0") +
+          row("Playlist Length", "pl_length", "3") +
+          row("Playlist Generation", "pl_generation", "41") +
+          row("Queue Length", "queue_length", "2") + row("Block List Length", "block_length", "1") +
+          "\t</table>\n" + expected::DiagnosticsHtml("pause", "1:05", 1, 0, 3) + "</html>\n\n"));
 }
 
 TEST_F(StatusPageTest, ReadsStoppedUnknownMutedAndEmptyStates) {

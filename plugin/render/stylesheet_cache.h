@@ -38,7 +38,7 @@ class StylesheetCache {
   std::string_view Contents(const char* path, std::string_view confined_to = {});
 
  private:
-  bool kept_ = false;  // bytes_ may be given again while the watch or stamp holds
+  bool kept_ = false;         // bytes_ may be given again while the watch or stamp holds
   bool settled_ = false;      // stamp_ had settled when bytes_ were read
   bool unwatchable_ = false;  // path_ could not be watched
   std::string path_;

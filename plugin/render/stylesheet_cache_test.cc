@@ -24,7 +24,9 @@ class StylesheetCacheTest : public ::testing::Test {
     ASSERT_TRUE(testing_support::WriteFile(Path(name), bytes));
     fs::last_write_time(Path(name), fs::file_time_type::clock::now() - 1h);
   }
-  std::string Contents(const char* name) { return std::string(cache_.Contents(Path(name).c_str())); }
+  std::string Contents(const char* name) {
+    return std::string(cache_.Contents(Path(name).c_str()));
+  }
 
   testing_support::TempFolder folder_{"quelvar-stylesheet"};
   StylesheetCache cache_;

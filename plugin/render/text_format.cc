@@ -37,7 +37,8 @@ void AppendNumber(std::string& out, long number, int width, char fill) {
   out.resize(at + static_cast<std::size_t>(WriteNumber(start, number, width, fill) - start));
 }
 
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
+void AppendFormat(std::string& out, std::string_view format,
+                  std::initializer_list<FormatArg> args) {
   const FormatArg* next = args.begin();
   const FormatArg* end = args.end();
   std::size_t i = 0;

@@ -16,11 +16,11 @@
 
 class FormatArg {
  public:
-  FormatArg(std::string_view text) : is_text_(true), text_(text) {}  // NOLINT(implicit)
+  FormatArg(std::string_view text) : is_text_(true), text_(text) {}         // NOLINT(implicit)
   FormatArg(const char* text) : is_text_(true), text_(text ? text : "") {}  // NOLINT
-  FormatArg(const std::string& text) : is_text_(true), text_(text) {}  // NOLINT
-  FormatArg(int number) : is_text_(false), number_(number) {}  // NOLINT
-  FormatArg(long number) : is_text_(false), number_(number) {}  // NOLINT
+  FormatArg(const std::string& text) : is_text_(true), text_(text) {}       // NOLINT
+  FormatArg(int number) : is_text_(false), number_(number) {}               // NOLINT
+  FormatArg(long number) : is_text_(false), number_(number) {}              // NOLINT
 
   bool is_text() const { return is_text_; }
   std::string_view text() const { return text_; }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/page_fixture.h"
 #include "testing/http_answer.h"
+#include "testing/page_fixture.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
   // may break the document.
   const std::string nasty =
       "Rock & Roll <Live> 'n' \"more\" ]]> caf\xC3\xA9 \xE2\x99\xAB \xF0\x9F\x8E\xB5"
-      " Latin-1 caf\xE9 bell\x07 esc\x1B lone\x80 cut\xE2\x82 surrogate\xED\xA0\x80 not\xEF\xBF\xBF";
+      " Latin-1 caf\xE9 bell\x07 esc\x1B lone\x80 cut\xE2\x82 surrogate\xED\xA0\x80 "
+      "not\xEF\xBF\xBF";
   for (int i = 0; i < 3; ++i) {
     FakePlayer::Song song;
     song.file = "/music/" + nasty + std::to_string(i) + ".mp3";
@@ -60,18 +61,25 @@ TEST_F(XmlPagesTest, EveryPageKindIsWellFormedWithHostileTexts) {
 
   for (const char* info : {"id", "basic", "extended", "filename"}) {
     SCOPED_TRACE(info);
-    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendCurrentSongPage(); })));
-    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendIndexedSongPage(1); })));
-    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); })));
-    EXPECT_TRUE(WellFormed(
-        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kBlock); })));
-    EXPECT_TRUE(WellFormed(
-        Answer("xml", info, [](ResponseWriter& w) { w.SendSpecialResponsePage(SpecialListKind::kQueue); })));
+    EXPECT_TRUE(
+        WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendCurrentSongPage(); })));
+    EXPECT_TRUE(
+        WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendIndexedSongPage(1); })));
+    EXPECT_TRUE(
+        WellFormed(Answer("xml", info, [](ResponseWriter& w) { w.SendPlaylistPage(0, 0); })));
+    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) {
+      w.SendSpecialResponsePage(SpecialListKind::kBlock);
+    })));
+    EXPECT_TRUE(WellFormed(Answer("xml", info, [](ResponseWriter& w) {
+      w.SendSpecialResponsePage(SpecialListKind::kQueue);
+    })));
   }
-  EXPECT_TRUE(WellFormed(Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); })));
+  EXPECT_TRUE(
+      WellFormed(Answer("xml", "", [this](ResponseWriter& w) { w.SendSettingsPage(host()); })));
   EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendAuthFailurePage(); })));
   // A message formatted with an outside text.
-  EXPECT_TRUE(WellFormed(Answer("xml", "", [&](ResponseWriter& w) { w.SendMessagePage("Loaded " + nasty); })));
+  EXPECT_TRUE(WellFormed(
+      Answer("xml", "", [&](ResponseWriter& w) { w.SendMessagePage("Loaded " + nasty); })));
   EXPECT_TRUE(WellFormed(Answer("xml", "", [](ResponseWriter& w) { w.SendMessagePage(""); })));
 }
 

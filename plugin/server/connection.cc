@@ -29,7 +29,8 @@ bool EndsWithHeaderEnd(std::string_view text) {
 
 bool AnnouncesBody(std::string_view text) {
   // Header lines start after a line break; the request line is not one.
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
     const std::string_view line = text.substr(at + 1, text.find('\n', at + 1) - (at + 1));
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
@@ -54,9 +55,8 @@ Connection::ReadResult Connection::ReadRequest(std::int64_t now_ms) {
     const std::size_t have = received_.size();
     // The request text is read whole; past it, only the rest of the header
     // lines, which may still say where the request comes from.
-    const std::size_t limit = have < HttpRequest::kMaxRequestBytes
-                                  ? HttpRequest::kMaxRequestBytes
-                                  : server_limits::kMaxHeaderBytes;
+    const std::size_t limit = have < HttpRequest::kMaxRequestBytes ? HttpRequest::kMaxRequestBytes
+                                                                   : server_limits::kMaxHeaderBytes;
     if (have >= limit) {
       headers_cut_ = true;
       return ReadResult::kComplete;

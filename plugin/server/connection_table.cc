@@ -73,8 +73,7 @@ void ConnectionTable::Adopt(SOCKET s) {
     platform::CloseSocket(s);
     return;
   }
-  open_.push_back(
-      std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s), now));
+  open_.push_back(std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s), now));
   auto it = std::prev(open_.end());
   (*it)->UseSpareBuffer(&spare_answer_);
   by_socket_[s] = it;
@@ -122,21 +121,15 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
     case Connection::Phase::kHeld:
       // What the client sends meanwhile waits for the drain; if it has gone,
       // the send after the wait finds out.
-    case Connection::Phase::kClosed:
-      return;
+    case Connection::Phase::kClosed: return;
   }
 }
 
 void ConnectionTable::Read(List::iterator it) {
   switch ((*it)->ReadRequest(NowMs())) {
-    case Connection::ReadResult::kWaiting:
-      return;
-    case Connection::ReadResult::kComplete:
-      Serve(it);
-      return;
-    case Connection::ReadResult::kFailed:
-      Close(it);
-      return;
+    case Connection::ReadResult::kWaiting: return;
+    case Connection::ReadResult::kComplete: Serve(it); return;
+    case Connection::ReadResult::kFailed: Close(it); return;
   }
 }
 
@@ -252,9 +245,7 @@ void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress
       ArmTimer(connection, limits_.drain_timeout_ms);
       Drain(it);
       return;
-    case Connection::Progress::kFailed:
-      Close(it);
-      return;
+    case Connection::Progress::kFailed: Close(it); return;
   }
 }
 

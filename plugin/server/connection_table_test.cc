@@ -16,14 +16,14 @@
 #include "plugin/server/descriptor_limit.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/server_limits.h"
-#include "testing/loopback_server.h"
 #include "testing/loopback_client.h"
+#include "testing/loopback_server.h"
 
 namespace {
 
+using server_test::Pause;
 using testing_support::Connect;
 using testing_support::Exchange;
-using server_test::Pause;
 using testing_support::ReadToEnd;
 using testing_support::Reply;
 using testing_support::SendAll;
@@ -157,7 +157,8 @@ TEST_F(ConnectionTableTest, AHeldRequestIsServedAgainLaterAndGivesWayAtTheCap) {
     other = Exchange(port, kRequestB);  // not held up by the one held
     Reply held = ReadToEnd(a);
     held_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - start).count();
+                  std::chrono::steady_clock::now() - start)
+                  .count();
     EXPECT_EQ(held.bytes, Echo(kRequestA));
     EXPECT_TRUE(held.closed);
     close(a);
@@ -265,8 +266,7 @@ TEST_F(ConnectionTableTest, WhatIsReadOfARequest) {
     // Whatever came with the headers stays in the text; nothing more is
     // waited for.
     Reply r = Exchange(port, with_body);
-    EXPECT_TRUE(r.bytes == Echo(with_body) || r.bytes == Echo("GET / HTTP/1.1\r\n\r\n"))
-        << r.bytes;
+    EXPECT_TRUE(r.bytes == Echo(with_body) || r.bytes == Echo("GET / HTTP/1.1\r\n\r\n")) << r.bytes;
   });
 }
 
@@ -446,38 +446,41 @@ TEST_F(ConnectionTableTest, ThousandTricklingClientsBesideThousandSilentOnes) {
     requests.push_back("GET /?action=play&client=" + std::to_string(i) +
                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: trickle\r\n\r\n");
   }
-  Run([&](int port) {
-    std::vector<int> silent, tricklers;
-    for (int i = 0; i < kEach; ++i) {
-      silent.push_back(Connect(port));
-      tricklers.push_back(Connect(port));
-      ASSERT_GE(silent.back(), 0) << i;
-      ASSERT_GE(tricklers.back(), 0) << i;
-    }
-    for (int piece = 0; piece < kPieces; ++piece) {
-      for (int i = 0; i < kEach; ++i) {
-        const std::string& r = requests[static_cast<std::size_t>(i)];
-        const std::size_t from = r.size() * piece / kPieces;
-        const std::size_t to = r.size() * (piece + 1) / kPieces;
-        ASSERT_TRUE(SendAll(tricklers[static_cast<std::size_t>(i)], r.substr(from, to - from))) << i;
-      }
-      if (piece + 1 < kPieces) Pause(kPieceGapMs);
-    }
-    int answered = 0;
-    for (int i = 0; i < kEach; ++i) {
-      const Reply reply = ReadToEnd(tricklers[static_cast<std::size_t>(i)]);
-      answered += reply.bytes == Echo(requests[static_cast<std::size_t>(i)]) ? 1 : 0;
-      close(tricklers[static_cast<std::size_t>(i)]);
-    }
-    EXPECT_EQ(answered, kEach);
-    int closed_unanswered = 0;
-    for (int fd : silent) {
-      char c;
-      closed_unanswered += ServerClosed(fd, 6000) && recv(fd, &c, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
-      close(fd);
-    }
-    EXPECT_EQ(closed_unanswered, kEach);
-  }, 60000);
+  Run(
+      [&](int port) {
+        std::vector<int> silent, tricklers;
+        for (int i = 0; i < kEach; ++i) {
+          silent.push_back(Connect(port));
+          tricklers.push_back(Connect(port));
+          ASSERT_GE(silent.back(), 0) << i;
+          ASSERT_GE(tricklers.back(), 0) << i;
+        }
+        for (int piece = 0; piece < kPieces; ++piece) {
+          for (int i = 0; i < kEach; ++i) {
+            const std::string& r = requests[static_cast<std::size_t>(i)];
+            const std::size_t from = r.size() * piece / kPieces;
+            const std::size_t to = r.size() * (piece + 1) / kPieces;
+            ASSERT_TRUE(SendAll(tricklers[static_cast<std::size_t>(i)], r.substr(from, to - from)))
+                << i;
+          }
+          if (piece + 1 < kPieces) Pause(kPieceGapMs);
+        }
+        int answered = 0;
+        for (int i = 0; i < kEach; ++i) {
+          const Reply reply = ReadToEnd(tricklers[static_cast<std::size_t>(i)]);
+          answered += reply.bytes == Echo(requests[static_cast<std::size_t>(i)]) ? 1 : 0;
+          close(tricklers[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(answered, kEach);
+        int closed_unanswered = 0;
+        for (int fd : silent) {
+          char c;
+          closed_unanswered += ServerClosed(fd, 6000) && recv(fd, &c, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+          close(fd);
+        }
+        EXPECT_EQ(closed_unanswered, kEach);
+      },
+      60000);
   EXPECT_EQ(served_.size(), static_cast<std::size_t>(kEach));
   EXPECT_TRUE(server_.RunUntilNoConnections());
 }

@@ -28,6 +28,6 @@ std::size_t ConnectionCapFor(std::uint64_t descriptor_limit) {
   const std::uint64_t room = descriptor_limit > server_limits::kDescriptorReserve
                                  ? descriptor_limit - server_limits::kDescriptorReserve
                                  : 0;
-  return static_cast<std::size_t>(std::clamp<std::uint64_t>(
-      room, server_limits::kMinConnections, server_limits::kMaxConnectionsCeiling));
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(room, server_limits::kMinConnections,
+                                                            server_limits::kMaxConnectionsCeiling));
 }

@@ -11,7 +11,7 @@ enum class ErrorCode {
   kLoginRequired,
   kLoginNotNeeded,
   kCommandDisabled,
-  kCrossSite,  // a page of another site sent it (see cross_site.h)
+  kCrossSite,    // a page of another site sent it (see cross_site.h)
   kForeignHost,  // its Host names what may not name the player (host_check.h)
 };
 

@@ -8,10 +8,10 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/text.h"
+#include "plugin/render/response_writer.h"
 #include "plugin/server/content_negotiation.h"
 #include "plugin/server/cross_site.h"
 #include "plugin/server/host_check.h"
-#include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
 #include "plugin/server/request_log.h"
 #include "plugin/server/request_params.h"
@@ -51,9 +51,7 @@ std::string ExtractAction(std::string_view raw) {
 
 // The web app is the answer to the bare root and nothing else: "/" with any
 // query, "/index.html" and every other path keep the answers they always had.
-bool AsksForTheApp(std::string_view raw) {
-  return RequestLine(raw).starts_with("GET / HTTP/");
-}
+bool AsksForTheApp(std::string_view raw) { return RequestLine(raw).starts_with("GET / HTTP/"); }
 
 // The loop's clock, which the connection table's waits run on.
 std::int64_t NowMs() {
@@ -108,10 +106,11 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   request.logged = true;
   if (state.response.bLogEnabled) {
     // A path set over the web is held to its rule at every append.
-    const std::string_view confined_to =
-        state.response.bLogFileFromWeb ? std::string_view(state.file.Directory()) : std::string_view();
-    AppendLogRecord(state.response.szLogFile, confined_to, platform::GetSystemTimeUtc(), request.nPeerAddr,
-                    request.szAction);
+    const std::string_view confined_to = state.response.bLogFileFromWeb
+                                             ? std::string_view(state.file.Directory())
+                                             : std::string_view();
+    AppendLogRecord(state.response.szLogFile, confined_to, platform::GetSystemTimeUtc(),
+                    request.nPeerAddr, request.szAction);
   }
 }
 
@@ -122,8 +121,8 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
   // the player's origin as far as the browser knows, but it still names its
   // own host: such a request runs nothing, not even the app.
   if (const std::optional<std::string_view> host = HostHeaderValue(headers)) {
-    const std::string own_name =
-        request.server != nullptr ? request.server->ownHostName : MachineHostName();
+    const std::string own_name = request.server != nullptr ? request.server->ownHostName
+                                                           : MachineHostName();
     if (!HostMayNameThePlayer(*host, own_name, state.server.szAllowedHosts)) {
       std::fprintf(stderr,
                    "Quelvar: refused a request from %s for the host \"%s\" (not an allowed host "
@@ -168,8 +167,7 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
     // is the connection table's, and the thread serves the others meanwhile.
     // A disabled login command is refused below without a hash, unheld.
     if (request.server != nullptr && state.commands[CMD_CONNECT].enabled) {
-      const std::int64_t wait =
-          request.server->loginGuard.AdmitAttempt(request.nPeerAddr, NowMs());
+      const std::int64_t wait = request.server->loginGuard.AdmitAttempt(request.nPeerAddr, NowMs());
       if (wait > 0) {
         request.holdMs = wait;
         command_id_ = -1;
@@ -189,7 +187,7 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
 }
 
 void RequestDispatcher::Run() {
-  if (error_ == nullptr) return;  // not prepared
+  if (error_ == nullptr) return;     // not prepared
   if (request_->holdMs > 0) return;  // answered when it is served again
   if (serve_app_) {
     writer_->SendAppPage();

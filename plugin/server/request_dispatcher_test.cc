@@ -10,10 +10,10 @@
 #include "platform/file.h"
 #include "plugin/render/response_writer.h"
 #include "plugin/server/http_request.h"
-#include "testing/loopback_server.h"
 #include "plugin/webapp/webapp_page.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
+#include "testing/loopback_server.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -115,10 +115,10 @@ TEST_F(DispatchTest, ActionOutputAndInfoValues) {
 struct AccessCase {
   const char* raw;
   bool require_login;
-  bool listed;            // the peer is in the login list
-  int disabled;           // a command id switched off, or -1
-  int ran;                // the command whose handler ran, or -1
-  ErrorCode code;         // else the error code answered
+  bool listed;     // the peer is in the login list
+  int disabled;    // a command id switched off, or -1
+  int ran;         // the command whose handler ran, or -1
+  ErrorCode code;  // else the error code answered
 };
 
 TEST_F(DispatchTest, AccessDecision) {
@@ -126,14 +126,16 @@ TEST_F(DispatchTest, AccessDecision) {
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", true, false, -1, -1, ErrorCode::kLoginRequired},
       {"GET /?ACTION=Play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
-      {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
+      {"GET /?action=play&output=XML HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY,
+       ErrorCode::kNone},
       // Empty lines before the request line are skipped, as web servers do.
       {"\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
       {"\n\r\nGET /?action=play HTTP/1.1\r\n\r\n", false, false, -1, CMD_PLAY, ErrorCode::kNone},
       {"\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
       // No " HTTP" after the action: the name runs into the next line.
       {"GET /?action=play\r\nHost: h\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
-      {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
+      {"GET /?foo=1&action=play HTTP/1.1\r\n\r\n", false, false, -1, -1,
+       ErrorCode::kInvalidCommand},
       // A browser's icon request names the page it came from in Referer; the
       // action is read from the request line only, so nothing runs twice.
       {"GET /favicon.ico HTTP/1.1\r\nHost: h\r\nReferer: http://h/?action=next&output=html\r\n\r\n",
@@ -150,34 +152,37 @@ TEST_F(DispatchTest, AccessDecision) {
       // The login rule comes before the enabled flag.
       {"GET /?action=play HTTP/1.1\r\n\r\n", true, false, CMD_PLAY, -1, ErrorCode::kLoginRequired},
       {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, CMD_PLAY, -1, ErrorCode::kCommandDisabled},
-      {"GET /?action=play HTTP/1.1\r\n\r\n", false, false, CMD_PLAY, -1, ErrorCode::kCommandDisabled},
+      {"GET /?action=play HTTP/1.1\r\n\r\n", false, false, CMD_PLAY, -1,
+       ErrorCode::kCommandDisabled},
       {"GET /?action=play HTTP/1.1\r\n\r\n", true, true, -1, CMD_PLAY, ErrorCode::kNone},
       // A command without a handler is answered as invalid, never as done.
       {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, -1, -1, ErrorCode::kInvalidCommand},
-      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1, ErrorCode::kCommandDisabled},
+      {"GET /?action=stop HTTP/1.1\r\n\r\n", false, false, CMD_STOP, -1,
+       ErrorCode::kCommandDisabled},
       // A page of another site runs nothing, whatever the login rule says;
       // the remote's own pages and a typed address run as before.
-      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
-       false, -1, -1, ErrorCode::kCrossSite},
-      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-site\r\n\r\n", true, true,
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: cross-site\r\n\r\n", false, false,
        -1, -1, ErrorCode::kCrossSite},
-      {"GET /?action=connect HTTP/1.1\r\nHost: h\r\nOrigin: http://evil\r\n\r\n", true, false,
-       -1, -1, ErrorCode::kCrossSite},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-site\r\n\r\n", true, true, -1,
+       -1, ErrorCode::kCrossSite},
+      {"GET /?action=connect HTTP/1.1\r\nHost: h\r\nOrigin: http://evil\r\n\r\n", true, false, -1,
+       -1, ErrorCode::kCrossSite},
       {"GET /?action=nosuch HTTP/1.1\r\nHost: h\r\nOrigin: null\r\n\r\n", false, false, -1, -1,
        ErrorCode::kCrossSite},
-      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-origin\r\n\r\n", true,
-       true, -1, CMD_PLAY, ErrorCode::kNone},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: same-origin\r\n\r\n", true, true,
+       -1, CMD_PLAY, ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h:80\r\nOrigin: http://h\r\n\r\n", false, false, -1,
        CMD_PLAY, ErrorCode::kNone},
-      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: none\r\n\r\n", false, false,
-       -1, CMD_PLAY, ErrorCode::kNone},
+      {"GET /?action=play HTTP/1.1\r\nHost: h\r\nSec-Fetch-Site: none\r\n\r\n", false, false, -1,
+       CMD_PLAY, ErrorCode::kNone},
       // A name that may not name the player (a page that made its own name
       // lead here) runs nothing, logged in or not; an address, localhost
       // and no Host at all run as before.
       {"GET /?action=play HTTP/1.1\r\nHost: attacker.example\r\n\r\n", false, false, -1, -1,
        ErrorCode::kForeignHost},
       {"GET /?action=play HTTP/1.1\r\nHost: attacker.example:8080\r\nSec-Fetch-Site: same-origin"
-       "\r\n\r\n", true, true, -1, -1, ErrorCode::kForeignHost},
+       "\r\n\r\n",
+       true, true, -1, -1, ErrorCode::kForeignHost},
       {"GET /?action=connect HTTP/1.1\r\nHost: attacker.example\r\n\r\n", true, false, -1, -1,
        ErrorCode::kForeignHost},
       {"GET /?action=play HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", false, false, -1, CMD_PLAY,
@@ -221,9 +226,12 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
       // of another site opens it too (it runs nothing by being shown, and
       // its answer keeps it out of another site's frames), while a command
       // from there is refused.
-      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false, ErrorCode::kNone},
-      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", true, ErrorCode::kNone},
-      {"GET / HTTP/1.1\r\nHost: h:8080\r\nReferer: http://elsewhere/\r\n\r\n", false, ErrorCode::kNone},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: same-origin\r\n\r\n", false,
+       ErrorCode::kNone},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", true,
+       ErrorCode::kNone},
+      {"GET / HTTP/1.1\r\nHost: h:8080\r\nReferer: http://elsewhere/\r\n\r\n", false,
+       ErrorCode::kNone},
       {"GET /?action=play HTTP/1.1\r\nHost: h:8080\r\nSec-Fetch-Site: cross-site\r\n\r\n", false,
        ErrorCode::kCrossSite},
       // Not even the app is shown for a foreign host: its page would run on
@@ -255,14 +263,19 @@ TEST_F(DispatchTest, OnlyTheBareRootAnswersTheWebApp) {
       // (the policy's hashes), no other type guessed for it.
       EXPECT_NE(answer.find("\nContent-Type: text/html; charset=utf-8\n"
                             "X-Frame-Options: DENY\n"
-                            "Content-Security-Policy: " + std::string(WebAppContentPolicy()) + "\n"
+                            "Content-Security-Policy: " +
+                            std::string(WebAppContentPolicy()) +
+                            "\n"
                             "X-Content-Type-Options: nosniff\n"
-                            "ETag: " + std::string(WebAppEntityTag(false)) + "\n"
+                            "ETag: " +
+                            std::string(WebAppEntityTag(false)) +
+                            "\n"
                             "Cache-Control: no-cache\n"
                             "Content-Length: "),
                 std::string::npos)
           << answer.substr(0, 600);
-      EXPECT_NE(std::string(WebAppContentPolicy()).find("frame-ancestors 'none'"), std::string::npos);
+      EXPECT_NE(std::string(WebAppContentPolicy()).find("frame-ancestors 'none'"),
+                std::string::npos);
       const std::size_t body = answer.find("\n\n");
       ASSERT_NE(body, std::string::npos);
       EXPECT_EQ(answer.substr(body + 2), page);
@@ -290,13 +303,13 @@ TEST_F(DispatchTest, RefusedRequestsAreLoggedLikeAnyOther) {
   state_.response.bLogEnabled = true;
   state_.access.bRequireLogin = true;
   state_.commands[CMD_PLAY].enabled = false;
-  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");            // login required
-  Dispatch("GET /favicon.ico HTTP/1.1\r\n\r\n");             // no action
+  Dispatch("GET /?action=play HTTP/1.1\r\n\r\n");  // login required
+  Dispatch("GET /favicon.ico HTTP/1.1\r\n\r\n");   // no action
   state_.access.bRequireLogin = false;
-  Dispatch("GET /?action=play&output=xml HTTP/1.1\r\n\r\n"); // disabled
-  Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");          // unmatched
+  Dispatch("GET /?action=play&output=xml HTTP/1.1\r\n\r\n");  // disabled
+  Dispatch("GET /?action=nosuch HTTP/1.1\r\n\r\n");           // unmatched
   Dispatch("GET /?action=connect&username=admin&password=hush HTTP/1.1\r\n\r\n");
-  Dispatch("GET / HTTP/1.1\r\n\r\n");                    // the web app
+  Dispatch("GET / HTTP/1.1\r\n\r\n");  // the web app
 
   std::string log = LogText();
   const char* expected[] = {"\nUser: 192.168.0.5\nRequest: play\n\n",
@@ -326,7 +339,8 @@ TEST_F(DispatchTest, ForeignHostRefusalIsLoggedAndAnsweredInEitherFormat) {
       Dispatch("GET /?action=playlist&output=html HTTP/1.1\r\nHost: Rebound.Example\r\n\r\n");
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(g_ran.empty());
-  EXPECT_NE(xml.find("<info>Requests for This Host Name Are Refused</info>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<info>Requests for This Host Name Are Refused</info>"), std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("\t<diagnostics>\n"), std::string::npos);
   EXPECT_TRUE(HasMessage(html, "Requests for This Host Name Are Refused")) << html;
   EXPECT_NE(html.find("<table id=\"diagnostics_table\">"), std::string::npos);

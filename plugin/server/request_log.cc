@@ -119,8 +119,9 @@ std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer
   return record;
 }
 
-void AppendLogRecord(const char* path, std::string_view confined_to, const platform::SystemTime& when,
-                     std::uint32_t peer_address, std::string_view action) {
+void AppendLogRecord(const char* path, std::string_view confined_to,
+                     const platform::SystemTime& when, std::uint32_t peer_address,
+                     std::string_view action) {
   // One append per record (open, write, close), so a failure between the
   // pieces of a record cannot leave half of it in the file.
   const std::string record = FormatLogRecord(when, peer_address, action);

@@ -21,5 +21,6 @@ std::string FormatLogRecord(const platform::SystemTime& when, std::uint32_t peer
 // name, links resolved at the open, lies inside that folder and ends in
 // ".log" or ".txt"; so a link put in the path's place later (symbolic or
 // hard) leads nowhere.
-void AppendLogRecord(const char* path, std::string_view confined_to, const platform::SystemTime& when,
-                     std::uint32_t peer_address, std::string_view action);
+void AppendLogRecord(const char* path, std::string_view confined_to,
+                     const platform::SystemTime& when, std::uint32_t peer_address,
+                     std::string_view action);

@@ -43,11 +43,14 @@ TEST(RequestLogTest, RecordOfEachRequestText) {
       {"play\x0b\x0c\x1b[2J\x7f\x01", "play\\x0B\\x0C\\x1B[2J\\x7F\\x01"},
       {"a\tb", "a\tb"},
       {"next\xc2\x85line", "next\\xC2\\x85line"},  // NEL, U+0085
-      {"csi\x9b" "2J", "csi\\x9B" "2J"},             // a lone C1 byte
+      {"csi\x9b"
+       "2J",
+       "csi\\x9B"
+       "2J"},  // a lone C1 byte
       {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0",
        "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0"},
-      {"latin \xe9 \xff", "latin \xe9 \xff"},        // not UTF-8, not controls
-      {"cut \xe2\x82", "cut \xe2\\x82"},             // a broken character
+      {"latin \xe9 \xff", "latin \xe9 \xff"},  // not UTF-8, not controls
+      {"cut \xe2\x82", "cut \xe2\\x82"},       // a broken character
       {"connect&password=\x0b&x=\x0b", "connect&password=&x=\\x0B"},
   };
   for (const RecordCase& c : cases) {
@@ -70,8 +73,7 @@ TEST(RequestLogTest, RecordsAreAppendedOneAfterAnother) {
   const std::string path = folder.path() + "log.txt";
   ASSERT_TRUE(platform::WriteWholeFile(path.c_str(), "kept\n"));
   AppendLogRecord(path.c_str(), {}, kNewYear2006, Ipv4("192.168.0.5"), "play");
-  AppendLogRecord(path.c_str(), {}, kNewYear2006, Ipv4("192.168.0.5"),
-                  "connect&password=x");
+  AppendLogRecord(path.c_str(), {}, kNewYear2006, Ipv4("192.168.0.5"), "connect&password=x");
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(path.c_str(), &text));
   EXPECT_EQ(text, "kept\n" + kHead + "play\n\n" + kHead + "connect&password=\n\n");

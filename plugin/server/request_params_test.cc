@@ -68,12 +68,25 @@ TEST(ReadNumberTest, Cases) {
     const char* text;
     int expected;
   } cases[] = {
-      {"12", 12},         {"12abc", 12},       {"3x", 3},           {"x", 0},
-      {"abc", 0},         {"", 0},             {"-5", -5},          {"+7", 7},
-      {"  42", 42},       {"\t\n 9", 9},       {"- 5", 0},          {"--5", 0},
-      {"007", 7},         {"1 2", 1},          {"2147483647", INT_MAX},
-      {"-2147483648", INT_MIN},                {"2147483648", INT_MAX},
-      {"-2147483649", INT_MIN},                {"99999999999999999999999", INT_MAX},
+      {"12", 12},
+      {"12abc", 12},
+      {"3x", 3},
+      {"x", 0},
+      {"abc", 0},
+      {"", 0},
+      {"-5", -5},
+      {"+7", 7},
+      {"  42", 42},
+      {"\t\n 9", 9},
+      {"- 5", 0},
+      {"--5", 0},
+      {"007", 7},
+      {"1 2", 1},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", INT_MAX},
+      {"-2147483649", INT_MIN},
+      {"99999999999999999999999", INT_MAX},
       {"-99999999999999999999999", INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << '"' << c.text << '"';
@@ -86,8 +99,8 @@ TEST(IsValidPositionTest, AsksThePlayerEachTime) {
   const struct {
     int position;
     bool valid;
-  } cases[] = {{0, true}, {4, true}, {5, false}, {6, false}, {-1, false}, {INT_MIN, false},
-               {INT_MAX, false}};
+  } cases[] = {{0, true},   {4, true},        {5, false},      {6, false},
+               {-1, false}, {INT_MIN, false}, {INT_MAX, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidPosition(player.main(), c.position), c.valid) << c.position;
   }

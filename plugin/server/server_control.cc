@@ -42,13 +42,12 @@ ServerControl::ServerControl(PluginState& state, ServerRoutes routes)
   limits.max_connections = ConnectionCapFor(RaiseDescriptorLimit());
   server_.connections.SetLimits(limits);
   server_.ownHostName = MachineHostName();
-  server_.connections.Attach(state_.hwndWinamp, WM_SOCKET_EVENT,
-                             [this](HttpRequest& request) {
-                               ServeRequest(state_, server_, request, routes_.commands);
-                               // A command may have changed the lists or the
-                               // player; the streams hear of it now.
-                               if (!request.streams) PushNowPlaying(state_, server_, 0);
-                             });
+  server_.connections.Attach(state_.hwndWinamp, WM_SOCKET_EVENT, [this](HttpRequest& request) {
+    ServeRequest(state_, server_, request, routes_.commands);
+    // A command may have changed the lists or the
+    // player; the streams hear of it now.
+    if (!request.streams) PushNowPlaying(state_, server_, 0);
+  });
 }
 
 ServerControl::~ServerControl() {
@@ -110,12 +109,14 @@ LRESULT ServerControl::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     OnSocketEvent(static_cast<SOCKET>(wparam), LowWord(static_cast<std::uintptr_t>(lparam)));
     return 0;
   }
-  if (routes_.track_advance != nullptr && routes_.track_advance(state_, server_.pfnOldWndProc, msg, wparam, lparam)) {
+  if (routes_.track_advance != nullptr &&
+      routes_.track_advance(state_, server_.pfnOldWndProc, msg, wparam, lparam)) {
     return 0;
   }
   if (msg == WM_USER && routes_.what_comes_next != nullptr) {
     LRESULT answer = 0;
-    if (routes_.what_comes_next(state_, server_.pfnOldWndProc, wparam, lparam, &answer)) return answer;
+    if (routes_.what_comes_next(state_, server_.pfnOldWndProc, wparam, lparam, &answer))
+      return answer;
   }
   if (server_.pfnOldWndProc == nullptr) return 0;
   if (msg == WM_PLAYER_CHANGED) {

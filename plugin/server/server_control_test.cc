@@ -14,12 +14,12 @@
 
 #include "platform/file.h"
 #include "platform/message_box.h"
-#include "plugin/settings/command_table.h"
 #include "plugin/render/response_writer.h"
-#include "testing/loopback_server.h"
+#include "plugin/settings/command_table.h"
 #include "testing/http_answer.h"
 #include "testing/ipv4_address.h"
 #include "testing/loopback_client.h"
+#include "testing/loopback_server.h"
 
 namespace {
 
@@ -295,9 +295,8 @@ TEST_F(ServerControlTest, UnknownCommandAsXmlIsWellFormed) {
   int port = server_.Start();
   ASSERT_NE(port, 0);
   Reply reply;
-  server_.Run(port, [&](int p) {
-    reply = Exchange(p, "GET /?action=nosuch&output=xml HTTP/1.1\r\n\r\n");
-  });
+  server_.Run(
+      port, [&](int p) { reply = Exchange(p, "GET /?action=nosuch&output=xml HTTP/1.1\r\n\r\n"); });
   EXPECT_NE(reply.bytes.find("Content-Type: text/xml\n"), std::string::npos);
   std::string body = testing_support::AnswerBody(reply.bytes);
   EXPECT_NE(body.find("<info>Request Command Is Invalid</info>"), std::string::npos) << body;
@@ -374,7 +373,8 @@ TEST_F(ServerControlTest, SlowReaderOfALargeAnswerGetsItsOwnBytes) {
     again = Exchange(p, message);
   });
   ASSERT_GT(between.bytes.size(), css.size());
-  EXPECT_NE(between.bytes.find("<title>Quelvar: Current Song in Winamp</title>"), std::string::npos);
+  EXPECT_NE(between.bytes.find("<title>Quelvar: Current Song in Winamp</title>"),
+            std::string::npos);
   EXPECT_TRUE(slow.closed);
   EXPECT_EQ(testing_support::DeclaredLength(slow.bytes),
             static_cast<long long>(testing_support::AnswerBody(slow.bytes).size()));
@@ -421,7 +421,8 @@ TEST_F(ServerControlTest, AGuesserWaitsInTheTableWhileOthersAreServedAtOnce) {
   int port = server_.Start();
   ASSERT_NE(port, 0);
   const std::string wrong = "GET /?action=connect&username=admin&password=guess HTTP/1.1\r\n\r\n";
-  const std::string right = "GET /?action=connect&username=admin&password=right-one HTTP/1.1\r\n\r\n";
+  const std::string right =
+      "GET /?action=connect&username=admin&password=right-one HTTP/1.1\r\n\r\n";
   const testing_support::ClientOptions guesser{.source = "127.0.0.3"};
   const testing_support::ClientOptions user{.source = "127.0.0.2"};
   std::vector<Reply> free_guesses;
@@ -434,11 +435,13 @@ TEST_F(ServerControlTest, AGuesserWaitsInTheTableWhileOthersAreServedAtOnce) {
   std::int64_t guesser_login_ms = 0;
   const auto since = [](std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start).count();
+                                                                 start)
+        .count();
   };
   testing::internal::CaptureStderr();
   server_.Run(port, [&](int p) {
-    for (int i = 0; i < limits.free_failures; ++i) free_guesses.push_back(Exchange(p, wrong, guesser));
+    for (int i = 0; i < limits.free_failures; ++i)
+      free_guesses.push_back(Exchange(p, wrong, guesser));
     const auto held_start = std::chrono::steady_clock::now();
     const int held_fd = Connect(p, guesser);
     ASSERT_GE(held_fd, 0);
@@ -465,7 +468,8 @@ TEST_F(ServerControlTest, AGuesserWaitsInTheTableWhileOthersAreServedAtOnce) {
   EXPECT_GE(held_ms, limits.first_delay_ms - 50);
   EXPECT_NE(guesser_login.bytes.find("User Name and Password Accepted"), std::string::npos);
   EXPECT_GE(guesser_login_ms, limits.first_delay_ms - 50);
-  EXPECT_EQ(server_.control->server().loginGuard.Failures(testing_support::Ipv4("127.0.0.3"), 0), 0);
+  EXPECT_EQ(server_.control->server().loginGuard.Failures(testing_support::Ipv4("127.0.0.3"), 0),
+            0);
   EXPECT_NE(told.find("3 failed logins in a row from 127.0.0.3: its next attempt waits 1500 ms"),
             std::string::npos)
       << told;

@@ -13,7 +13,7 @@
 #include "plugin/server/login_guard.h"
 
 struct ServerState {
-  WNDPROC pfnOldWndProc = nullptr;   // the player's procedure under the hook
+  WNDPROC pfnOldWndProc = nullptr;  // the player's procedure under the hook
   SOCKET sockListen = INVALID_SOCKET;
   // Whether the login command has sent its Basic challenge, after which it
   // reads the Authorization header.

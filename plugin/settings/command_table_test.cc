@@ -33,12 +33,12 @@ class CommandTableTest : public settings_test::SettingsFileTest {
 };
 
 TEST_F(CommandTableTest, EntriesInIdOrderAllEnabledBeforeLoading) {
-  const char* names[] = {"play",    "stop",    "next",         "prev",         "queue",
-                         "current", "show_queue", "playlist",  "block",        "show_block",
-                         "connect", "load",    "pause",        "shuffle",      "repeat",
+  const char* names[] = {"play",    "stop",         "next",         "prev",           "queue",
+                         "current", "show_queue",   "playlist",     "block",          "show_block",
+                         "connect", "load",         "pause",        "shuffle",        "repeat",
                          "logout",  "remove_queue", "remove_block", "clear_playlist", "remove",
-                         "volume",  "settings", "seek",         "status",       "move",
-                         "art",     "events",  "search",       "browse",       "add"};
+                         "volume",  "settings",     "seek",         "status",         "move",
+                         "art",     "events",       "search",       "browse",         "add"};
   for (int id = 0; id < CommandTable::kCommandCount; ++id) {
     EXPECT_EQ(table_.commands[id].id, id);
     EXPECT_STREQ(table_.commands[id].name, names[id]);
@@ -54,14 +54,24 @@ TEST_F(CommandTableTest, FindCommand) {
     const char* name;
     int id;
   } cases[] = {
-      {"Volume", 20}, {"VOLUME", 20}, {"volume", 20}, {"PLAY", 0}, {"Play", 0},
-      {"settings", 21}, {"Search", 27}, {"browse", 28}, {"ADD", 29}, {"clear_playlist", 18}, {"remove", 19}, {"remove_queue", 16},
-      {"volumes", -1}, {"", -1}, {"volume ", -1}, {"play ", -1}, {"pla", -1}, {" play", -1},
-      {"nosuch", -1}, {"seek", 22}, {"Status", 23}, {"MOVE", 24}, {"moves", -1},
-      {"art", 25}, {"ART", 25}, {"events", 26}, {"event", -1},
-      {"search", 27}, {"Browse", 28}, {"add", 29},
+      {"Volume", 20},  {"VOLUME", 20},
+      {"volume", 20},  {"PLAY", 0},
+      {"Play", 0},     {"settings", 21},
+      {"Search", 27},  {"browse", 28},
+      {"ADD", 29},     {"clear_playlist", 18},
+      {"remove", 19},  {"remove_queue", 16},
+      {"volumes", -1}, {"", -1},
+      {"volume ", -1}, {"play ", -1},
+      {"pla", -1},     {" play", -1},
+      {"nosuch", -1},  {"seek", 22},
+      {"Status", 23},  {"MOVE", 24},
+      {"moves", -1},   {"art", 25},
+      {"ART", 25},     {"events", 26},
+      {"event", -1},   {"search", 27},
+      {"Browse", 28},  {"add", 29},
   };
-  for (const auto& c : cases) EXPECT_EQ(table_.commands.FindCommand(c.name), c.id) << '"' << c.name << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(table_.commands.FindCommand(c.name), c.id) << '"' << c.name << '"';
 
   // The flag plays no part in finding a command.
   table_.commands[CMD_VOLUME].enabled = false;
@@ -113,10 +123,15 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
   const struct {
     const char* count_line;  // COMMAND_NUM, or nothing
     int flags_read;
-  } cases[] = {{"", 0}, {"COMMAND_NUM=0\n", 0}, {"COMMAND_NUM=-3\n", 0}, {"COMMAND_NUM=5\n", 5},
-               // Written before seek, status, move, art, events, search, browse and add: they come at their default, on.
+  } cases[] = {{"", 0},
+               {"COMMAND_NUM=0\n", 0},
+               {"COMMAND_NUM=-3\n", 0},
+               {"COMMAND_NUM=5\n", 5},
+               // Written before seek, status, move, art, events, search, browse and add: they come
+               // at their default, on.
                {"COMMAND_NUM=22\n", 22},
-               {"COMMAND_NUM=30\n", 30}, {"COMMAND_NUM=40\n", 30}};
+               {"COMMAND_NUM=30\n", 30},
+               {"COMMAND_NUM=40\n", 30}};
   for (const auto& c : cases) {
     // Every flag off in the file, and flags for ids that do not exist.
     std::string file = "[Winamp Quelvar]\n";
@@ -133,7 +148,9 @@ TEST_F(CommandTableTest, LoadReadsOnlyTheFlagsTheCountCovers) {
 }
 
 TEST_F(CommandTableTest, AnyNonZeroFlagIsOn) {
-  WriteFileText("[Winamp Quelvar]\nCOMMAND_NUM=3\nCOMMAND0_ACTIVE=5\nCOMMAND1_ACTIVE=-1\nCOMMAND2_ACTIVE=0\n");
+  WriteFileText(
+      "[Winamp "
+      "Quelvar]\nCOMMAND_NUM=3\nCOMMAND0_ACTIVE=5\nCOMMAND1_ACTIVE=-1\nCOMMAND2_ACTIVE=0\n");
   table_.Load();
   EXPECT_TRUE(table_.commands[0].enabled);
   EXPECT_TRUE(table_.commands[1].enabled);

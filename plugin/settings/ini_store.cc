@@ -20,8 +20,8 @@ std::string ReadSettingsText(const std::string& path, std::string* refusal) {
   if (platform::ReadRegularFile(path.c_str(), IniStore::kMaxFileBytes, &contents)) return contents;
   const int error = errno;
   if (error != ENOENT) {
-    *refusal = error == EFBIG ? "it is larger than " + std::to_string(IniStore::kMaxFileBytes) +
-                                    " bytes"
+    *refusal = error == EFBIG
+                   ? "it is larger than " + std::to_string(IniStore::kMaxFileBytes) + " bytes"
                : error == EINVAL ? std::string("it is not a regular file")
                                  : std::string(std::strerror(error));
   }

@@ -88,8 +88,8 @@ class IniStore {
 
    private:
     IniStore& store_;
-    Snapshot base_;             // the file as read (or last committed), with the writes
-    std::string unwritable_;    // the first key no write could take, or empty
+    Snapshot base_;           // the file as read (or last committed), with the writes
+    std::string unwritable_;  // the first key no write could take, or empty
   };
 
  private:

@@ -146,8 +146,8 @@ TEST_F(IniStoreTest, BatchKeepsPermissionsAndSymbolicLinks) {
   std::filesystem::create_directory(real_folder);
   const std::string real = real_folder + "settings.ini";
   ASSERT_TRUE(platform::WriteWholeFile(real.c_str(), "[Winamp Quelvar]\nA=old\n"));
-  std::filesystem::permissions(real, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::filesystem::create_symlink(real, Path());
   {
     IniStore::WriteBatch batch(store_);

@@ -59,7 +59,8 @@ void PlayLists::SaveEntries(IniStore::WriteBatch& file) const {
   if (bPermBlock) {
     file.WriteInt("BLOCK_LEN", static_cast<int>(blockList.Size()));
     int i = 0;
-    for (const std::string& name : blockList) file.WriteString(NumberedKey("BLOCK", i++).c_str(), name);
+    for (const std::string& name : blockList)
+      file.WriteString(NumberedKey("BLOCK", i++).c_str(), name);
   }
   if (bLoginSaved) {
     file.WriteInt("USER_LEN", static_cast<int>(loginList.Size()));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/settings_file_fixture.h"
 #include "testing/ipv4_address.h"
+#include "testing/settings_file_fixture.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST_F(PlayListsFileTest, PermanentBlockListIsSavedInItsOrderAndItsKeysOutliveTh
   Lists saved;
   Point(saved);
   saved.lists.bPermBlock = true;
-  for (const char* name : {"/m/beta.mp3", "/m/Alpha.mp3", "/m/gamma.mp3"}) saved.lists.blockList.Add(name);
+  for (const char* name : {"/m/beta.mp3", "/m/Alpha.mp3", "/m/gamma.mp3"})
+    saved.lists.blockList.Add(name);
   saved.Save();
   EXPECT_EQ(Value("PERMANENT_BLOCK_LIST"), "1");
   EXPECT_EQ(Value("BLOCK_LEN"), "3");
@@ -141,7 +142,8 @@ TEST_F(PlayListsFileTest, MissingOrEmptyEntryKeysAddNothing) {
   // A count covers keys; only those the file holds give entries. (Before,
   // each missing key invented one: an empty name, 255.255.255.255, position 0.)
   WriteSection(
-      "SAVE_LOGIN=1\nBLOCK_LEN=3\nBLOCK0=/m/a.mp3\nBLOCK2=\nUSER_LEN=3\nUSER0=10.0.0.1\nUSER1=not an "
+      "SAVE_LOGIN=1\nBLOCK_LEN=3\nBLOCK0=/m/a.mp3\nBLOCK2=\nUSER_LEN=3\nUSER0=10.0.0.1\nUSER1=not "
+      "an "
       "address\nQUEUE_LEN=3\nQUEUE1=9\nQUEUE2=\n");
   Lists loaded;
   Point(loaded);
@@ -177,7 +179,9 @@ TEST_F(PlayListsFileTest, FlagsAreOnForAnyNonZeroValue) {
 }
 
 TEST_F(PlayListsFileTest, CountsThatAreZeroOrNegativeLoadNothing) {
-  WriteSection("SAVE_LOGIN=1\nBLOCK_LEN=-2\nBLOCK0=/m/a\nUSER_LEN=0\nUSER0=1.2.3.4\nQUEUE_LEN=-1\nQUEUE0=4\n");
+  WriteSection(
+      "SAVE_LOGIN=1\nBLOCK_LEN=-2\nBLOCK0=/m/"
+      "a\nUSER_LEN=0\nUSER0=1.2.3.4\nQUEUE_LEN=-1\nQUEUE0=4\n");
   Lists loaded;
   Point(loaded);
   loaded.Load();
@@ -216,9 +220,17 @@ TEST_F(PlayListsFileTest, AHugeCountInventsNoEntriesAndTheNextSaveWritesTheRealL
     std::size_t users;
   };
   const std::vector<Case> cases = {
-      {"no keys at all", "QUEUE_LEN=2147483647\nBLOCK_LEN=2147483647\nUSER_LEN=2147483647\n", {}, {}, 0},
-      {"a few keys", "QUEUE_LEN=2147483647\nQUEUE0=5\nQUEUE7=2\nBLOCK_LEN=2147483647\nBLOCK3=/m/x\n"
-                     "USER_LEN=2147483647\nUSER1=10.0.0.9\n", {"/m/x"}, {5, 2}, 1},
+      {"no keys at all",
+       "QUEUE_LEN=2147483647\nBLOCK_LEN=2147483647\nUSER_LEN=2147483647\n",
+       {},
+       {},
+       0},
+      {"a few keys",
+       "QUEUE_LEN=2147483647\nQUEUE0=5\nQUEUE7=2\nBLOCK_LEN=2147483647\nBLOCK3=/m/x\n"
+       "USER_LEN=2147483647\nUSER1=10.0.0.9\n",
+       {"/m/x"},
+       {5, 2},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,9 +19,9 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "plugin/settings/password_hash.h"
-#include "testing/settings_file_fixture.h"
 #include "testing/file_contents.h"
 #include "testing/ipv4_address.h"
+#include "testing/settings_file_fixture.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST_F(PluginStateTest, FirstStartWithoutAFile) {
   EXPECT_EQ(state.response.nTimeFormat, 0);
   EXPECT_EQ(std::string(state.response.szStylesheet), folder() + "Quelvar_HTML/stylesheet.css");
   EXPECT_EQ(std::string(state.response.szLogFile), folder() + "Quelvar_Logfile.txt");
-  EXPECT_STREQ(state.response.szExtendedFormat, "$playlist_id$$song_artist$$song_title$$song_album$");
+  EXPECT_STREQ(state.response.szExtendedFormat,
+               "$playlist_id$$song_artist$$song_title$$song_album$");
   EXPECT_EQ(state.response.fieldLists.List(INFO_EXTENDED).size(), 4u);
   for (const CommandEntry& entry : state.commands) EXPECT_TRUE(entry.enabled) << entry.name;
   EXPECT_TRUE(state.lists.blockList.Empty());
@@ -88,15 +89,16 @@ TEST_F(PluginStateTest, FirstSaveWritesEveryKeyInGroupOrder) {
 
   // ALLOWED_HOSTS, the host names requests may give besides addresses and
   // the machine's own, came with the Host check, and the flags of seek,
-  // status, move, art, events, search, browse and add (ids 22 to 29) with those commands; the rest is as it was.
+  // status, move, art, events, search, browse and add (ids 22 to 29) with those commands; the rest
+  // is as it was.
   std::vector<std::string> expected = {
-      "ENABLED",          "REQUIRE_LOGIN",    "USERNAME",             "PASSWORD",
-      "PORT_NUMBER",      "ALLOWED_HOSTS",    "TAB_POS",              "CLEAR_SONG_QUEUE",
-      "CLEAR_BLOCK_LIST", "PERMANENT_BLOCK_LIST", "SAVE_LOGIN",   "QUEUE_LEN"};
+      "ENABLED",          "REQUIRE_LOGIN",        "USERNAME",   "PASSWORD",
+      "PORT_NUMBER",      "ALLOWED_HOSTS",        "TAB_POS",    "CLEAR_SONG_QUEUE",
+      "CLEAR_BLOCK_LIST", "PERMANENT_BLOCK_LIST", "SAVE_LOGIN", "QUEUE_LEN"};
   for (int id = 0; id < 30; ++id) expected.push_back("COMMAND" + std::to_string(id) + "_ACTIVE");
-  for (const char* key : {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT",
-                          "STYLESHEET", "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB",
-                          "EXTENDED_FORMAT"}) {
+  for (const char* key :
+       {"COMMAND_NUM", "ENABLE_LOG", "OUTPUT_FORMAT", "TIME_FORMAT", "STYLESHEET",
+        "STYLESHEET_FROM_WEB", "LOGFILE", "LOGFILE_FROM_WEB", "EXTENDED_FORMAT"}) {
     expected.push_back(key);
   }
   const std::string text = FileText();
@@ -208,8 +210,7 @@ TEST_F(PluginStateTest, AFileTooLargeOrNotRegularIsNeitherReadNorSavedOver) {
        true},
       {"a link to /dev/zero",
        [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, false},
-      {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
-       false},
+      {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(Path());
@@ -227,7 +228,8 @@ TEST_F(PluginStateTest, AFileTooLargeOrNotRegularIsNeitherReadNorSavedOver) {
       continue;
     }
     EXPECT_NE(told.find("Quelvar: the settings file " + Path() + " was not read"),
-              std::string::npos) << c.what << ": " << told;
+              std::string::npos)
+        << c.what << ": " << told;
     state.server.SetPort(9090);
     std::string error;
     EXPECT_FALSE(state.SaveAll(&error)) << c.what;
@@ -257,7 +259,8 @@ TEST_F(PluginStateTest, StartingRemovesWhatAKilledSaveLeft) {
   WriteFileText("[Winamp Quelvar]\nENABLED=1\n");
   for (int n : {0, 1}) {
     ASSERT_TRUE(testing_support::WriteFile(
-        Path() + ".tmp-" + std::to_string(gone) + "-" + std::to_string(n), "[Winamp Quelvar]\nENA"));
+        Path() + ".tmp-" + std::to_string(gone) + "-" + std::to_string(n),
+        "[Winamp Quelvar]\nENA"));
   }
   ASSERT_EQ(TemporaryFilesLeft(), 2);
   PluginState state;
@@ -289,25 +292,24 @@ TEST_F(PluginStateTest, WithoutCommandNumNoFlagIsRead) {
 
 TEST_F(PluginStateTest, AFileFromAnotherWriterLoadsAndKeepsItsOtherParts) {
   const std::string other_section = "[Other Plugin]\r\nENABLED=0\r\nPORT_NUMBER=1\r\n";
-  WriteFileText(
-      "; written by hand\r\n" + other_section +
-      "\r\n"
-      "[winamp quelvar]\r\n"
-      "  enabled = 1\r\n"
-      "Port_Number=8080\r\n"
-      "\r\n"
-      "USERNAME = carol \r\n"
-      "PASSWORD=plain pw\r\n"
-      "QUEUE_LEN=2\r\n"
-      "QUEUE0=4\r\n"
-      "QUEUE1=2\r\n"
-      "COMMAND_NUM=4\r\n"
-      "command2_active = 1\r\n"
-      "COMMAND3_ACTIVE=0\r\n"
-      "COMMAND4_ACTIVE=0\r\n"
-      "OUTPUT_FORMAT=1\r\n"
-      "[Trailing]\r\n"
-      "X=1\r\n");
+  WriteFileText("; written by hand\r\n" + other_section +
+                "\r\n"
+                "[winamp quelvar]\r\n"
+                "  enabled = 1\r\n"
+                "Port_Number=8080\r\n"
+                "\r\n"
+                "USERNAME = carol \r\n"
+                "PASSWORD=plain pw\r\n"
+                "QUEUE_LEN=2\r\n"
+                "QUEUE0=4\r\n"
+                "QUEUE1=2\r\n"
+                "COMMAND_NUM=4\r\n"
+                "command2_active = 1\r\n"
+                "COMMAND3_ACTIVE=0\r\n"
+                "COMMAND4_ACTIVE=0\r\n"
+                "OUTPUT_FORMAT=1\r\n"
+                "[Trailing]\r\n"
+                "X=1\r\n");
   PluginState state;
   Point(state);
   state.LoadAll();
@@ -355,11 +357,18 @@ struct Snapshot {
   const char* format;
 };
 
-const Snapshot kFirst = {true, 8080, "alice", "first pw", {5, 6, 7, 8, 9},
-                         {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}, {"10.0.0.1", "10.0.0.2"},
-                         true, "$song_title$"};
-const Snapshot kSecond = {false, 9090, "bob", "second pw", {1, 2}, {"/m/z.mp3"},
-                          {"10.0.0.9"}, false, "$song_year$$song_genre$"};
+const Snapshot kFirst = {true,
+                         8080,
+                         "alice",
+                         "first pw",
+                         {5, 6, 7, 8, 9},
+                         {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"},
+                         {"10.0.0.1", "10.0.0.2"},
+                         true,
+                         "$song_title$"};
+const Snapshot kSecond = {false,        9090,   "bob",
+                          "second pw",  {1, 2}, {"/m/z.mp3"},
+                          {"10.0.0.9"}, false,  "$song_year$$song_genre$"};
 
 void Apply(const Snapshot& s, PluginState& state) {
   state.access.bIsPluginEnabled = s.enabled;
@@ -381,10 +390,13 @@ bool Matches(const Snapshot& s, const PluginState& state) {
   return state.access.bIsPluginEnabled == s.enabled && state.server.nPortNum == s.port &&
          std::string(state.access.szUserName) == s.user &&
          std::vector<int>(state.lists.songQueue.begin(), state.lists.songQueue.end()) == s.queue &&
-         std::vector<std::string>(state.lists.blockList.begin(), state.lists.blockList.end()) == s.blocked &&
-         std::set<std::uint32_t>(state.lists.loginList.begin(), state.lists.loginList.end()) == users &&
+         std::vector<std::string>(state.lists.blockList.begin(), state.lists.blockList.end()) ==
+             s.blocked &&
+         std::set<std::uint32_t>(state.lists.loginList.begin(), state.lists.loginList.end()) ==
+             users &&
          state.commands[CMD_PAUSE].enabled == s.pause_enabled &&
-         std::string(state.response.szExtendedFormat) == s.format && state.access.CheckPassword(s.password);
+         std::string(state.response.szExtendedFormat) == s.format &&
+         state.access.CheckPassword(s.password);
 }
 
 TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
@@ -434,9 +446,10 @@ TEST_F(PluginStateTest, KilledInTheMiddleOfSavingLeavesACompleteFile) {
     first_seen += is_first;
     second_seen += is_second;
   }
-  std::printf("%d kills, %d inside a save (a temporary file left); found the first settings %d "
-              "times, the second %d times\n",
-              kills, kills_inside_a_save, first_seen, second_seen);
+  std::printf(
+      "%d kills, %d inside a save (a temporary file left); found the first settings %d "
+      "times, the second %d times\n",
+      kills, kills_inside_a_save, first_seen, second_seen);
   // The kills must have landed inside saves, and on both sides of a commit.
   EXPECT_GT(kills_inside_a_save, 0);
   EXPECT_GT(first_seen, 0);

@@ -40,5 +40,6 @@ void ResponseSettings::SetExtendedFormat(std::string_view text) {
   text = platform::UpToNul(text).substr(0, kExtendedFormatCapacity);
   if (text.empty()) text = SongFieldLists::kDefaultExtendedFormat;
   // The normalised text is never longer than the text it came from.
-  platform::CopyCut(szExtendedFormat, kExtendedFormatCapacity, fieldLists.ParseExtendedFormat(text));
+  platform::CopyCut(szExtendedFormat, kExtendedFormatCapacity,
+                    fieldLists.ParseExtendedFormat(text));
 }

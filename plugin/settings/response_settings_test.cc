@@ -55,8 +55,10 @@ TEST(ResponseSettingsTest, LongPathsAreCutToTheirCapacity) {
   const std::string long_path(ResponseSettings::kPathCapacity + 40, 'p');
   r.SetStylesheet(long_path);
   r.SetLogFile(long_path);
-  EXPECT_EQ(std::string(r.response.szStylesheet), long_path.substr(0, ResponseSettings::kPathCapacity));
-  EXPECT_EQ(std::string(r.response.szLogFile), long_path.substr(0, ResponseSettings::kPathCapacity));
+  EXPECT_EQ(std::string(r.response.szStylesheet),
+            long_path.substr(0, ResponseSettings::kPathCapacity));
+  EXPECT_EQ(std::string(r.response.szLogFile),
+            long_path.substr(0, ResponseSettings::kPathCapacity));
   // A folder so long that the default does not fit is cut the same way.
   r.file.SetDirectory(std::string(300, 'd') + "/");
   r.SetStylesheet("");

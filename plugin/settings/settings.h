@@ -35,7 +35,9 @@ struct Settings {
     response.SetStylesheetFromWeb(text, file.Directory());
   }
   void SetLogFile(std::string_view text) { response.SetLogFile(text, file.Directory()); }
-  void SetLogFileFromWeb(std::string_view text) { response.SetLogFileFromWeb(text, file.Directory()); }
+  void SetLogFileFromWeb(std::string_view text) {
+    response.SetLogFileFromWeb(text, file.Directory());
+  }
 
   // Every group in the fixed order: access, server, dialog, lists, commands,
   // response. First removes the temporary files of saves that a process no

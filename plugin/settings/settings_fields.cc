@@ -7,9 +7,9 @@
 
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "plugin/settings/web_paths.h"
 #include "plugin/settings/settings.h"
 #include "plugin/settings/settings_rows.h"
+#include "plugin/settings/web_paths.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ void LoadField(Settings& settings, const IniStore::Snapshot& file, const Setting
       // A value no choice has (a hand-edited file) is taken as the default,
       // so a page format of 7 still gives pages.
       const int value = file.ReadInt(field.file_key);
-      field.set_number(settings, value >= 0 && value < field.capacity ? value : field.default_number);
+      field.set_number(settings,
+                       value >= 0 && value < field.capacity ? value : field.default_number);
       break;
     }
     case K::kText:

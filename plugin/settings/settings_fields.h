@@ -37,8 +37,17 @@ enum class SettingsGroup { kAccess, kServer, kDialog, kLists, kCommands, kRespon
 //   kLists         BLOCK_LEN, BLOCK%d, USER_LEN, USER%d, QUEUE_LEN, QUEUE%d (not on the form)
 // Every rule is an ASCII case-blind comparison. An edit that fails its rule
 // leaves the setting as it was.
-enum class FieldKind { kSwitch, kCheckbox, kNumber, kChoice, kText, kPath, kPassword,
-                       kCommandFlags, kLists };
+enum class FieldKind {
+  kSwitch,
+  kCheckbox,
+  kNumber,
+  kChoice,
+  kText,
+  kPath,
+  kPassword,
+  kCommandFlags,
+  kLists
+};
 
 // What a path names, and so which names an edit from the web may give it.
 enum class PathKind { kNone, kStylesheet, kLogFile };
@@ -85,7 +94,7 @@ struct SettingsField {
   // The name in the form, the XML document and an edit (kCommandFlags: the
   // prefix "nCmd" of the names, one per command); null: in the file only.
   const char* form_name = nullptr;
-  const char* file_key = nullptr;   // null for kCommandFlags and kLists, whose keys are numbered
+  const char* file_key = nullptr;  // null for kCommandFlags and kLists, whose keys are numbered
   FieldKind kind = FieldKind::kText;
   SettingsGroup group = SettingsGroup::kAccess;
   // kText, kPath: the characters kept (a longer text is cut); kNumber: the

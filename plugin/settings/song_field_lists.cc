@@ -7,8 +7,8 @@
 namespace {
 
 constexpr const char* kFieldNames[kSongFieldCount] = {
-    "playlist_id",   "song_artist", "song_title", "song_album",    "song_filename",
-    "song_length",   "song_track",  "song_year",  "song_comments", "song_genre",
+    "playlist_id", "song_artist", "song_title", "song_album",    "song_filename",
+    "song_length", "song_track",  "song_year",  "song_comments", "song_genre",
 };
 
 // What the player calls each tag; the other three fields are not tags.
@@ -24,7 +24,9 @@ bool IsField(int field) { return field >= 0 && field < kSongFieldCount; }
 
 const char* SongFieldName(int field) { return IsField(field) ? kFieldNames[field] : ""; }
 
-const char* SongFieldMetadata(int field) { return IsField(field) ? kFieldMetadata[field] : nullptr; }
+const char* SongFieldMetadata(int field) {
+  return IsField(field) ? kFieldMetadata[field] : nullptr;
+}
 
 SongFieldLists::SongFieldLists() {
   lists_[INFO_ID] = {FIELD_PLAYLIST_ID};
@@ -89,4 +91,3 @@ std::string SongFieldLists::ParseExtendedFormat(std::string_view text) {
   for (SongField field : extended) normalised += FieldToken(field);
   return normalised;
 }
-

@@ -61,4 +61,3 @@ class SongFieldLists {
  private:
   std::array<FieldList, 4> lists_;
 };
-

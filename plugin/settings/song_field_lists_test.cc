@@ -40,14 +40,17 @@ TEST(SongFieldsTest, InfoSelectsAList) {
   } cases[] = {
       {"id", INFO_ID, {FIELD_PLAYLIST_ID}},
       {"Id", INFO_ID, {FIELD_PLAYLIST_ID}},
-      {"basic", INFO_BASIC,
+      {"basic",
+       INFO_BASIC,
        {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST, FIELD_SONG_TITLE, FIELD_SONG_ALBUM}},
       {"EXTENDED", INFO_EXTENDED, {FIELD_SONG_GENRE}},
       {"filename", INFO_FILENAME, {FIELD_SONG_FILENAME}},
-      {"full", INFO_BASIC,
+      {"full",
+       INFO_BASIC,
        {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST, FIELD_SONG_TITLE, FIELD_SONG_ALBUM}},
       {"", INFO_BASIC, {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST, FIELD_SONG_TITLE, FIELD_SONG_ALBUM}},
-      {"id ", INFO_BASIC,
+      {"id ",
+       INFO_BASIC,
        {FIELD_PLAYLIST_ID, FIELD_SONG_ARTIST, FIELD_SONG_TITLE, FIELD_SONG_ALBUM}},
   };
   for (const auto& c : cases) {
@@ -68,10 +71,12 @@ TEST(SongFieldsTest, ParseExtendedFormat) {
     Fields fields;
     const char* normalised;
   } cases[] = {
-      {"$song_title$ by $song_artist$", {FIELD_SONG_TITLE, FIELD_SONG_ARTIST},
+      {"$song_title$ by $song_artist$",
+       {FIELD_SONG_TITLE, FIELD_SONG_ARTIST},
        "$song_title$$song_artist$"},
       {"$SONG_TITLE$$Song_Year$", {FIELD_SONG_TITLE, FIELD_SONG_YEAR}, "$song_title$$song_year$"},
-      {"$song_title$$song_title$", {FIELD_SONG_TITLE, FIELD_SONG_TITLE},
+      {"$song_title$$song_title$",
+       {FIELD_SONG_TITLE, FIELD_SONG_TITLE},
        "$song_title$$song_title$"},
       {"$song_titel$$song_year$", {FIELD_SONG_YEAR}, "$song_year$"},
       {"$song_title$$song_artist", {FIELD_SONG_TITLE}, "$song_title$"},

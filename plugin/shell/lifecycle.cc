@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/dialog/config_dialog.h"
 #include "plugin/commands/command_handlers.h"
+#include "plugin/dialog/config_dialog.h"
 #include "plugin/server/server_control.h"
-#include "plugin/shell/track_advance.h"
 #include "plugin/settings/plugin_state.h"
+#include "plugin/shell/track_advance.h"
 
 int PluginInit(PluginState& state, HWND player_window, void* module_handle,
                std::string_view module_folder) {

@@ -30,9 +30,8 @@ int PluginInit(PluginState& state, HWND player_window, void* module_handle,
 // before init.
 void PluginConfig(PluginState& state);
 
-// Shuts the plug-in down: ends an open configuration dialog as Cancel, saves every setting and list, puts the player's
-// window procedure back if the hook was installed (and only then), closes the
-// listener, deletes the ServerControl and clears the global. Does nothing
-// when init has not been called, so a stray quit writes no settings file
-// into an unknown folder.
+// Shuts the plug-in down: ends an open configuration dialog as Cancel, saves every setting and
+// list, puts the player's window procedure back if the hook was installed (and only then), closes
+// the listener, deletes the ServerControl and clears the global. Does nothing when init has not
+// been called, so a stray quit writes no settings file into an unknown folder.
 void PluginQuit(PluginState& state);

@@ -141,5 +141,6 @@ bool RunTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM, 
 
 bool TakeTrackAdvance(PluginState& state, WNDPROC player_proc, UINT msg, WPARAM wparam,
                       LPARAM lparam) {
-  return IsTrackAdvanceMessage(msg, wparam) && RunTrackAdvance(state, player_proc, msg, wparam, lparam);
+  return IsTrackAdvanceMessage(msg, wparam) &&
+         RunTrackAdvance(state, player_proc, msg, wparam, lparam);
 }

@@ -20,8 +20,8 @@ TEST(WebAppPage, IsOneSmallSelfContainedDocument) {
   EXPECT_NE(page.find("<style>"), std::string::npos);
   EXPECT_NE(page.find("<script>"), std::string::npos);
   // Nothing is fetched from elsewhere: no other origin, no separate file.
-  for (const char* outside : {"http:", "https:", "src=", "<link rel=\"stylesheet\"", "@import",
-                              "import("}) {
+  for (const char* outside :
+       {"http:", "https:", "src=", "<link rel=\"stylesheet\"", "@import", "import("}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   EXPECT_NE(page.find("<meta name=\"viewport\""), std::string::npos);
@@ -49,10 +49,10 @@ std::string PolicyHash(const std::string& text) {
 // hash that does not match what the page holds now would stop the app.
 TEST(WebAppPage, PolicyAllowsThePagesOwnScriptAndStyleAndNothingElse) {
   const std::string page(WebAppPage());
-  const std::string expected = "default-src 'self'; script-src '" +
-                               PolicyHash(InlineText(page, "script")) + "'; style-src '" +
-                               PolicyHash(InlineText(page, "style")) +
-                               "'; img-src 'self' data:; manifest-src data:; frame-ancestors 'none'";
+  const std::string expected =
+      "default-src 'self'; script-src '" + PolicyHash(InlineText(page, "script")) +
+      "'; style-src '" + PolicyHash(InlineText(page, "style")) +
+      "'; img-src 'self' data:; manifest-src data:; frame-ancestors 'none'";
   EXPECT_EQ(std::string(WebAppContentPolicy()), expected);
   EXPECT_EQ(page.find("<script", page.find("<script>") + 1), std::string::npos);
   EXPECT_EQ(page.find("<style", page.find("<style>") + 1), std::string::npos);

@@ -76,26 +76,31 @@ int Check() {
       if (c.kind == ControlKind::kStatic && !c.text.empty()) {
         const std::vector<std::string> lines = host::desktop::WrapLines(c.text, r.width());
         for (const std::string& l : lines) {
-          if (DialogFont::TextWidth(l) > r.width()) complain(number, c, "a word is wider than the control");
+          if (DialogFont::TextWidth(l) > r.width())
+            complain(number, c, "a word is wider than the control");
         }
         if (static_cast<int>(lines.size()) * line > r.height()) {
-          complain(number, c, std::to_string(lines.size()) + " lines of " + std::to_string(line) +
-                                  " px in " + std::to_string(r.height()) + " px");
+          complain(number, c,
+                   std::to_string(lines.size()) + " lines of " + std::to_string(line) + " px in " +
+                       std::to_string(r.height()) + " px");
         }
       } else if (c.kind == ControlKind::kButton) {
         if (DialogFont::TextWidth(c.text) > room) {
-          complain(number, c, std::to_string(DialogFont::TextWidth(c.text)) + " px in " +
-                                  std::to_string(room) + " px");
+          complain(number, c,
+                   std::to_string(DialogFont::TextWidth(c.text)) + " px in " +
+                       std::to_string(room) + " px");
         }
         if (line > r.height()) complain(number, c, "taller than the control");
       } else if (c.kind == ControlKind::kComboBox) {
         for (const std::string& entry : Entries(c.id)) {
-          if (DialogFont::TextWidth(entry) + kComboArrow > r.width()) complain(number, c, "entry " + entry + " is cut");
+          if (DialogFont::TextWidth(entry) + kComboArrow > r.width())
+            complain(number, c, "entry " + entry + " is cut");
         }
       } else if (c.kind == ControlKind::kTab) {
         int total = 0;
         for (const char* tab : ids::kTabTexts) total += host::desktop::TabStrip::HeaderWidth(tab);
-        if (total > r.width()) complain(number, c, "the tabs take " + std::to_string(total) + " px");
+        if (total > r.width())
+          complain(number, c, "the tabs take " + std::to_string(total) + " px");
       }
     }
   }
@@ -206,9 +211,10 @@ int Positions(const char* plugin) {
   platform::MessageLoop loop;
   HWND player = platform::CreateWindow(SilentPlayer);
   void* handle = error ? nullptr : dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto get = handle == nullptr ? nullptr
-                               : reinterpret_cast<GetGeneralPurposePluginFn>(
-                                     dlsym(handle, kGeneralPurposePluginExport));
+  auto get =
+      handle == nullptr
+          ? nullptr
+          : reinterpret_cast<GetGeneralPurposePluginFn>(dlsym(handle, kGeneralPurposePluginExport));
   if (get == nullptr) {
     std::fprintf(stderr, "dialog_layout: cannot load %s: %s\n", plugin,
                  error ? error.message().c_str() : dlerror());

@@ -32,7 +32,8 @@ struct Atoms {
         uri_list(XInternAtom(d, "text/uri-list", False)) {}
 };
 
-void SendClient(Display* d, ::Window target, Atom type, long l0, long l1, long l2, long l3, long l4) {
+void SendClient(Display* d, ::Window target, Atom type, long l0, long l1, long l2, long l3,
+                long l4) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = target;
@@ -50,7 +51,8 @@ void SendClient(Display* d, ::Window target, Atom type, long l0, long l1, long l
 // The next event for the source window, or false after the deadline.
 bool NextEvent(Display* d, std::chrono::steady_clock::time_point deadline, XEvent* event) {
   while (XPending(d) == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd pfd{ConnectionNumber(d), POLLIN, 0};
     poll(&pfd, 1, static_cast<int>(left.count()));
@@ -81,13 +83,14 @@ int main(int argc, char** argv) {
   int root_x = 0;
   int root_y = 0;
   ::Window child;
-  XTranslateCoordinates(d, target, DefaultRootWindow(d), std::atoi(argv[2]), std::atoi(argv[3]), &root_x, &root_y,
-                        &child);
+  XTranslateCoordinates(d, target, DefaultRootWindow(d), std::atoi(argv[2]), std::atoi(argv[3]),
+                        &root_x, &root_y, &child);
 
   const auto src = static_cast<long>(source);
-  SendClient(d, target, atoms.enter, src, kXdndVersion << 24, static_cast<long>(atoms.uri_list), 0, 0);
-  SendClient(d, target, atoms.position, src, 0, (static_cast<long>(root_x) << 16) | root_y, CurrentTime,
-             static_cast<long>(atoms.copy));
+  SendClient(d, target, atoms.enter, src, kXdndVersion << 24, static_cast<long>(atoms.uri_list), 0,
+             0);
+  SendClient(d, target, atoms.position, src, 0, (static_cast<long>(root_x) << 16) | root_y,
+             CurrentTime, static_cast<long>(atoms.copy));
 
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
   bool dropped = false;
@@ -112,7 +115,8 @@ int main(int argc, char** argv) {
       reply.xselection.property = None;
       if (request.target == atoms.uri_list || request.target == XA_STRING) {
         XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+                        reinterpret_cast<const unsigned char*>(list.data()),
+                        static_cast<int>(list.size()));
         reply.xselection.property = request.property;
       }
       XSendEvent(d, request.requestor, False, NoEventMask, &reply);
@@ -125,7 +129,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::fprintf(stderr, "%s: no %s from the window in time\n", argv[0], dropped ? "finish" : "status");
+  std::fprintf(stderr, "%s: no %s from the window in time\n", argv[0],
+               dropped ? "finish" : "status");
   XCloseDisplay(d);
   return 1;
 }
