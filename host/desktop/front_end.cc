@@ -7,9 +7,9 @@
 
 #include "host/desktop/fltk_loop.h"
 #include "host/desktop/platform_views.h"
-#include "host/desktop/player_watch.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "sdk/change_watch.h"
 
 namespace host::desktop {
 namespace {
@@ -60,7 +60,7 @@ struct FrontEnd::Parts {
   HWND player_window;
   FltkLoop bridge;
   PlatformViews views;
-  PlayerWatch watch;
+  sdk::ChangeWatch watch;
   std::unique_ptr<MainWindow> window;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   bool refresh_posted = false;

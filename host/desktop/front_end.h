@@ -1,7 +1,7 @@
 // The desktop front end of the player, for the player program: it opens the
 // display, makes FLTK the loop that waits (fltk_loop.h), shows the platform's
 // message boxes as FLTK boxes (platform_views.h), watches the player
-// (player_watch.h) and shows the main window (main_window.h). What a web
+// (sdk/change_watch.h) and shows the main window (main_window.h). What a web
 // client changes shows at once; what the window changes goes through the
 // player's messages, so the next web page shows it.
 //

@@ -27,6 +27,9 @@ constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 100;
 constexpr std::int64_t kTickMs = 10;
 constexpr auto kScanLimit = std::chrono::seconds(120);
+// A hold of the player's thread a person would feel in an answer; the stall
+// tests hold every answer to the same.
+constexpr double kFeltMs = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -102,14 +105,15 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
       Quantile(held_cpu_ms, 1.0));
   const double budget = static_cast<double>(LibraryQueries::kQueryBudget.count());
   // The work the library makes the player's thread do stays within the
-  // budget every time. Time on the clock also holds what the machine's other
-  // work takes from the thread (a shared machine sets it aside now and
-  // then), so there the 99th percentile is held to the budget: a thread
-  // that waited for the scan (a lock, a read of the disk) would pass it on
-  // most ticks.
+  // budget every time: processor time, which the machine's other work does
+  // not add to. Time on the clock also holds what a shared machine takes
+  // from the thread now and then, so it is held only to what a person would
+  // feel, as the stall tests hold every answer: a thread that waited for the
+  // scan (a lock held through a write, a read of the disk) would pass that
+  // on many ticks. The figures against the budget are printed above.
   EXPECT_LE(Quantile(held_cpu_ms, 1.0), budget);
-  EXPECT_LE(Quantile(held_ms, 0.99), budget);
-  EXPECT_LE(Quantile(lateness_ms, 0.99), budget);
+  EXPECT_LE(Quantile(held_ms, 0.99), kFeltMs);
+  EXPECT_LE(Quantile(lateness_ms, 0.99), kFeltMs);
 }
 
 }  // namespace

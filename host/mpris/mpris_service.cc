@@ -11,10 +11,10 @@
 #include <map>
 #include <utility>
 
-#include "host/mpris/change_watch.h"
 #include "host/mpris/glib_pump.h"
 #include "platform/window.h"
 #include "sdk/change_notice.h"
+#include "sdk/change_watch.h"
 #include "sdk/player_client.h"
 
 namespace host::mpris {
@@ -167,7 +167,7 @@ struct MprisService::Impl {
   guint registration_player = 0;
   guint owner_id = 0;
   bool tried_instance_name = false;
-  std::unique_ptr<ChangeWatch> watch;
+  std::unique_ptr<sdk::ChangeWatch> watch;
   std::map<std::string, OwnedVariant> announced;
   // What the last notice found playing, to tell a seek from a track change.
   int last_status = sdk::kStatusStopped;
@@ -481,7 +481,7 @@ std::unique_ptr<MprisService> MprisService::Start(platform::MessageLoop& loop, H
   for (const char* name : kAnnounced)
     self->announced.emplace(name, OwnedVariant(self->Property(name)));
   self->last_status = sdk::PlayerClient(player).PlayStatus();
-  self->watch = std::make_unique<ChangeWatch>(player, [self](WPARAM changes) {
+  self->watch = std::make_unique<sdk::ChangeWatch>(player, [self](WPARAM changes) {
     const sdk::PlayerClient client = self->Client();
     // A transport change that neither moved nor stopped the track moved its time.
     const bool seek = (changes & sdk::kChangedTransport) != 0 &&

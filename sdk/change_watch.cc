@@ -1,4 +1,4 @@
-#include "host/mpris/change_watch.h"
+#include "sdk/change_watch.h"
 
 #include <unordered_map>
 #include <utility>
@@ -6,14 +6,15 @@
 #include "platform/window.h"
 #include "sdk/change_notice.h"
 
-namespace host::mpris {
+namespace sdk {
 namespace {
 
-// The window's user data is the player's, so the procedure finds its watch
-// here; an entry whose watch is gone (null on_change) only passes messages on.
+// Window user data belongs to the player, so the procedure finds its watch
+// here. An entry outlives its watch when the watch could not be taken off
+// (see the destructor): it then only passes messages on.
 struct Installed {
   WNDPROC previous = nullptr;
-  const ChangeWatch::OnChange* on_change = nullptr;
+  const ChangeWatch::OnChange* on_change = nullptr;  // null: the watch is gone
 };
 
 std::unordered_map<HWND, Installed>& Table() {
@@ -24,9 +25,10 @@ std::unordered_map<HWND, Installed>& Table() {
 LRESULT WatchProcedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto it = Table().find(hwnd);
   if (it == Table().end()) return 0;
-  const Installed installed = it->second;
+  const Installed installed = it->second;  // the table may change meanwhile
   const LRESULT result = platform::CallWindowProc(installed.previous, hwnd, msg, wparam, lparam);
   if (msg == WM_PLAYER_CHANGED) {
+    // Looked up again: what ran below may have ended the watch.
     auto now = Table().find(hwnd);
     if (now != Table().end() && now->second.on_change != nullptr) (*now->second.on_change)(wparam);
   }
@@ -39,6 +41,7 @@ ChangeWatch::ChangeWatch(HWND main_window, OnChange on_change)
     : on_change_(std::move(on_change)), main_window_(main_window) {
   if (main_window_ == nullptr || !platform::IsWindow(main_window_)) return;
   if (auto it = Table().find(main_window_); it != Table().end()) {
+    // A watch that could not come off is still in the chain: it serves again.
     it->second.on_change = &on_change_;
     return;
   }
@@ -59,4 +62,4 @@ ChangeWatch::~ChangeWatch() {
   }
 }
 
-}  // namespace host::mpris
+}  // namespace sdk

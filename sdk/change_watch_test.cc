@@ -1,7 +1,7 @@
 // The watch over the player's main window: it hears the player's change
 // notice, once a round with its mask, below a plug-in's hook that hears the
 // same, and comes off cleanly.
-#include "host/desktop/player_watch.h"
+#include "sdk/change_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,13 @@
 #include "sdk/player_client.h"
 #include "testing/player_messages.h"
 
-namespace host::desktop {
+namespace sdk {
 namespace {
 
 using namespace host::testing;
+using host::Player;
+using host::PlayerOptions;
+using host::TrackInfo;
 
 LRESULT Passing(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 WNDPROC below_hook = nullptr;
@@ -32,9 +35,9 @@ LRESULT Passing(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return platform::CallWindowProc(below_hook, hwnd, msg, wparam, lparam);
 }
 
-class PlayerWatchTest : public ::testing::Test {
+class ChangeWatchTest : public ::testing::Test {
  protected:
-  PlayerWatchTest() : loop_(&clock_) {
+  ChangeWatchTest() : loop_(&clock_) {
     PlayerOptions options;
     options.tag_reader = [](const std::string&) { return TrackInfo{}; };
     player_ = std::make_unique<Player>(loop_, std::move(options));
@@ -52,9 +55,9 @@ class PlayerWatchTest : public ::testing::Test {
   std::vector<WPARAM> changes_;
 };
 
-TEST_F(PlayerWatchTest, AWebChangeReachesTheHookAndTheWatchOnceARoundWithItsMask) {
+TEST_F(ChangeWatchTest, AWebChangeReachesTheHookAndTheWatchOnceARoundWithItsMask) {
   long position_seen = -1;
-  PlayerWatch watch(hwnd(), [&](WPARAM changes) {
+  ChangeWatch watch(hwnd(), [&](WPARAM changes) {
     changes_.push_back(changes);
     position_seen = Position(hwnd());
   });
@@ -85,19 +88,19 @@ TEST_F(PlayerWatchTest, AWebChangeReachesTheHookAndTheWatchOnceARoundWithItsMask
   platform::SetWindowProc(hwnd(), below_hook);
 }
 
-TEST_F(PlayerWatchTest, AHookAboveTheWatchKeepsWorkingAfterTheWatchIsGone) {
+TEST_F(ChangeWatchTest, AHookAboveTheWatchKeepsWorkingAfterTheWatchIsGone) {
   const WNDPROC player_procedure = platform::GetWindowProc(hwnd());
   {
-    PlayerWatch watch(hwnd(), [&](WPARAM changes) { changes_.push_back(changes); });
+    ChangeWatch watch(hwnd(), [&](WPARAM changes) { changes_.push_back(changes); });
     below_hook = platform::SetWindowProc(hwnd(), &Passing);  // a plug-in's hook
-    Button(hwnd(), WINAMP_BUTTON2);
+    host::testing::Button(hwnd(), WINAMP_BUTTON2);
     RunPending(loop_);
     EXPECT_EQ(changes_.size(), 1u);
     EXPECT_EQ(Status(hwnd()), 1);
   }
   // The watch could not come off from under the hook: it stays as a pass-through.
   hook_saw = 0;
-  Button(hwnd(), WINAMP_BUTTON4);
+  host::testing::Button(hwnd(), WINAMP_BUTTON4);
   RunPending(loop_);
   EXPECT_EQ(changes_.size(), 1u);
   EXPECT_EQ(Status(hwnd()), 0) << "the message still reached the player";
@@ -107,17 +110,17 @@ TEST_F(PlayerWatchTest, AHookAboveTheWatchKeepsWorkingAfterTheWatchIsGone) {
   // A new watch takes the one left in the chain over, and with nothing
   // above it any more it puts the player's own procedure back.
   {
-    PlayerWatch watch(hwnd(), [&](WPARAM changes) { changes_.push_back(changes); });
-    Button(hwnd(), WINAMP_BUTTON2);
+    ChangeWatch watch(hwnd(), [&](WPARAM changes) { changes_.push_back(changes); });
+    host::testing::Button(hwnd(), WINAMP_BUTTON2);
     RunPending(loop_);
     EXPECT_EQ(changes_.size(), 2u);
   }
   EXPECT_EQ(platform::GetWindowProc(hwnd()), player_procedure);
-  Button(hwnd(), WINAMP_BUTTON4);
+  host::testing::Button(hwnd(), WINAMP_BUTTON4);
   RunPending(loop_);
   EXPECT_EQ(changes_.size(), 2u);
   EXPECT_EQ(Status(hwnd()), 0);
 }
 
 }  // namespace
-}  // namespace host::desktop
+}  // namespace sdk
