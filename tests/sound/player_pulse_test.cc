@@ -24,10 +24,9 @@ namespace {
 constexpr int kAnswerTimeoutMs = 5000;
 constexpr auto kStall = std::chrono::seconds(20);
 constexpr double kToneSeconds = 2.0;
-// The most silence allowed between the two tracks. Loose while the player
-// starts each track anew when the last one has ended; once it prepares the
-// next one for the output to hand over, 0.005 (what an ear does not hear).
-constexpr double kMaxGapSeconds = 3.0;
+// The most silence allowed between the two tracks: the player prepares the
+// next one ahead and the output hands it over, so none an ear would hear.
+constexpr double kMaxGapSeconds = 0.005;
 
 class PlayerPulseTest : public PulseTest {
  protected:
