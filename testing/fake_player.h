@@ -233,7 +233,8 @@ class FakePlayer {
         auto tag = song.tags.find(kNames[text]);
         const std::string_view value = tag == song.tags.end() ? std::string_view() : tag->second;
         const std::size_t n = std::min(value.size(), kEntryTextCapacity - 1);
-        std::memcpy(record.text[text], value.data(), n);
+        // An empty view may have no storage to copy from.
+        if (n > 0) std::memcpy(record.text[text], value.data(), n);
         record.text[text][n] = '\0';
       }
       if ((block->fields & ENTRY_FIELD_LENGTH) != 0)

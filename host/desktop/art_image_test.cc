@@ -67,3 +67,10 @@ TEST_F(ArtImageTest, OtherTypesAndBrokenBytesGiveNone) {
 }
 
 }  // namespace
+
+// FLTK 1.3's JPEG reader from memory never frees the small source record it
+// makes for each picture (72 bytes); the leak checker of a sanitized build
+// is told it is the toolkit's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:Fl_JPEG_Image::Fl_JPEG_Image\n";
+}

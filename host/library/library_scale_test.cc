@@ -30,6 +30,13 @@ constexpr auto kScanLimit = std::chrono::seconds(120);
 // A hold of the player's thread a person would feel in an answer; the stall
 // tests hold every answer to the same.
 constexpr double kFeltMs = 50;
+// A sanitized build runs the same work a few times slower; the budget is
+// for the build a person runs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kBuildSlowdown = 3;
+#else
+constexpr double kBuildSlowdown = 1;
+#endif
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -103,7 +110,7 @@ TEST(LibraryScaleTest, ThePlayersThreadIsNotHeldPastTheBudgetWhileTwentyThousand
       lateness_ms.size(), Quantile(lateness_ms, 0.5), Quantile(lateness_ms, 0.99),
       Quantile(lateness_ms, 1.0), Quantile(held_ms, 0.99), Quantile(held_ms, 1.0),
       Quantile(held_cpu_ms, 1.0));
-  const double budget = static_cast<double>(LibraryQueries::kQueryBudget.count());
+  const double budget = static_cast<double>(LibraryQueries::kQueryBudget.count()) * kBuildSlowdown;
   // The work the library makes the player's thread do stays within the
   // budget every time: processor time, which the machine's other work does
   // not add to. Time on the clock also holds what a shared machine takes
