@@ -209,6 +209,10 @@ const tests = [{
 
     // The test's own requests are logged with the same text as the app's.
     const mutes = logRecords(player, 'volume&type=mute&output=xml');
+    // The app hears the other client's mute and unmute (pushed or polled)
+    // and shows the player unmuted again before its own button is pressed.
+    await until(async () => (await page.locator('#mute').getAttribute('aria-pressed')) === 'false',
+                'shown unmuted after the other client\'s unmute');
     await button('Mute').click();
     await until(async () => (await page.locator('#mute').getAttribute('aria-pressed')) === 'true', 'shown muted');
     assert.equal(logRecords(player, 'volume&type=mute&output=xml'), mutes + 1);
