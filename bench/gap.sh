@@ -53,17 +53,7 @@ pulse_pid=""
 recorder_pid=""
 player_pid=""
 
-stop_pid() {
-  local pid=$1 signal=$2
-  if [[ -z "$pid" ]] || ! kill -0 "$pid" 2>/dev/null; then return 0; fi
-  kill "-$signal" "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  wait "$pid" 2>/dev/null || true
-}
+source "$root/bench/bench_lib.sh"
 cleanup() {
   stop_pid "$player_pid" TERM
   stop_pid "$recorder_pid" INT

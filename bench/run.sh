@@ -67,18 +67,7 @@ nginx_pid=""
 counted_pid=""
 large_pid=""
 
-# Stops a process started here: a polite signal, a grace period, then KILL.
-stop_pid() {
-  local pid=$1 signal=$2
-  if [[ -z "$pid" ]] || ! kill -0 "$pid" 2>/dev/null; then return 0; fi
-  kill "-$signal" "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  wait "$pid" 2>/dev/null || true
-}
+source "$root/bench/bench_lib.sh"
 
 cleanup() {
   stop_pid "$counted_pid" TERM

@@ -4,9 +4,6 @@
 // library of thousands takes seconds to make.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +16,8 @@
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/tstring.h>
+
+#include "testing/sound_check.h"
 
 namespace host::testing {
 
@@ -96,22 +95,6 @@ class MusicMaker {
     return out;
   }
 
-  static int RunSox(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    args.insert(args.begin(), "sox");
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-      execvp("sox", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   const std::string& Template(const std::string& ext) {
     std::string& bytes = templates_[ext];
     if (!bytes.empty()) return bytes;
@@ -120,7 +103,9 @@ class MusicMaker {
       return bytes;
     }
     const std::string path = (scratch_ / ("template." + ext)).string();
-    if (RunSox({"-n", "-r", "8000", "-c", "1", path, "trim", "0", "0.1"}) != 0) return bytes;
+    if (!testing_support::RunProgram(
+            {"sox", "-n", "-r", "8000", "-c", "1", path, "trim", "0", "0.1"}))
+      return bytes;
     std::ifstream in(path, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
     return bytes;

@@ -2,9 +2,6 @@
 // tag through TagLib, asked of the player the way the plug-in asks.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/message_loop.h"
 #include "testing/player_messages.h"
+#include "testing/sound_check.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -69,23 +67,6 @@ std::string WavBytes(int milliseconds, std::uint32_t rate = 8000) {
   return out;
 }
 
-// Runs sox with the arguments (no shell); its exit status.
-int RunSox(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  args.insert(args.begin(), "sox");
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    execvp("sox", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class TagReaderTest : public ::testing::Test {
  protected:
   TagReaderTest() : player_(loop_) { EXPECT_TRUE(scratch_.ok()) << "no scratch folder"; }
@@ -108,7 +89,8 @@ class TagReaderTest : public ::testing::Test {
   // TagLib.
   std::string MakeWithSox(const std::string& name, const char* seconds, const Tags& tags) {
     const std::string path = scratch_ / name;
-    EXPECT_EQ(RunSox({"-n", "-r", "8000", "-c", "1", path, "trim", "0", seconds}), 0)
+    EXPECT_TRUE(testing_support::RunProgram(
+        {"sox", "-n", "-r", "8000", "-c", "1", path, "trim", "0", seconds}))
         << "sox could not write " << path;
     TagLib::FileRef file(path.c_str());
     EXPECT_FALSE(file.isNull()) << path;
