@@ -159,7 +159,10 @@ class QuelvarPlayer {
     // not play out loud.
     this.process = childProcess.spawn(player, ['--headless', '--output', 'null', '--', start], {
       cwd: path.join(this.root, 'cwd'),
-      env: { ...process.env, HOME: path.join(this.root, 'home') },
+      // The library's file too stays in the folder, whatever the caller's
+      // XDG_DATA_HOME says.
+      env: { ...process.env, HOME: path.join(this.root, 'home'),
+             XDG_DATA_HOME: path.join(this.root, 'home', '.local', 'share') },
       stdio: ['ignore', log, log],
     });
     fs.closeSync(log);
