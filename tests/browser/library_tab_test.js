@@ -32,11 +32,20 @@ async function openLibrary(page) {
   await untilNote(page, `${kArtists.length} artists`, 'the artists listed');
 }
 
-// The search box emptied, then text typed into it key by key.
-async function typeSearch(page, text) {
+// The search box emptied (unless more is set), then text typed into it key
+// by key; resolves once the list shows the answer to what the box then
+// holds (the list is busy from the moment a list is asked for until its
+// answer is drawn).
+async function typeSearch(page, text, { more = false } = {}) {
   const box = page.getByRole('searchbox', { name: 'Search the library' });
-  await box.fill('');
+  if (!more) await box.fill('');
+  const whole = ((more ? await box.inputValue() : '') + text).trim();
+  const asked = whole ? `action=search&q=${encodeURIComponent(whole)}&offset=0&`
+    : 'action=browse&kind=artists&offset=0&';
+  const answered = page.waitForResponse((response) => response.url().includes(asked));
   await box.pressSequentially(text, { delay: kTypingDelayMs });
+  await answered;
+  await until(async () => !(await page.locator('#library-list').getAttribute('aria-busy')), `"${whole}" shown`);
 }
 
 // The file names of the playlist, in order.
@@ -59,15 +68,14 @@ const tests = [{
     // Two letters in, with no key to send it, the song is there; the
     // whole word finds it alone.
     await typeSearch(page, 'Zü');
-    await until(async () => (await resultTitles(page)).includes('Été à Zürich'), 'a result while typing');
-    await page.keyboard.type('rich', { delay: kTypingDelayMs });
-    await untilNote(page, '1 song found', 'the whole word');
+    assert.ok((await resultTitles(page)).includes('Été à Zürich'), 'a result while typing');
+    await typeSearch(page, 'rich', { more: true });
+    assert.equal(await note(page), '1 song found', 'the whole word');
     assert.deepEqual(await resultTitles(page), ['Été à Zürich']);
     const accented = await resultIds(page);
     for (const plain of ['zurich', 'ete a zu']) {
       await typeSearch(page, plain);
-      await until(async () => JSON.stringify(await resultIds(page)) === JSON.stringify(accented)
-                    && (await note(page)) === '1 song found', `"${plain}" finds the same song`);
+      assert.deepEqual(await resultIds(page), accented, `"${plain}" finds the same song`);
     }
 
     // The answer for "s" is held back until after the one for "saw": the
@@ -78,10 +86,12 @@ const tests = [{
       await route.continue();
       heldSent = true;
     });
-    await typeSearch(page, 's');
-    await sleep(400);
-    await page.keyboard.type('aw', { delay: kTypingDelayMs });
-    await untilNote(page, '1 song found', '"saw"');
+    const box = page.getByRole('searchbox', { name: 'Search the library' });
+    await box.fill('');
+    await box.pressSequentially('s');
+    await page.waitForRequest((request) => /[?&]action=search&q=s&/.test(request.url()));
+    await typeSearch(page, 'aw', { more: true });
+    assert.equal(await note(page), '1 song found', '"saw"');
     await until(() => heldSent, 'the held answer for "s" sent');
     await sleep(500);
     assert.deepEqual(await resultTitles(page), ['Saw Blade Serenade'], 'the late answer for "s" was shown');
@@ -89,7 +99,7 @@ const tests = [{
 
     // One page first; the rest once the list is scrolled to its end.
     await typeSearch(page, 'scale');
-    await untilNote(page, `${kScaleStudies} songs found`, 'the long search');
+    assert.equal(await note(page), `${kScaleStudies} songs found`, 'the long search');
     assert.equal((await resultTitles(page)).length, kPageRows, 'the first page');
     await page.locator('#library-scroller').evaluate((box) => { box.scrollTop = box.scrollHeight; });
     await until(async () => (await resultTitles(page)).length === kScaleStudies, 'the second page');
@@ -99,13 +109,11 @@ const tests = [{
     // Add appends the song; Queue appends it and queues its position.
     const before = await playlistFiles(player);
     await typeSearch(page, 'quiet');
-    await untilNote(page, '1 song found', '"quiet"');
     await page.getByRole('button', { name: 'Add to the playlist: Quiet Interval' }).click();
     await until(async () => (await playlistFiles(player)).length === before.length + 1, 'added');
     assert.ok(endsWithFile((await playlistFiles(player)).at(-1), 'Quiet Interval'));
     await until(async () => (await page.locator('#toast').textContent()) === 'Added: Quiet Interval', 'the toast');
     await typeSearch(page, 'low hum');
-    await untilNote(page, '1 song found', '"low hum"');
     await page.getByRole('button', { name: 'Queue next: Low Hum' }).click();
     await until(async () => (await playlistFiles(player)).length === before.length + 2, 'queued');
     assert.ok(endsWithFile((await playlistFiles(player)).at(-1), 'Low Hum'));
@@ -173,15 +181,15 @@ const tests = [{
     assert.equal(await page.evaluate(() => document.activeElement.id), 'library-search', 'up from the first');
 
     await typeSearch(page, 'sine');
-    await until(async () => (await resultTitles(page)).includes('Morning Sine'), 'a search');
+    assert.ok((await resultTitles(page)).includes('Morning Sine'), 'a search');
     await checkAxe('search results');
     await typeSearch(page, 'xyzzy');
-    await untilNote(page, 'Nothing in the library matches \u201cxyzzy\u201d.', 'nothing found');
+    assert.equal(await note(page), 'Nothing in the library matches \u201cxyzzy\u201d.', 'nothing found');
     assert.equal(await page.locator('#library-list .lib-item').count(), 0);
     await checkAxe('nothing found');
     // An emptied box goes back to browsing.
     await typeSearch(page, '');
-    await untilNote(page, `${kArtists.length} artists`, 'the search emptied');
+    assert.equal(await note(page), `${kArtists.length} artists`, 'the search emptied');
     assert.deepEqual(found, [], 'axe-core');
     assert.deepEqual(errors, []);
   },
@@ -197,8 +205,8 @@ const tests = [{
     await until(async () => (await note(page)).startsWith('The player keeps no library.'), 'the message');
     await page.getByRole('button', { name: 'Try again' }).waitFor();
     await typeSearch(page, 'zu');
-    await until(async () => (await note(page)).startsWith('The player keeps no library.')
-                  && (await page.getByRole('button', { name: 'Try again' }).isVisible()), 'a search');
+    assert.match(await note(page), /^The player keeps no library\./);
+    assert.ok(await page.getByRole('button', { name: 'Try again' }).isVisible());
     assert.deepEqual(await axeViolations(page), [], 'axe-core');
     assert.deepEqual(errors, []);
   },

@@ -164,8 +164,9 @@ class Library {
     $('library-list').setAttribute('aria-busy', 'true');
     // A search keeps the results before it until its own come, so the list
     // does not blink at every letter; a new level starts empty.
+    // A screen reader hears the count of each search, not a word between.
     if (!this.query) $('library-list').replaceChildren();
-    this.setNote(this.query ? 'Searching\u2026' : 'Loading\u2026');
+    if (!this.query || this.feed.rows.length === 0) this.setNote(this.query ? 'Searching\u2026' : 'Loading\u2026');
     $('library-end').textContent = '';
     this.feed.open(this.queryShown());
   }
