@@ -1,18 +1,19 @@
 'use strict';
-// The Library tab at a phone's and a desktop's width: a search's results and
-// an album's songs, kept as screenshots for a look by eye; what can be
-// measured is checked (nothing wider than the screen, touch targets a finger
-// can hit on the phone, every result's title drawn).
+// The Library tab at a phone's (light and dark) and a desktop's width: a
+// search's results and an album's songs, kept as screenshots for a look by
+// eye; what can be measured is checked (nothing wider than the screen, touch
+// targets a finger can hit on the phone, every result's title drawn).
 const assert = require('assert/strict');
 const path = require('path');
 const { until, openApp } = require('./lib/app');
 const { startLibraryPlayer } = require('./lib/library');
 
 const kMinTouchPx = 44;
+const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const kDevices = [
-  { name: 'phone', phone: true,
-    options: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } },
-  { name: 'desktop', phone: false, options: { viewport: { width: 1280, height: 800 } } },
+  { name: 'phone', phone: true, options: { ...kPhone, colorScheme: 'light' } },
+  { name: 'phone-dark', phone: true, options: { ...kPhone, colorScheme: 'dark' } },
+  { name: 'desktop', phone: false, options: { viewport: { width: 1280, height: 800 }, colorScheme: 'light' } },
 ];
 
 function measure(page) {
@@ -39,7 +40,7 @@ const tests = [{
     const browser = await ctx.browser();
     const problems = [];
     for (const device of kDevices) {
-      const { page, context, errors } = await openApp(browser, player, { ...device.options, colorScheme: 'light' });
+      const { page, context, errors } = await openApp(browser, player, device.options);
       await page.getByRole('tab', { name: 'Library' }).click();
       const shots = [
         ['search', async () => {

@@ -136,6 +136,14 @@ const tests = [{
     await openLibrary(page);
     await checkAxe('artists');
     const open = (name) => page.locator('#library-list .lib-open', { has: page.locator('.title', { hasText: name }) });
+    // A name with "&" goes whole to the player; markup in a title is text.
+    await open('Ampersand & Sons').click();
+    await untilNote(page, '1 album of Ampersand & Sons', 'the albums of a name with "&"');
+    await open('Workshop').click();
+    await untilNote(page, '2 songs', 'the songs of Workshop');
+    assert.deepEqual((await resultTitles(page)).sort(), ['Rock & Roll <Live>', 'Saw Blade Serenade']);
+    await page.getByRole('button', { name: 'Artists' }).click();
+    await untilNote(page, `${kArtists.length} artists`, 'back to the artists by the path');
     await open('The Test Tones').click();
     await untilNote(page, '2 albums of The Test Tones', 'the albums');
     assert.deepEqual(await resultTitles(page), ['Drones', 'Sine Studies']);
