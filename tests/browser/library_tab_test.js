@@ -16,7 +16,7 @@ const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch
 // Slower than the app's wait before it searches, as a person types.
 const kTypingDelayMs = 60;
 const kPageRows = 40;
-const kArtists = ['Ampersand & Sons', 'Chœur des Ondes', 'Metronome Quartet', 'The Test Tones'];
+const kArtists = ['(no artist)', 'Ampersand & Sons', 'Chœur des Ondes', 'Metronome Quartet', 'The Test Tones'];
 
 const note = (page) => page.locator('#library-note').textContent();
 const resultTitles = (page) => page.locator('#library-list .lib-item .title').allTextContents();
@@ -144,6 +144,15 @@ const tests = [{
     assert.deepEqual((await resultTitles(page)).sort(), ['Rock & Roll <Live>', 'Saw Blade Serenade']);
     await page.getByRole('button', { name: 'Artists' }).click();
     await untilNote(page, `${kArtists.length} artists`, 'back to the artists by the path');
+    // The songs without tags are under no artist and no album.
+    await open('(no artist)').click();
+    await untilNote(page, '1 album of (no artist)', 'the albums of no artist');
+    await open('(no album)').click();
+    await untilNote(page, '1 song', 'the songs of no album');
+    assert.deepEqual(await resultTitles(page), ['Untagged Hum']);
+    assert.equal(await page.locator('#library-path').innerText(), 'Artists\n›\n(no artist)\n›\n(no album)');
+    await page.getByRole('button', { name: 'Artists' }).click();
+    await untilNote(page, `${kArtists.length} artists`, 'back to the artists again');
     await open('The Test Tones').click();
     await untilNote(page, '2 albums of The Test Tones', 'the albums');
     assert.deepEqual(await resultTitles(page), ['Drones', 'Sine Studies']);

@@ -136,12 +136,8 @@ class Library {
 
   // The tab is shown: its first list is asked for the first time only.
   show() {
-    if (this.opened) return;
-    this.opened = true;
-    this.reload();
+    if (!this.opened) this.reload();
   }
-
-  get kind() { return this.query ? 'tracks' : this.levels[this.levels.length - 1].kind; }
 
   // --- what is shown ---------------------------------------------------------
 
@@ -162,9 +158,9 @@ class Library {
     this.drawPath();
     $('library-retry').hidden = true;
     $('library-list').setAttribute('aria-busy', 'true');
-    // A search keeps the results before it until its own come, so the list
-    // does not blink at every letter; a new level starts empty.
-    // A screen reader hears the count of each search, not a word between.
+    // A search keeps the results (and their count) before it until its own
+    // come, so the list does not blink at every letter and a screen reader
+    // hears each count, not a word between; a new level starts empty.
     if (!this.query) $('library-list').replaceChildren();
     if (!this.query || this.feed.rows.length === 0) this.setNote(this.query ? 'Searching\u2026' : 'Loading\u2026');
     $('library-end').textContent = '';
@@ -193,8 +189,8 @@ class Library {
       this.activeIndex = Math.min(this.activeIndex, Math.max(0, rows.length - 1));
       this.activeColumn = 0;
       $('library-scroller').scrollTop = 0;
-      this.setNote(this.describe());
     }
+    this.setNote(this.describe());
     this.placeTabStop();
     if (first && this.focusOnLoad && rows.length > 0) this.focusRow(this.activeIndex, 0);
     this.focusOnLoad = false;
@@ -242,7 +238,10 @@ class Library {
     if (this.feed.rows.length === 0) this.reload(); else this.feed.retry();
   }
 
-  setNote(text) { $('library-note').textContent = text; }
+  // A status line said again would be read out again.
+  setNote(text) {
+    if ($('library-note').textContent !== text) $('library-note').textContent = text;
+  }
 
   // Near the end of what is here: the next page.
   askAhead() {
@@ -257,23 +256,24 @@ class Library {
     path.hidden = Boolean(this.query);
     const parts = [];
     this.levels.forEach((level, k) => {
-      const name = k === 0 ? 'Artists' : groupName(k === 1 ? level.artist : level.album,
-                                                    k === 1 ? 'artists' : 'albums');
-      if (k > 0) parts.push(makeElement('span', 'separator', '\u203a'));
-      if (k === this.levels.length - 1) {
-        const here = makeElement('span', 'here', name);
-        here.setAttribute('aria-current', 'location');
-        parts.push(here);
-      } else {
-        const button = makeElement('button', 'text-button', name);
-        button.type = 'button';
-        button.dataset.level = String(k);
-        parts.push(button);
+      // Level 1 is an artist's albums, level 2 an album's songs.
+      const name = k === 0 ? 'Artists' : k === 1 ? groupName(level.artist, 'artists')
+        : groupName(level.album, 'albums');
+      if (k > 0) {
+        const separator = makeElement('span', 'separator', '\u203a');
+        separator.setAttribute('aria-hidden', 'true');
+        parts.push(separator);
       }
+      const last = k === this.levels.length - 1;
+      const part = makeElement(last ? 'span' : 'button', last ? 'here' : 'text-button', name);
+      if (last) {
+        part.setAttribute('aria-current', 'location');
+      } else {
+        part.type = 'button';
+        part.dataset.level = String(k);
+      }
+      parts.push(part);
     });
-    for (const separator of parts.filter((part) => part.className === 'separator')) {
-      separator.setAttribute('aria-hidden', 'true');
-    }
     path.replaceChildren(...parts);
   }
 

@@ -1,8 +1,8 @@
 'use strict';
 // For the tests of the app's Library tab: a player whose music folder (and so
-// its library) holds a few artists with albums, one name beyond ASCII, and
-// one album long enough that its songs come in more than one page; and a
-// wait until the library has read them all.
+// its library) holds a few artists with albums, names beyond ASCII, a file
+// without tags, and one album long enough that its songs come in more than
+// one page; and a wait until the library has read them all.
 const { ask, until, xmlField } = require('./app');
 
 // Songs long enough that none ends in the middle of a check.
@@ -18,8 +18,14 @@ const kNamedSongs = [
 ];
 // More songs than the app asks for at once (40), all found by "scale".
 const kScaleStudies = 45;
+// A file without tags (untagged: true): no artist, no album, its name for
+// a title.
+const kUntagged = {
+  file: 'Untagged Hum.flac', title: 'Untagged Hum', untagged: true, synth: ['sine', '300'], seconds: kSeconds,
+};
 
 const kLibrarySongs = [
+  kUntagged,
   ...kNamedSongs.map(([title, artist, album, synth], k) => ({
     file: `${String(k + 1).padStart(2, '0')} ${title.replace(/[^A-Za-z ]/g, '').trim()}.flac`,
     title, artist, album, synth, seconds: kSeconds,
@@ -37,7 +43,7 @@ const kLibraryFormat = '$playlist_id$$song_artist$$song_title$$song_album$$song_
 // Waits until a search for every track finds all of them: the first scan
 // is done.
 async function untilLibraryRead(player, songs = kLibrarySongs) {
-  const artists = new Set(songs.map((song) => song.artist));
+  const artists = new Set(songs.map((song) => song.artist || ''));
   await until(async () => {
     const answer = await ask(player, '?action=browse&kind=artists');
     if (Number(xmlField(answer, 'total')) !== artists.size) return false;

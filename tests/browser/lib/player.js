@@ -81,9 +81,12 @@ function parseSettings(text) {
 function makeClip(folder, song) {
   const result = childProcess.spawnSync('sox', [
     '-q', '-n', '-r', String(kClipRate), '-c', '1', '-b', '16',
-    '--comment', `ARTIST=${song.artist}`,
-    '--add-comment', `TITLE=${song.title}`,
-    '--add-comment', `ALBUM=${song.album}`,
+    // An untagged song is a file with no tags at all.
+    ...(song.untagged ? ['--comment', ''] : [
+      '--comment', `ARTIST=${song.artist}`,
+      '--add-comment', `TITLE=${song.title}`,
+      '--add-comment', `ALBUM=${song.album}`,
+    ]),
     ...(song.genre ? ['--add-comment', `GENRE=${song.genre}`] : []),
     ...(song.year ? ['--add-comment', `DATE=${song.year}`] : []),
     path.join(folder, song.file), 'synth', String(song.seconds || 4), ...song.synth,
