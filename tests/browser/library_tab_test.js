@@ -5,7 +5,8 @@
 // letters typed before is dropped), long results come in pages as they are
 // scrolled, a result is added or queued and an album's song played (each
 // checked through the player's own XML answers), the keys walk it, axe-core
-// finds nothing in its states, and a player without a library says so.
+// finds nothing in its states, and a player out of reach or without a
+// library is said so.
 const assert = require('assert/strict');
 const { ask, until, openApp, sleep, xmlField, xmlFields } = require('./lib/app');
 const { axeViolations } = require('./lib/axe');
@@ -57,7 +58,7 @@ const fileOf = (title) => kLibrarySongs.find((song) => song.title === title).fil
 const endsWithFile = (name, title) => name.endsWith(`/${fileOf(title)}`);
 
 const tests = [{
-  name: 'library tab on a phone: results while typing, with or without accents, late answers dropped, pages as it scrolls, add and queue',
+  name: 'library tab on a phone: results while typing, with or without accents, late answers dropped, pages as it scrolls, add and queue, a player out of reach',
   async run(ctx) {
     const player = await startLibraryPlayer(ctx);
     const browser = await ctx.browser();
@@ -120,6 +121,18 @@ const tests = [{
     assert.deepEqual(xmlFields(await ask(player, '?action=show_queue&info=id'), 'playlist_id'),
                      [String(before.length + 1)]);
     await until(async () => (await page.locator('#queue-count').textContent()) === '1', 'the queue badge');
+
+    // A player that cannot be reached is said so, and Try again asks anew
+    // once it is back.
+    await player.stop();
+    await page.getByRole('searchbox', { name: 'Search the library' }).fill('ondes');
+    await untilNote(page, 'The player cannot be reached.', 'the player stopped');
+    const retry = page.getByRole('button', { name: 'Try again' });
+    assert.ok(await retry.isVisible());
+    await player.restart();
+    await retry.click();
+    await untilNote(page, '2 songs found', 'the search asked again');
+    assert.equal(await retry.isVisible(), false);
     assert.deepEqual(errors, []);
   },
 }, {
