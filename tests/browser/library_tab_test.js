@@ -146,6 +146,13 @@ const tests = [{
     const checkAxe = async (state) => {
       for (const line of await axeViolations(page)) found.push(`${state}: ${line}`);
     };
+    // The side views stand beside the list: Playlist and Library are the
+    // only tabs, and the arrows go between them.
+    await page.getByRole('tab', { name: 'Playlist' }).focus();
+    for (const tab of ['library', 'playlist']) {
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await page.locator('#app').getAttribute('data-tab'), tab);
+    }
     await openLibrary(page);
     await checkAxe('artists');
     const open = (name) => page.locator('#library-list .lib-open', { has: page.locator('.title', { hasText: name }) });
