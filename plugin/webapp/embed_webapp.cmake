@@ -21,6 +21,9 @@ foreach(marker ${markers})
   # that downloads the page: they are left out.
   if(name MATCHES "[.]js$")
     string(REGEX REPLACE "\n[ ]*//[^\n]*" "" part "\n${part}")
+    # So is their indentation (no script writes a template text over several
+    # lines, whose spaces would be part of the text).
+    string(REGEX REPLACE "\n[ ]+" "\n" part "${part}")
   endif()
   string(REPLACE "${marker}" "${part}" page "${page}")
 endforeach()

@@ -5,23 +5,13 @@
 // arrows), axe-core finds nothing in the main states, remove and clear
 // reach the player, and a stopped player shows as such until it is back.
 const assert = require('assert/strict');
-const path = require('path');
 const {
   kAppSongs, kExtendedFormat, ask, xmlFields, playerState, until, untilPlayer, openApp, shownTitles,
 } = require('./lib/app');
+const { axeViolations } = require('./lib/axe');
 
-const kAxe = path.join(__dirname, 'node_modules', 'axe-core', 'axe.min.js');
 const kDesktop = { viewport: { width: 1280, height: 800 } };
 const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
-
-// axe-core's violations of the page as it is now, as "rule: target" lines.
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
-    await page.addScriptTag({ path: kAxe });
-  }
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  return result.violations.flatMap((v) => v.nodes.map((n) => `${v.id} (${v.impact}): ${n.target.join(' ')}`));
-}
 
 const focusedId = (page) => page.evaluate(() => document.activeElement && (document.activeElement.id
   || document.activeElement.className));
@@ -72,8 +62,8 @@ const tests = [{
     const phone = await openApp(browser, player, kPhone);
     await phone.page.getByRole('tab', { name: 'Playlist' }).focus();
     await phone.page.keyboard.press('ArrowRight');
-    assert.equal(await phone.page.locator('#app').getAttribute('data-tab'), 'queue');
-    assert.equal(await focusedId(phone.page), 'tab-queue');
+    assert.equal(await phone.page.locator('#app').getAttribute('data-tab'), 'library');
+    assert.equal(await focusedId(phone.page), 'tab-library');
     await phone.page.keyboard.press('ArrowLeft');
     await phone.page.keyboard.press('ArrowLeft');
     assert.equal(await phone.page.locator('#app').getAttribute('data-tab'), 'load');

@@ -72,6 +72,7 @@ function parseAnswer(text, httpStatus) {
     }
   }
   const length = Number.parseInt(value('pl_length'), 10);
+  const total = childNamed(root, 'total');
   return {
     now: parseNowPlaying(doc),
     httpStatus,
@@ -82,7 +83,22 @@ function parseAnswer(text, httpStatus) {
     repeat: value('repeat') === '1',
     length: Number.isNaN(length) ? 0 : length,
     songs,
+    // The library's answers: how many match in all, and its artists or
+    // albums (each a map of field name to text).
+    total: total ? Number.parseInt(total.textContent, 10) : null,
+    groups: listedGroups(root),
   };
+}
+
+// The rows of a library answer's artist or album list, or [].
+function listedGroups(root) {
+  const list = childNamed(root, 'artistlist') || childNamed(root, 'albumlist');
+  if (!list) return [];
+  return Array.from(list.children, (row) => {
+    const fields = {};
+    for (const field of row.children) fields[field.nodeName] = field.textContent;
+    return fields;
+  });
 }
 
 // The now-playing state of a status answer (its state element and those
@@ -136,7 +152,8 @@ function loadPathParameter(path) {
 
 // The commands that only read. The others change the player, and their
 // answers are what the user waits to see.
-const kReadOnly = new Set(['current', 'status', 'art', 'playlist', 'show_queue', 'show_block']);
+const kReadOnly = new Set(['current', 'status', 'art', 'playlist', 'show_queue', 'show_block',
+                           'search', 'browse']);
 
 class Api {
   constructor() {

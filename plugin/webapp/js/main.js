@@ -69,6 +69,7 @@ class App {
     this.loginShown = false;
     this.transport = new Transport(this);
     this.panels = new Panels(this);
+    this.library = new Library(this);
     this.list = new VirtualList($('list'), $('list-spacer'), {
       count: () => (this.model.refused ? 0 : this.filtered ? this.filtered.length : this.model.length),
       positionAt: (index) => (this.filtered ? this.filtered[index] : index),

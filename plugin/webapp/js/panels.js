@@ -45,11 +45,13 @@ class Panels {
     for (const tab of tabs) {
       tab.addEventListener('click', () => this.showTab(tab.dataset.tab));
       tab.addEventListener('keydown', (event) => {
-        const at = tabs.indexOf(tab);
-        const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: tabs.length - 1 }[event.key];
+        // Only the tabs shown: on a desktop the side views have none.
+        const shown = tabs.filter((t) => t.getClientRects().length > 0);
+        const at = shown.indexOf(tab);
+        const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: shown.length - 1 }[event.key];
         if (to === undefined) return;
         event.preventDefault();
-        const next = tabs[(to + tabs.length) % tabs.length];
+        const next = shown[(to + shown.length) % shown.length];
         this.showTab(next.dataset.tab);
         next.focus();
       });
@@ -82,6 +84,7 @@ class Panels {
     }
     if (name === 'queue' || name === 'block') this.refresh();
     if (name === 'playlist') this.app.list.schedule();
+    if (name === 'library') this.app.library.show();
   }
 
   // Both lists again, after anything that may have changed them.

@@ -81,9 +81,12 @@ function parseSettings(text) {
 function makeClip(folder, song) {
   const result = childProcess.spawnSync('sox', [
     '-q', '-n', '-r', String(kClipRate), '-c', '1', '-b', '16',
-    '--comment', `ARTIST=${song.artist}`,
-    '--add-comment', `TITLE=${song.title}`,
-    '--add-comment', `ALBUM=${song.album}`,
+    // An untagged song is a file with no tags at all.
+    ...(song.untagged ? ['--comment', ''] : [
+      '--comment', `ARTIST=${song.artist}`,
+      '--add-comment', `TITLE=${song.title}`,
+      '--add-comment', `ALBUM=${song.album}`,
+    ]),
     ...(song.genre ? ['--add-comment', `GENRE=${song.genre}`] : []),
     ...(song.year ? ['--add-comment', `DATE=${song.year}`] : []),
     path.join(folder, song.file), 'synth', String(song.seconds || 4), ...song.synth,
@@ -159,7 +162,10 @@ class QuelvarPlayer {
     // not play out loud.
     this.process = childProcess.spawn(player, ['--headless', '--output', 'null', '--', start], {
       cwd: path.join(this.root, 'cwd'),
-      env: { ...process.env, HOME: path.join(this.root, 'home') },
+      // The library's file too stays in the folder, whatever the caller's
+      // XDG_DATA_HOME says.
+      env: { ...process.env, HOME: path.join(this.root, 'home'),
+             XDG_DATA_HOME: path.join(this.root, 'home', '.local', 'share') },
       stdio: ['ignore', log, log],
     });
     fs.closeSync(log);
