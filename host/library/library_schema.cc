@@ -72,10 +72,16 @@ END;
 // moment; longer than this is a lock held by another program.
 constexpr int kBusyWaitMs = 2000;
 
+// REQUIRES: the busy wait set (SetBusyWait) before the first statement.
 bool Configure(SqliteDb* db, std::string* error) {
-  sqlite3_busy_timeout(db->handle(), kBusyWaitMs);
   return db->Exec("PRAGMA foreign_keys = OFF; PRAGMA synchronous = NORMAL;", error);
 }
+
+// Set before a connection's first statement: the last connection of another
+// program (or of the library's previous run) checkpoints the file as it
+// closes, holding it a moment, and even a first read must wait for that
+// rather than fail at once.
+void SetBusyWait(SqliteDb* db) { sqlite3_busy_timeout(db->handle(), kBusyWaitMs); }
 
 }  // namespace
 
@@ -84,6 +90,7 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (!db->Open(path, /*create=*/true, /*read_only=*/false, error)) return false;
+  SetBusyWait(db);
   // journal_mode answers a row, so it goes through a statement; a file that
   // is no database fails here, on its first read.
   SqliteStatement wal = db->Prepare("PRAGMA journal_mode = WAL", error);
@@ -104,6 +111,7 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
 
 bool OpenLibraryForReading(const std::string& path, SqliteDb* db, std::string* error) {
   if (!db->Open(path, /*create=*/false, /*read_only=*/false, error)) return false;
+  SetBusyWait(db);
   return Configure(db, error) && db->Exec("PRAGMA query_only = ON", error);
 }
 
