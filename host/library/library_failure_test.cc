@@ -4,7 +4,7 @@
 // back when rebuilt once the disk or the lock is mended.
 //
 // The disk is a small file system of the test's own, which needs root; the
-// tests skip themselves without it.
+// test skips itself without it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
