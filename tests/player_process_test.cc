@@ -1,9 +1,11 @@
 // The real quelvar-player, started as its own process with the real plug-in:
 // it serves HTTP on 127.0.0.1, stops cleanly on SIGTERM with status 0, and the
-// plug-in's settings are saved by then.
+// plug-in's settings are saved by then; a library file it cannot use is said
+// once and costs nothing else.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "testing/file_contents.h"
 #include "testing/loopback_client.h"
 #include "testing/player_process.h"
+#include "testing/scratch_file_system.h"
 #include "testing/temp_folder.h"
 
 #include "tests/built_programs.h"
@@ -90,13 +94,17 @@ class PlayerProcessTest : public ::testing::Test {
   // Writes a settings file that enables the plug-in on a free port (port_),
   // starts the player, silent, on music/ and returns a connection once it
   // listens, or -1 when it did not.
-  int StartServingPlayer() {
+  // The options of more go before the folder.
+  int StartServingPlayer(const std::vector<std::string>& more = {}) {
     port_ = testing_support::FreePort();
     if (port_ == 0) return -1;
     std::ofstream(SettingsPath()) << "[Winamp Quelvar]\nENABLED=1\nPORT_NUMBER=" << port_ << "\n";
     // Silent, so that no sound library keeps a cache in HOME either.
-    StartPlayer({"--headless", "--output", "null", "--plugins", (root_ / "plugins").string(),
-                 (root_ / "music").string()});
+    std::vector<std::string> args = {"--headless", "--output", "null", "--plugins",
+                                     (root_ / "plugins").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back((root_ / "music").string());
+    StartPlayer(args);
     return ConnectWhenListening(port_);
   }
 
@@ -172,6 +180,79 @@ TEST_F(PlayerProcessTest, ServesStopsOnSigtermWithStatusZeroAndSavesTheSettings)
     in_home.push_back(fs::relative(entry.path(), root_ / "home").string());
   }
   EXPECT_EQ(in_home, std::vector<std::string>{".local/share/quelvar-player/library.db"});
+}
+
+// How often text occurs in log.
+int CountOf(const std::string& log, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A library file the player cannot use (its disk read-only or full, or
+// locked by another program longer than the player waits) is said once;
+// the player serves its playlist and the commands all the same, answers the
+// library's commands that it has none, and saves its settings at the stop.
+// The disk is a small file system of the test's own, which needs root.
+TEST_F(PlayerProcessTest, AnUnusableLibraryFileIsSaidOnceAndThePlayerGoesOn) {
+  const fs::path data = root_ / "data";
+  fs::create_directories(data);
+  testing_support::ScratchFileSystem disk(data.string(), 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "mounting a file system of the test's own needs root";
+  const std::string file = (data / "library.db").string();
+  sqlite3* holder = nullptr;
+  struct Case {
+    const char* what;
+    std::function<bool()> spoil, mend;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"read-only", [&] { return disk.SetReadOnly(true); }, [&] { return disk.SetReadOnly(false); },
+       "the file cannot be written (Read-only file system)"},
+      {"full", [&] { return disk.Fill((data / "filler").string()); },
+       [&] { return fs::remove(data / "filler"); }, "database or disk is full"},
+      {"locked by another program",
+       [&] {
+         return sqlite3_open(file.c_str(), &holder) == SQLITE_OK &&
+                sqlite3_exec(holder,
+                             "PRAGMA journal_mode = WAL; CREATE TABLE held(x); BEGIN EXCLUSIVE",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+       },
+       [&] { return sqlite3_close(std::exchange(holder, nullptr)) == SQLITE_OK; },
+       "database is locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.spoil());
+    const int fd = StartServingPlayer({"--library", file});
+    ASSERT_GE(fd, 0) << Log();
+    const std::string said = "library " + file + ": " + c.reason +
+                             "; the player goes on without a library until it is rebuilt\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CountOf(Log(), said) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(CountOf(Log(), said), 1) << Log();
+
+    const std::string playlist = Exchange(fd, "/?action=playlist&output=xml&info=filename");
+    EXPECT_NE(playlist.find((root_ / "music" / "b.mp3").string()), std::string::npos) << playlist;
+    EXPECT_NE(playlist.find((root_ / "music" / "sub" / "a.mp3").string()), std::string::npos);
+    EXPECT_EQ(Exchange(Connect(port_), "/?action=queue&pos=1").rfind("HTTP/1.", 0), 0u);
+    EXPECT_NE(Exchange(Connect(port_), "/?action=search&q=b&output=xml")
+                  .find("Music Library Not Available"),
+              std::string::npos);
+    const int status = StopPlayer();
+    ASSERT_NE(status, -1) << Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ":\n" << Log();
+    auto keys = testing_support::SettingsByKey(testing_support::ReadFile(SettingsPath()));
+    EXPECT_EQ(keys["QUEUE_LEN"], "1");
+    EXPECT_EQ(CountOf(Log(), said), 1) << Log();
+
+    ASSERT_TRUE(c.mend());
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file + suffix);
+  }
 }
 
 // The player's resident memory now and at its peak, in kB, from /proc.

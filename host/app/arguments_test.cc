@@ -65,5 +65,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--output", "loud"}, kExitUsage, "", Kind::kAuto, {}, false},
         ParseCase{{"--verbose"}, kExitUsage, "", Kind::kAuto, {}, false}));
 
+// What a person needs told about the library: that the player writes its
+// file, where, and that the window searches and browses it; and the plug-in
+// folders this player loads.
+TEST(PrintHelpTest, SaysThePlayerWritesTheLibraryFileAndTheWindowBrowsesIt) {
+  testing::internal::CaptureStdout();
+  PrintHelp({"/usr/lib/quelvar-player/Plugins", "/home/u/.local/share/quelvar-player/Plugins"});
+  const std::string help = testing::internal::GetCapturedStdout();
+  const char* const said[] = {
+      "  --library FILE the player writes its music library to FILE instead of\n"
+      "                 $XDG_DATA_HOME/quelvar-player/library.db",
+      "The player writes no files of\nits own but the library's file (with the -wal and -shm files",
+      "the library pane beside it (a search box over\n"
+      "the library, and its artists, albums and tracks to browse)",
+      "a full or read-only disk) is said once\non standard error and the player goes on",
+      "This player's: /usr/lib/quelvar-player/Plugins\n"
+      "           and /home/u/.local/share/quelvar-player/Plugins\n",
+  };
+  for (const char* text : said) EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace host::app

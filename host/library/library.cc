@@ -91,27 +91,41 @@ struct Library::Session {
   std::vector<std::string> known_folders;  // the file's folders, once open
   bool ready = false;
   bool failed = false;
-  int running = 0;
+  int running = 0;  // workers not yet gone: what Stop waits for
+  int working = 0;  // workers not yet leaving
+};
+
+// Ends a worker's part in its session, however it leaves. The last worker
+// out closes the session's read connections before either counts as gone:
+// once Stop sees no worker running, no connection of the session is open,
+// so the file is closed whole (its log checkpointed and removed) and a
+// library started next finds it free.
+class Library::Leaving {
+ public:
+  explicit Leaving(Session& session) : session_(session) {}
+  ~Leaving() {
+    std::unique_ptr<LibraryQueries> player, reader;
+    {
+      std::lock_guard<std::mutex> lock(session_.mutex);
+      if (--session_.working == 0) {
+        player = std::move(session_.player_queries);
+        reader = std::move(session_.reader_queries);
+      }
+    }
+    player.reset();
+    reader.reset();
+    std::lock_guard<std::mutex> lock(session_.mutex);
+    --session_.running;
+    session_.changed.notify_all();
+  }
+  Leaving(const Leaving&) = delete;
+  Leaving& operator=(const Leaving&) = delete;
+
+ private:
+  Session& session_;
 };
 
 namespace {
-
-// Ends a worker's part in its session, however it leaves.
-class Leaving {
- public:
-  Leaving(std::mutex& mutex, std::condition_variable& changed, int& running)
-      : mutex_(mutex), changed_(changed), running_(running) {}
-  ~Leaving() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    --running_;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex& mutex_;
-  std::condition_variable& changed_;
-  int& running_;
-};
 
 // A broken file goes aside, where a person may still look at it; what SQLite
 // kept beside it belongs to it and goes.
@@ -148,6 +162,7 @@ void Library::Start(std::vector<std::string> folders) {
 void Library::StartSession(bool rebuild) {
   session_ = std::make_shared<Session>(&loop_, file_, rebuild, folders_, reader_, self_);
   session_->running = 2;
+  session_->working = 2;
   std::thread(&Library::WriterMain, session_).detach();
   std::thread(&Library::ReaderMain, session_).detach();
 }
@@ -279,7 +294,7 @@ void Library::AskOnReader(ReaderJob job) {
 }
 
 void Library::ReaderMain(std::shared_ptr<Session> s) {
-  Leaving leaving(s->mutex, s->changed, s->running);
+  Leaving leaving(*s);
   std::unique_lock<std::mutex> lock(s->mutex);
   for (;;) {
     s->changed.wait(lock,
@@ -296,7 +311,7 @@ void Library::ReaderMain(std::shared_ptr<Session> s) {
 }
 
 void Library::WriterMain(std::shared_ptr<Session> s) {
-  Leaving leaving(s->mutex, s->changed, s->running);
+  Leaving leaving(*s);
   if (s->rebuild) MoveAside(s->file);
   std::string error;
   SqliteDb db, player_db, reader_db;

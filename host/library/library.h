@@ -107,6 +107,7 @@ class Library {
 
  private:
   struct Session;
+  class Leaving;
   // Runs on the reader thread with its queries (null when there are none);
   // what it returns runs on the player's thread.
   using ReaderJob = std::function<platform::MessageLoop::Task(LibraryQueries*)>;

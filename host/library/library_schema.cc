@@ -1,6 +1,10 @@
 #include "host/library/library_schema.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -72,9 +76,25 @@ END;
 // moment; longer than this is a lock held by another program.
 constexpr int kBusyWaitMs = 2000;
 
+// REQUIRES: the busy wait set (SetBusyWait) before the first statement.
 bool Configure(SqliteDb* db, std::string* error) {
-  sqlite3_busy_timeout(db->handle(), kBusyWaitMs);
   return db->Exec("PRAGMA foreign_keys = OFF; PRAGMA synchronous = NORMAL;", error);
+}
+
+// Set before a connection's first statement: the last connection of another
+// program (or of the library's previous run) checkpoints the file as it
+// closes, holding it a moment, and even a first read must wait for that
+// rather than fail at once.
+void SetBusyWait(SqliteDb* db) { sqlite3_busy_timeout(db->handle(), kBusyWaitMs); }
+
+// Why path cannot be written, as the system says (a read-only disk, a
+// file or folder not ours), or empty. SQLite says only that it could not
+// open the file, or opens it read-only without a word.
+std::string WhyUnwritable(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const bool there = access(path.c_str(), F_OK) == 0;
+  if (access(there ? path.c_str() : folder.c_str(), W_OK) == 0) return {};
+  return std::strerror(errno);
 }
 
 }  // namespace
@@ -83,7 +103,15 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (!db->Open(path, /*create=*/true, /*read_only=*/false, error)) return false;
+  if (!db->Open(path, /*create=*/true, /*read_only=*/false, error) ||
+      sqlite3_db_readonly(db->handle(), "main") == 1) {
+    const std::string why = WhyUnwritable(path);
+    if (!why.empty() || db->ok()) {
+      *error = "the file cannot be written" + (why.empty() ? "" : " (" + why + ")");
+    }
+    return false;
+  }
+  SetBusyWait(db);
   // journal_mode answers a row, so it goes through a statement; a file that
   // is no database fails here, on its first read.
   SqliteStatement wal = db->Prepare("PRAGMA journal_mode = WAL", error);
@@ -104,6 +132,7 @@ bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* e
 
 bool OpenLibraryForReading(const std::string& path, SqliteDb* db, std::string* error) {
   if (!db->Open(path, /*create=*/false, /*read_only=*/false, error)) return false;
+  SetBusyWait(db);
   return Configure(db, error) && db->Exec("PRAGMA query_only = ON", error);
 }
 

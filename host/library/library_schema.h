@@ -26,9 +26,11 @@
 namespace host {
 
 // Opens (creating it and its folder when missing) the library file for
-// writing: WAL mode, the tables made when absent, a busy wait of a moment.
-// False with a reason in *error: the file is not a database, is locked by
-// another program, cannot be written, or its disk is full.
+// writing: WAL mode, the tables made when absent, a busy wait of a moment
+// (set before anything is read). False with a reason in *error: the file is
+// not a database, is locked by another program, cannot be written ("the file
+// cannot be written (Read-only file system)": SQLite would open it read-only
+// without a word), or its disk is full.
 bool OpenLibraryForWriting(const std::string& path, SqliteDb* db, std::string* error);
 
 // Opens the library file, which OpenLibraryForWriting has made, for queries.
