@@ -63,7 +63,8 @@ const tests = [{
       const { page, context, errors } = await openApp(browser, player, c.options);
       const bar = page.getByRole('slider', { name: 'Position in the song' });
       await bar.waitFor();
-      await until(async () => (await page.locator('#total-text').textContent()) === '5:00', `${c.what}: the length shown`);
+      await until(async () => (await page.locator('#total-text').textContent()) === '5:00',
+                  `${c.what}: the length shown`);
       const before = await playerStatus(player);
       assert.ok(before.elapsedMs < kSongMs / 4, `${c.what}: already at ${before.elapsedMs} ms`);
       const box = await bar.boundingBox();
@@ -145,7 +146,8 @@ const tests = [{
       const placeholder = await page.locator('#now-art').evaluate((box) => ({
         mark: getComputedStyle(box, '::before').content, width: box.getBoundingClientRect().width,
       }));
-      assert.deepEqual(placeholder, { mark: '"\u266a"', width: options.isMobile ? 64 : 96 }, `${what}: the placeholder`);
+      assert.deepEqual(placeholder, { mark: '"\u266a"', width: options.isMobile ? 64 : 96 },
+                       `${what}: the placeholder`);
       await ask(player, '?action=play&pos=0');
       assert.deepEqual(errors, [], what);
       await context.close();
@@ -169,10 +171,11 @@ const tests = [{
     const streams = [];
     page.on('request', (request) => { if (request.url().includes('action=events')) streams.push(request.url()); });
     await page.goto(player.url(''));
-    await until(async () => (await page.locator('#now-title').textContent()) === kAppSongs[0].title, 'the first song shown');
+    await until(async () => (await page.locator('#now-title').textContent()) === kAppSongs[0].title,
+                'the first song shown');
     await until(async () => streams.length > 0, 'the events stream asked for');
-    await until(() => page.evaluate(() => document.getElementById('list').querySelectorAll('.row:not(.loading)').length === 3),
-                'rows listed');
+    await until(async () => (await shownTitles(page)).length === kAppSongs.length
+                  && !(await page.locator('#list .row.loading').count()), 'rows listed');
     pollsAnswered = false;
 
     // Each change as another remote makes it, and where the page shows it.

@@ -70,8 +70,8 @@ const tests = [{
     await page.keyboard.press('Alt+ArrowUp');
     expected = moved(expected, 4, 3);
     await untilEqual(() => playlistTitles(player), expected, 'moved 4 to 3 by Alt+Up');
-    await until(async () => (await page.evaluate(() => document.activeElement.closest('.row')?.dataset.position)) === '3',
-                'the focus went with the song');
+    const focused = () => page.evaluate(() => document.activeElement.closest('.row')?.dataset.position);
+    await until(async () => (await focused()) === '3', 'the focus went with the song');
     await page.keyboard.press('Alt+ArrowDown');
     expected = moved(expected, 3, 4);
     await untilEqual(() => playlistTitles(player), expected, 'moved 3 to 4 by Alt+Down');
@@ -139,7 +139,8 @@ const tests = [{
           for (const [headClass, cell] of pairs) {
             const h = head.querySelector(`.${headClass}`).getBoundingClientRect();
             for (const edge of ['left', 'right']) {
-              const by = Math.max(...rows.map((row) => Math.abs(row.querySelector(`.song ${cell}`).getBoundingClientRect()[edge] - h[edge])));
+              const by = Math.max(...rows.map(
+                (row) => Math.abs(row.querySelector(`.song ${cell}`).getBoundingClientRect()[edge] - h[edge])));
               result[`${headClass} ${edge}`] = Math.round(by * 10) / 10;
             }
           }
