@@ -263,7 +263,7 @@ passive_opens() {
 
 # Runs one load client and prints "requests/s p99-ms bytes-per-answer errors
 # connections-per-answer", the last from the kernel's count of accepted
-# connections.
+# connections. Arguments after the fourth are wrk's (a header more).
 #
 # wrk: both servers' answers say their length, so wrk reads each to its end
 # and counts every connect, read or write error and every timeout; the bytes
@@ -285,7 +285,7 @@ measure() {
     return
   fi
   out=$("${client_pin[@]}" wrk -t "$threads" -c "$conns" -d "${seconds}s" --latency -H 'Connection: close' \
-    "http://127.0.0.1:$port$path")
+    "${@:5}" "http://127.0.0.1:$port$path")
   opens_after=$(passive_opens)
   printf '%s\n%s\n' "== wrk, port $port $path, $conns connections" "$out" >>"$tmp/wrk.log"
   awk -v opens=$((opens_after - opens_before)) '
@@ -617,3 +617,11 @@ ${large_cost}x the $kEntries-entry page, $large_verdict. Resident memory of that
 rest (after its first page), peak ${large_peak} kB while answering: $((large_peak - large_rest)) kB above rest, against
 a page of $((large_bytes / 1024)) kB.
 EOF
+
+# Then another player's web interface beside ours, when VLC can be had; it
+# never fails the bench (bench/vlc.sh). Its status is read after it, not in
+# a condition, inside which -e would be off.
+set +e
+(set -e; source "$root/bench/vlc.sh")
+(($? == 0)) || echo "bench: the comparison with VLC's web interface stopped early; skipped" >&2
+set -e

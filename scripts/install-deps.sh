@@ -51,6 +51,13 @@ if [[ "$mode" == bench ]]; then
   packages+=(nginx-light wrk curl valgrind gstreamer1.0-tools gstreamer1.0-plugins-base-apps
              mpd mpc)
 fi
+# Wanted, but what needs them is skipped without them: an install that fails
+# here fails nothing. vlc-bin and vlc-plugin-base: another player's web
+# interface, which the end-to-end bench compares with ours (bench/vlc.sh).
+optional=()
+if [[ "$mode" == bench ]]; then
+  optional=(vlc-bin vlc-plugin-base)
+fi
 # The fuzz targets build with clang; libFuzzer and clang's sanitizer runtimes
 # are in libclang-rt-dev, which clang only recommends.
 if [[ "$mode" == fuzz ]]; then
@@ -63,11 +70,12 @@ if [[ "$mode" == lint ]]; then
   packages=(clang-format python3 git)
 fi
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 # Node.js may come from elsewhere than Debian; a working node and npm will do.
 if command -v node >/dev/null && command -v npm >/dev/null; then
@@ -91,6 +99,28 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+missing_optional=()
+for p in "${optional[@]+"${optional[@]}"}"; do
+  installed "$p" || missing_optional+=("$p")
+done
+if ((${#missing_optional[@]})); then
+  SUDO=
+  if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    SUDO=sudo
+  fi
+  if [[ $(id -u) -ne 0 && -z "$SUDO" ]]; then
+    echo "Optional, not installed (as root: apt-get install -y ${missing_optional[*]})" >&2
+  else
+    echo "Installing (optional): ${missing_optional[*]}"
+    # The package lists are fresh when a required package was just installed.
+    if ! { ((${#missing[@]})) || $SUDO apt-get update; } ||
+       ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+           "${missing_optional[@]}"; then
+      echo "Optional, could not be installed: ${missing_optional[*]}; what needs them is skipped" >&2
+    fi
+  fi
 fi
 
 [[ "$mode" == run || "$mode" == fuzz || "$mode" == lint ]] && exit 0
