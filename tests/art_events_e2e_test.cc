@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "plugin/commands/art_command.h"
+#include "plugin/render/status_page.h"
 #include "plugin/server/server_control.h"
 #include "testing/file_contents.h"
 #include "testing/gunzip.h"
@@ -152,6 +153,61 @@ TEST_F(ArtEventsE2eTest, AStreamHearsAnotherClientsChange) {
             std::string::npos)
       << stream;
   EXPECT_EQ(server.Status(), 1);
+}
+
+// Another client's volume commands: what the stream says of the mute is
+// what the status answer says, at 0 without a mute and at 0 by one.
+TEST_F(ArtEventsE2eTest, AStreamSaysMutedAsTheStatusAnswerDoes) {
+  ASSERT_TRUE(server.started);
+  RememberedVolume() = kNoRememberedVolume;  // no mute of an earlier test
+  const std::string kMuted = "<volume>0</volume><muted>1</muted>";
+  std::string stream;
+  std::atomic<bool> open{false};
+  std::atomic<bool> sent{false};
+  std::atomic<bool> done{false};
+  std::string status_at_zero;
+  std::string status_muted;
+  std::thread other;
+  WithClient(
+      [&] {
+        const int fd = testing_support::Connect(server.port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(testing_support::SendAll(fd, Request("events")));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end && stream.find(kMuted) == std::string::npos) {
+          pollfd p{fd, POLLIN, 0};
+          if (poll(&p, 1, 50) <= 0) continue;
+          char buffer[4096];
+          const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+          if (n <= 0) break;
+          stream.append(buffer, static_cast<std::size_t>(n));
+          if (stream.find("retry: 2000") != std::string::npos) open = true;
+        }
+        close(fd);
+      },
+      [&] {
+        if (!open || sent.exchange(true)) return;
+        other = std::thread([&] {
+          const auto ask = [&](const std::string& query) {
+            return testing_support::Exchange(server.port, Request(query)).bytes;
+          };
+          ask("volume&pos=0");
+          status_at_zero = ask("status&output=xml");
+          ask("volume&pos=40");
+          ask("volume&type=mute");
+          status_muted = ask("status&output=xml");
+          done = true;
+        });
+      });
+  for (int i = 0; i < 2000 && sent && !done; ++i) server.loop.RunOnce(5);
+  if (other.joinable()) other.join();
+  EXPECT_NE(status_at_zero.find("<volume>0</volume>\n\t\t<muted>0</muted>"), std::string::npos)
+      << status_at_zero;
+  EXPECT_NE(stream.find("<volume>0</volume><muted>0</muted>"), std::string::npos) << stream;
+  EXPECT_NE(status_muted.find("<volume>0</volume>\n\t\t<muted>1</muted>"), std::string::npos)
+      << status_muted;
+  EXPECT_NE(stream.find(kMuted), std::string::npos) << stream;
+  RememberedVolume() = kNoRememberedVolume;
 }
 
 TEST_F(ArtEventsE2eTest, EventsAreLoginGatedAndCrossSiteRefused) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/text.h"
-#include "plugin/commands/playback_commands.h"
 #include "plugin/commands/position_parameter.h"
 #include "plugin/commands/seek_time.h"
 #include "plugin/render/response_writer.h"
@@ -45,10 +44,7 @@ void SeekCommand::Execute(PluginState& state) {
   }
 }
 
-void StatusCommand::Execute(PluginState& state) {
-  const bool mute_remembered = RememberedVolume() != VolumeCommand::kNoRememberedVolume;
-  writer_.SendStatusPage(ReadNowPlaying(state.hwndWinamp, state.lists, mute_remembered));
-}
+void StatusCommand::Execute(PluginState& state) { writer_.SendStatusPage(ReadNowPlaying(state)); }
 
 void MoveCommand::Execute(PluginState& state) {
   const std::string from_text = ExtractBetween(request_.szAction, "&from=", "&");

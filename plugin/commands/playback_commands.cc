@@ -66,9 +66,3 @@ void VolumeCommand::Execute(PluginState& state) {
   }
   writer_.SendMessagePage(kVolumeInvalid);
 }
-
-int& RememberedVolume() {
-  // The volume commands' own memory: one player, one volume to give back.
-  static int volume = VolumeCommand::kNoRememberedVolume;
-  return volume;
-}

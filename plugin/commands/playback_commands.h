@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "plugin/render/status_page.h"
 #include "plugin/server/command_handler.h"
 #include "sdk/player_operations.h"
 
@@ -31,18 +32,15 @@ class PlayCommand : public CommandHandler {
 
 // volume &pos= (0..100, sent as pos * 2.5 cut to the player's 0..255 scale) or
 // &type=mute / unmute (any case) with the volume remembered in
-// RememberedVolume() between the two.
+// RememberedVolume() (render/status_page.h, which reports the mute) between
+// the two.
 class VolumeCommand : public CommandHandler {
  public:
   static constexpr int kMaxWebVolume = 100;
-  static constexpr int kNoRememberedVolume = -1;
+  static constexpr int kNoRememberedVolume = ::kNoRememberedVolume;
   using CommandHandler::CommandHandler;
   void Execute(PluginState& state) override;
 };
 
 // The player volume for a web volume 0..100: times 2.5, the fraction cut off.
 constexpr int WebToPlayerVolume(int web_volume) { return web_volume * 5 / 2; }
-
-// The volume a web mute saved for the next unmute, kNoRememberedVolume when
-// none; not a setting, not saved. Thread: the player's.
-int& RememberedVolume();

@@ -90,8 +90,14 @@ NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembe
   return now;
 }
 
+int& RememberedVolume() {
+  // One player, one volume to give back.
+  static int volume = kNoRememberedVolume;
+  return volume;
+}
+
 NowPlaying ReadNowPlaying(const PluginState& state) {
-  return ReadNowPlaying(state.hwndWinamp, state.lists, true);
+  return ReadNowPlaying(state.hwndWinamp, state.lists, RememberedVolume() != kNoRememberedVolume);
 }
 
 void AppendStatusXml(std::string& out, const NowPlaying& now) {

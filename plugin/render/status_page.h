@@ -45,14 +45,24 @@ constexpr int PlayerToWebVolume(int player_volume) {
   return web < 0 ? 0 : (web > 100 ? 100 : web);
 }
 
+// The player volume (0..255) a web mute saved for its unmute, or
+// kNoRememberedVolume when no mute stands; written by the volume command
+// alone, not a setting, not saved. It is kept here, beside the state that
+// reports it, because both the status answer (a command) and the event
+// streams (the server's feed) read it, and must read the same one to say
+// the same "muted". Thread: the player's.
+inline constexpr int kNoRememberedVolume = -1;
+int& RememberedVolume();
+
 // Asks the player (questions only) and reads the lists' lengths.
 // mute_remembered: a web mute has saved a volume for its unmute.
 NowPlaying ReadNowPlaying(const sdk::PlayerClient& questions, const PlayLists& lists,
                           bool mute_remembered);
 // Also the current song's picture address, when the player has it read.
 NowPlaying ReadNowPlaying(HWND player, const PlayLists& lists, bool mute_remembered);
-// The state the event streams push: muted is then simply a volume of 0,
-// since what a web mute remembers is the volume command's own.
+// The state as every remote gets it, from the status answer and from the
+// event streams alike: the player and lists of state, muted by
+// RememberedVolume().
 NowPlaying ReadNowPlaying(const PluginState& state);
 
 // One element each, a line each ("\t\t<state>play</state>\n" ...), in the

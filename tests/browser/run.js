@@ -15,8 +15,9 @@ const path = require('path');
 
 const kTestFiles = ['settings_form_test.js', 'basic_login_test.js', 'navigation_test.js',
                     'screenshots_test.js', 'cross_site_test.js', 'rebinding_test.js',
-                    'webapp_test.js', 'webapp_access_test.js', 'webapp_screens_test.js', 'webapp_bench.js',
-                    'webapp_slow_link_bench.js', 'library_tab_test.js', 'library_screens_test.js'];
+                    'webapp_test.js', 'webapp_access_test.js', 'webapp_now_playing_test.js', 'webapp_reorder_test.js',
+                    'webapp_screens_test.js', 'webapp_bench.js', 'webapp_slow_link_bench.js',
+                    'library_tab_test.js', 'library_screens_test.js'];
 const kDefaultTimeoutMs = 90000;
 
 function parseArguments(argv) {

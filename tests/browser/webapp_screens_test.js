@@ -1,7 +1,8 @@
 'use strict';
 // The web app with a long playlist at a desktop and a phone width, light
-// and dark, playing, paused and disconnected, and a song's menu, the queue, the block list and the login
-// form on a phone: the screenshots are kept for a look by eye, and what can
+// and dark, playing, paused and disconnected; playing a song with cover
+// art, and a reorder in the middle of its drag; and a song's menu, the
+// queue, the block list and the login form on a phone: the screenshots are kept for a look by eye, and what can
 // be measured is checked (the current song on screen, nothing wider than the
 // screen, touch targets a finger can hit).
 const assert = require('assert/strict');
@@ -9,6 +10,7 @@ const path = require('path');
 const {
   ask, until, openApp, xmlField, startLongPlaylist, kAppSongs, kLongSongs, kExtendedFormat,
 } = require('./lib/app');
+const { mouseDrag, touchDrag } = require('./lib/drag');
 
 const kEntries = 10000;
 const kCurrent = 4321;
@@ -96,6 +98,46 @@ const tests = [{
     }
     await player.stop();
     if (problems.length > 0) assert.fail(problems.join('\n'));
+  },
+}, {
+  name: 'web app screenshots: playing a song with cover art at desktop and phone widths, light and dark; a reorder mid-drag',
+  timeoutMs: 120000,
+  async run(ctx) {
+    // Every song but the fourth has a cover of its own in its file.
+    const kCovers = [['#ffd166', '#ef476f'], ['#06d6a0', '#118ab2'], ['#f4a261', '#264653'], null,
+                     ['#caffbf', '#6a4c93'], ['#ffadad', '#3a0ca3']];
+    const songs = kLongSongs.map((song, k) => (kCovers[k]
+      ? { ...song, cover: { size: 300, inner: kCovers[k][0], outer: kCovers[k][1] } } : song));
+    const player = await ctx.startPlayer({
+      songs, settings: { EXTENDED_FORMAT: '$playlist_id$$song_artist$$song_title$$song_album$$song_length$' },
+    });
+    await ask(player, '?action=play&pos=0');
+    await ask(player, '?action=queue&pos=4');
+    const browser = await ctx.browser();
+    for (const device of kDevices) {
+      const { context, page, errors } = await openApp(browser, player, device.options);
+      await until(() => page.evaluate((count) => {
+        const loaded = (image) => image && !image.hidden && image.complete && image.naturalWidth > 0;
+        const rows = document.querySelectorAll('#list .row:not([hidden]) .row-art img:not([hidden])');
+        return loaded(document.getElementById('now-art-image')) && [...rows].filter(loaded).length === count;
+      }, kCovers.filter(Boolean).length), `${device.name}: the covers shown`);
+      await until(async () => (await page.locator('#elapsed-text').textContent()) !== '0:00', 'the clock');
+      await shoot(ctx, page, `${device.name}-playing-art`);
+      // The second song held by its grip, a row and a half down.
+      if (device.name.endsWith('light')) {
+        const grip = page.locator('#list .row[data-position="1"] .grip');
+        const rowHeight = (await page.locator('#list .row[data-position="1"]').boundingBox()).height;
+        const end = await (device.phone ? touchDrag : mouseDrag)(page, grip, 1.5 * rowHeight, { release: false });
+        await page.locator('#list .row.dragging').waitFor();
+        await shoot(ctx, page, `${device.name}-reordering`);
+        await end();
+        await until(async () => xmlField(await ask(player, '?action=playlist&info=basic'), 'song_title')
+                      === kLongSongs[0].title && !(await page.locator('#list .row.dragging').count()),
+                    `${device.name}: the drag ended`);
+      }
+      assert.deepEqual(errors, [], `${device.name}: errors on the page`);
+      await context.close();
+    }
   },
 }, {
   name: 'web app screenshots: a song\'s menu and the queue and block views on a phone',

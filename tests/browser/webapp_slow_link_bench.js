@@ -6,7 +6,9 @@
 //     and to the first rows drawn with their songs;
 //   - the share of the rows on screen still "…" while the list scrolls at
 //     1,200 px/s for 15 s from the current song;
-//   - the time from a tap on Next to the next song's title.
+//   - the time from a tap on Next to the next song's title;
+//   - the first two again on a second visit (a reload), which may take the
+//     page from the browser's cache.
 // With QUELVAR_BENCH_BEFORE_PLUGIN naming another gen_quelvar.so (one built
 // from an older tree), the same is measured with it first, for a before and
 // after side by side.
@@ -20,14 +22,16 @@ const kScrollPxPerSecond = 1200;
 const kScrollMs = 15000;
 const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
 
-// Marks, from the start of the navigation, when the title shows and when
-// the first row is drawn with its song.
+// Marks, from the start of the navigation, when the title shows (the one
+// given, or on a second visit the one the visit before left in the
+// session's storage) and when the first row is drawn with its song.
 function watchMarks(title) {
   window.marks = {};
+  const awaited = sessionStorage.getItem('bench.title') || title;
   const check = () => {
     const now = performance.now();
     const shown = document.getElementById('now-title');
-    if (!window.marks.current && shown && shown.textContent === title) window.marks.current = now;
+    if (!window.marks.current && shown && shown.textContent === awaited) window.marks.current = now;
     if (!window.marks.rows && document.querySelector('#list .row:not(.loading):not([hidden])')) {
       window.marks.rows = now;
     }
@@ -50,12 +54,14 @@ async function measure(browser, player) {
   await page.waitForFunction(() => window.marks.current && window.marks.rows);
   const marks = await page.evaluate(() => window.marks);
 
-  const loadingShare = await page.evaluate(async ({ speed, ms }) => {
+  const scrolled = await page.evaluate(async ({ speed, ms }) => {
     const list = document.getElementById('list');
     const box = list.getBoundingClientRect();
+    const rowHeight = list.querySelector('.row').getBoundingClientRect().height;
     let shown = 0;
     let loading = 0;
     const start = performance.now();
+    const top = list.scrollTop;
     let last = start;
     await new Promise((resolve) => {
       const step = (now) => {
@@ -71,7 +77,9 @@ async function measure(browser, player) {
       };
       requestAnimationFrame(step);
     });
-    return shown ? loading / shown : 0;
+    // How far it went, in rows: a share of a list that did not move would
+    // say nothing.
+    return { share: shown ? loading / shown : 0, rows: Math.round((list.scrollTop - top) / rowHeight) };
   }, { speed: kScrollPxPerSecond, ms: kScrollMs });
 
   const nextTitle = kLongSongs[(kCurrent + 1) % kLongSongs.length].title;
@@ -85,14 +93,25 @@ async function measure(browser, player) {
     });
     return performance.now() - start;
   }, nextTitle);
+
+  await page.evaluate((title) => sessionStorage.setItem('bench.title', title), nextTitle);
+  await page.reload();
+  await page.waitForFunction(() => window.marks.current && window.marks.rows);
+  const again = await page.evaluate(() => window.marks);
   await context.close();
-  return { current: marks.current, rows: marks.rows, loadingShare, nextMs };
+  return {
+    current: marks.current, rows: marks.rows, loadingShare: scrolled.share, scrolledRows: scrolled.rows,
+    nextMs, againCurrent: again.current, againRows: again.rows,
+  };
 }
 
 function print(name, result) {
   console.log(`    ${name.padEnd(7)} current song ${result.current.toFixed(0)} ms, first rows`
               + ` ${result.rows.toFixed(0)} ms, rows still "\u2026" while scrolling`
-              + ` ${(result.loadingShare * 100).toFixed(0)}%, Next to its title ${result.nextMs.toFixed(0)} ms`);
+              + ` ${(result.loadingShare * 100).toFixed(0)}% (over ${result.scrolledRows} rows),`
+              + ` Next to its title ${result.nextMs.toFixed(0)} ms;`
+              + ` a second visit: current song ${result.againCurrent.toFixed(0)} ms,`
+              + ` first rows ${result.againRows.toFixed(0)} ms`);
 }
 
 const tests = [{
@@ -114,7 +133,8 @@ const tests = [{
       const [[, a], [, b]] = results;
       const r = (x, y) => (y > 0 ? `${(x / y).toFixed(2)}x` : 'n/a');
       console.log(`    after/before: current song ${r(b.current, a.current)}, first rows ${r(b.rows, a.rows)},`
-                  + ` Next ${r(b.nextMs, a.nextMs)}`);
+                  + ` Next ${r(b.nextMs, a.nextMs)}, a second visit's current song`
+                  + ` ${r(b.againCurrent, a.againCurrent)} and first rows ${r(b.againRows, a.againRows)}`);
     }
   },
 }];

@@ -278,12 +278,15 @@ class Transport {
       image.loading = 'lazy';
       image.decoding = 'async';
       image.addEventListener('error', () => { image.hidden = true; });
-      image.addEventListener('load', () => { image.hidden = false; });
+      image.addEventListener('load', () => image.classList.remove('unloaded'));
       box.append(image);
     }
     const source = `/?action=art&pos=${position}`;
     if (image.getAttribute('src') !== source) {
-      image.hidden = true;
+      // Transparent until it comes, not hidden: the browser never loads a
+      // lazy picture that takes no room.
+      image.hidden = false;
+      image.classList.add('unloaded');
       image.src = source;
     }
   }

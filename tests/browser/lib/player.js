@@ -9,6 +9,7 @@ const fs = require('fs');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const { embedCover, makeCover } = require('./cover_art');
 
 const kSection = 'Winamp Quelvar';
 const kStartTimeoutMs = 10000;
@@ -26,7 +27,9 @@ td { border: 1px solid #999; padding: .3rem .6rem; }
 `;
 
 // Songs of the playlist. The second one's tags hold markup characters, which
-// a page must show as text; the third one's are UTF-8 beyond ASCII.
+// a page must show as text; the third one's are UTF-8 beyond ASCII. A song
+// may also have cover: { size, inner, outer }, a picture embedded in its
+// file (lib/cover_art.js).
 const kDefaultSongs = [
   { file: '01 Concert Pitch.flac', artist: 'The Test Tones', title: 'Concert Pitch',
     album: 'Sine Studies', synth: ['sine', '440'] },
@@ -93,6 +96,10 @@ function makeClip(folder, song) {
   ], { timeout: kSoxTimeoutMs, encoding: 'utf8' });
   if (result.error || result.status !== 0) {
     throw new Error(`sox could not make ${song.file}: ${result.error || result.stderr}`);
+  }
+  if (song.cover) {
+    const { size, inner, outer } = song.cover;
+    embedCover(path.join(folder, song.file), makeCover(size, inner, outer), size);
   }
 }
 
