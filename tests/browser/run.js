@@ -3,12 +3,14 @@
 // quelvar-player(s) on 127.0.0.1. Exit status 0 when every test passed.
 //
 //   node run.js --player BIN --plugin SO --platform SO --artifacts DIR
-//               [--stylesheet CSS] [NAME-PART...]
+//               [--stylesheet CSS] [--files A.js,B.js] [NAME-PART...]
 //
 // --player, --plugin, --platform  the built quelvar-player, gen_quelvar.so and
 //                                 libquelvar-platform.so
 // --artifacts                     where screenshots are kept
 // --stylesheet                    the shipped stylesheet (default: the tree's)
+// --files                         run only these test files (default: all), so
+//                                 that ctest can run groups of them side by side
 // NAME-PART                       run only the tests whose name contains one
 const fs = require('fs');
 const path = require('path');
@@ -30,6 +32,10 @@ function parseArguments(argv) {
     const match = /^--([a-z]+)$/.exec(argv[i]);
     if (match && valued.has(match[1]) && i + 1 < argv.length) {
       options[match[1]] = path.resolve(argv[++i]);
+    } else if (match && match[1] === 'files' && i + 1 < argv.length) {
+      options.files = argv[++i].split(',');
+      const unknown = options.files.filter((file) => !kTestFiles.includes(file));
+      if (unknown.length) throw new Error(`--files: no test file ${unknown.join(', ')}`);
     } else if (argv[i].startsWith('--')) {
       throw new Error(`unknown or incomplete option ${argv[i]}`);
     } else {
@@ -100,7 +106,7 @@ async function main() {
   const { launchChromium, findChromium } = require('./lib/browser');
   const { QuelvarPlayer } = require('./lib/player');
   console.log(`chromium: ${findChromium()}`);
-  const tests = kTestFiles.flatMap((file) => require(path.join(__dirname, file)).tests);
+  const tests = (options.files || kTestFiles).flatMap((file) => require(path.join(__dirname, file)).tests);
   const chosen = tests.filter((test) => options.filters.length === 0
                                         || options.filters.some((part) => test.name.includes(part)));
   if (chosen.length === 0) throw new Error(`no test matches ${options.filters.join(' ')}`);
