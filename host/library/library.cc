@@ -204,6 +204,7 @@ void Library::Rebuild() {
   }
   Stop();
   failed_ = false;
+  failure_.clear();
   StartSession(/*rebuild=*/true);
 }
 
@@ -232,6 +233,7 @@ void Library::Stop() {
 void Library::Fail(const std::string& reason) {
   if (failed_) return;
   failed_ = true;
+  failure_ = reason;
   note_("library " + file_ + ": " + reason +
         "; the player goes on without a library until it is rebuilt");
   // Stopped from the loop, not here: a failed query of the player's own
