@@ -81,8 +81,11 @@ if until_true 15 library_finds; then
 else
   fail "after Rebuild library the search answers: $answer"
 fi
-[[ -f "$tmp/library.db.broken" ]] && pass "the damaged file was kept aside" ||
+if [[ -f "$tmp/library.db.broken" ]]; then
+  pass "the damaged file was kept aside"
+else
   fail "no library.db.broken beside the new file"
+fi
 # The pane fills as the scan goes, within its two seconds.
 sleep 2.5
 shot library-rebuilt
