@@ -91,6 +91,19 @@ struct LibraryAdd {
   int position = -1;                  // its playlist entry, when added
 };
 
+// What the library is (IPC_LIBRARY_STATE's answers).
+enum class LibraryState {
+  kNone,         // the player keeps no library (or is older than these operations)
+  kServing,      // open or opening; a first scan may be under way
+  kUnavailable,  // its file could not serve: nothing is answered until it is rebuilt
+  kRebuilding,   // a rebuild's first scan is under way
+};
+
+struct LibraryStatus {
+  LibraryState state = LibraryState::kNone;
+  std::string reason;  // why, when unavailable ("file is not a database"); else ""
+};
+
 // What a row shows as the title: the tag, or for a file without one its name
 // without folder and extension, so no row is blank.
 std::string ShownTitle(const std::string& title_tag, const std::string& path);
@@ -197,6 +210,12 @@ class PlayerClient {
                                            std::int64_t limit) const;
   // Appends the track with library_id to the playlist (IPC_LIBRARY_ADD).
   LibraryAdd AddFromLibrary(std::int64_t library_id) const;
+  // Whether the player has a library, and whether it serves; changes nothing.
+  LibraryStatus Library() const;
+  // Rebuilds an unavailable library (IPC_LIBRARY_REBUILD): its file moved
+  // aside, a new one scanned from the folders the player knows. Answers the
+  // state it found; only kUnavailable means a rebuild was started.
+  LibraryState RebuildLibrary() const;
 
  private:
   HWND player_;

@@ -47,6 +47,15 @@ std::optional<LibraryPage> Ask(const PlayerClient& player, LPARAM operation, std
   return page;
 }
 
+LibraryState StateOf(LRESULT answer) {
+  switch (answer) {
+    case IPC_LIBRARY_SERVING: return LibraryState::kServing;
+    case IPC_LIBRARY_UNAVAILABLE: return LibraryState::kUnavailable;
+    case IPC_LIBRARY_REBUILDING: return LibraryState::kRebuilding;
+    default: return LibraryState::kNone;
+  }
+}
+
 }  // namespace
 
 std::optional<LibraryPage> PlayerClient::LibraryArtists(std::int64_t offset,
@@ -82,5 +91,17 @@ LibraryAdd PlayerClient::AddFromLibrary(std::int64_t library_id) const {
   if (answer.result == IPC_LIBRARY_ANSWERED) answer.position = add.position;
   return answer;
 }
+
+LibraryStatus PlayerClient::Library() const {
+  libraryStateStruct record{};
+  LibraryStatus status;
+  status.state = StateOf(Op(IPC_LIBRARY_STATE, reinterpret_cast<WPARAM>(&record)));
+  // Terminated by the player; cut at the capacity all the same.
+  record.reason[kLibraryReasonCapacity - 1] = '\0';
+  if (status.state == LibraryState::kUnavailable) status.reason = record.reason;
+  return status;
+}
+
+LibraryState PlayerClient::RebuildLibrary() const { return StateOf(Op(IPC_LIBRARY_REBUILD)); }
 
 }  // namespace sdk

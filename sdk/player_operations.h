@@ -226,6 +226,10 @@ constexpr LPARAM IPC_LIBRARY_TRACKS = 3042;   // libraryQueryStruct*: text the a
 constexpr LPARAM IPC_LIBRARY_FOLDER = 3043;   // libraryQueryStruct*: text the folder ("" the roots)
 constexpr LPARAM IPC_LIBRARY_SEARCH = 3044;   // libraryQueryStruct*: text what was typed
 constexpr LPARAM IPC_LIBRARY_ADD = 3045;      // libraryAddStruct*
+// A library whose file could not serve, rebuilt on request, and the question
+// that tells a window or a remote whether to offer it (below).
+constexpr LPARAM IPC_LIBRARY_REBUILD = 3046;  // wParam 0
+constexpr LPARAM IPC_LIBRARY_STATE = 3047;    // libraryStateStruct* or 0
 
 // What a query answers: 1 answered (rows given, total set); 0 no library.
 constexpr LRESULT IPC_LIBRARY_ANSWERED = 1;
@@ -234,6 +238,35 @@ constexpr LRESULT IPC_LIBRARY_NONE = 0;
 // playlist holds all it can.
 constexpr LRESULT IPC_LIBRARY_UNKNOWN_ID = -1;
 constexpr LRESULT IPC_LIBRARY_PLAYLIST_FULL = -2;
+
+// The library's states, as IPC_LIBRARY_STATE answers them and as
+// IPC_LIBRARY_REBUILD found the library: 0 (IPC_LIBRARY_NONE) there is no
+// library at all (none was configured; every player before these
+// operations answers 0 too).
+constexpr LRESULT IPC_LIBRARY_SERVING = 1;  // open, or opening; a first scan may be under way
+// Its file could not serve (damaged, locked by another program, a full or
+// read-only disk): the queries answer IPC_LIBRARY_NONE until it is rebuilt.
+constexpr LRESULT IPC_LIBRARY_UNAVAILABLE = 2;
+// A rebuild's first scan is under way: the queries answer what it found so
+// far (IPC_LIBRARY_NONE for the moment the new file takes to open).
+constexpr LRESULT IPC_LIBRARY_REBUILDING = 3;
+
+// IPC_LIBRARY_REBUILD rebuilds an unavailable library: its file is moved
+// aside (FILE.broken, where a person may still look at it) and a new one is
+// made and scanned from the library folders the player knows; the scan's
+// progress shows as at a first scan, in what the queries answer. It answers
+// the state it found: IPC_LIBRARY_UNAVAILABLE when it started the rebuild;
+// IPC_LIBRARY_REBUILDING (one is under way), IPC_LIBRARY_SERVING (a library
+// that serves keeps its index: rebuilding it would only cost a whole scan)
+// or IPC_LIBRARY_NONE when it did nothing.
+//
+// IPC_LIBRARY_STATE answers the state and changes nothing; when wParam
+// points to a record and the library is unavailable, reason says why, as
+// the library told it once on standard error ("file is not a database").
+constexpr std::size_t kLibraryReasonCapacity = 256;
+struct libraryStateStruct {
+  char reason[kLibraryReasonCapacity];  // set by the player: terminated, "" unless unavailable
+};
 
 // The most rows one query gives, whatever limit asks.
 constexpr long long kLibraryMaxRows = 1000;

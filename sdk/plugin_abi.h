@@ -37,7 +37,10 @@
 //   6  (this one) The library: IPC_LIBRARY_ARTISTS, _ALBUMS, _TRACKS, _FOLDER and
 //      _SEARCH answer rows through a callback of the asker's, and
 //      IPC_LIBRARY_ADD appends a track by its library id and answers its
-//      position (sdk/player_operations.h, numbers 3040-3059).
+//      position (sdk/player_operations.h, numbers 3040-3059);
+//      IPC_LIBRARY_STATE tells whether the library serves, is unavailable
+//      (and why) or is being rebuilt, and IPC_LIBRARY_REBUILD rebuilds an
+//      unavailable one.
 //
 #pragma once
 

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--verbose"}, kExitUsage, "", Kind::kAuto, {}, false}));
 
 // What a person needs told about the library: that the player writes its
-// file, where, and that the window searches and browses it; and the plug-in
+// file, where, that the window searches and browses it and rebuilds it when
+// its file cannot be used; and the plug-in
 // folders this player loads.
 TEST(PrintHelpTest, SaysThePlayerWritesTheLibraryFileAndTheWindowBrowsesIt) {
   testing::internal::CaptureStdout();
@@ -79,6 +80,8 @@ TEST(PrintHelpTest, SaysThePlayerWritesTheLibraryFileAndTheWindowBrowsesIt) {
       "the library pane beside it (a search box over\n"
       "the library, and its artists, albums and tracks to browse)",
       "a full or read-only disk) is said once\non standard error and the player goes on",
+      "the window's library pane says why, and its \"Rebuild library\"\n"
+      "button moves the file aside (to FILE.broken)",
       "This player's: /usr/lib/quelvar-player/Plugins\n"
       "           and /home/u/.local/share/quelvar-player/Plugins\n",
   };

@@ -1,6 +1,10 @@
 #include "host/desktop/library_pane.h"
 
+#include "host/desktop/desktop_text.h"
+
 #define Window QuelvarX11Window
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 #undef Window
@@ -54,15 +58,27 @@ class LibraryPane::List : public Fl_Hold_Browser {
 };
 
 LibraryPane::LibraryPane(int x, int y, int w, int h, sdk::PlayerClient player)
-    : Fl_Group(x, y, w, h), view_(player) {
+    : Fl_Group(x, y, w, h), player_(player), view_(player) {
   search_ = new SearchBox(x, y, w, kSearchHeight, *this);
   search_->tooltip("Search the library: Enter adds the selected result");
   list_ = new List(x, y + kSearchHeight, w, h - kSearchHeight, *this);
   list_->tooltip("The library: Enter adds a track, a double click plays it");
+  reason_ = new Fl_Box(x, y, w, kReasonHeight);
+  reason_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  reason_->labelsize(kReasonTextSize);
+  rebuild_ = new Fl_Button(x, y, kRebuildWidth, kRebuildHeight, "Rebuild library");
+  rebuild_->tooltip("Rebuild library: set the damaged file aside and scan the music folders again");
+  rebuild_->callback(&LibraryPane::OnRebuild, this);
+  reason_->hide();
+  rebuild_->hide();
   end();
+  // Drawn where the list gives way to the notice.
+  box(FL_FLAT_BOX);
   resizable(list_);
+  PlaceNotice();
   view_.Reload();
   Show();
+  ShowState();
   Fl::add_timeout(kReloadSeconds, &LibraryPane::OnReload, this);
 }
 
@@ -70,6 +86,51 @@ LibraryPane::~LibraryPane() { Fl::remove_timeout(&LibraryPane::OnReload, this); 
 
 Fl_Widget& LibraryPane::search() const { return *search_; }
 Fl_Widget& LibraryPane::list() const { return *list_; }
+Fl_Widget& LibraryPane::reason() const { return *reason_; }
+Fl_Widget& LibraryPane::rebuild() const { return *rebuild_; }
+
+void LibraryPane::resize(int x, int y, int w, int h) {
+  Fl_Group::resize(x, y, w, h);
+  PlaceNotice();
+}
+
+void LibraryPane::PlaceNotice() {
+  const int top = y() + kSearchHeight + kNoticeMargin;
+  reason_->resize(x() + kNoticeMargin, top, w() - 2 * kNoticeMargin, kReasonHeight);
+  rebuild_->resize(x() + kNoticeMargin, top + kReasonHeight + kNoticeMargin, kRebuildWidth,
+                   kRebuildHeight);
+}
+
+void LibraryPane::ShowState() {
+  const sdk::LibraryStatus status = player_.Library();
+  const bool unavailable = status.state == sdk::LibraryState::kUnavailable;
+  if (unavailable == (reason_->visible() != 0) && reason_text_ == status.reason) return;
+  if (unavailable) {
+    reason_text_ = status.reason;
+    const std::string line = "Library unavailable: " + ValidUtf8(reason_text_);
+    reason_->copy_label(line.c_str());
+    reason_->copy_tooltip(line.c_str());
+    list_->hide();
+    reason_->show();
+    rebuild_->show();
+  } else {
+    reason_text_.clear();
+    reason_->hide();
+    rebuild_->hide();
+    list_->show();
+  }
+  redraw();
+}
+
+void LibraryPane::OnRebuild(Fl_Widget*, void* self) {
+  auto* pane = static_cast<LibraryPane*>(self);
+  pane->player_.RebuildLibrary();
+  pane->ShowState();
+  pane->view_.Reload();
+  pane->Show();
+  // The button is gone: the keys go on in the list it gave way to.
+  if (pane->list_->Fl_Widget::visible()) pane->list_->take_focus();
+}
 
 bool LibraryPane::LinePlace(int line, int* x, int* y, int* w, int* h) const {
   if (line < 1 || line > list_->size()) return false;
@@ -107,6 +168,7 @@ void LibraryPane::SearchChanged() {
 
 void LibraryPane::OnReload(void* self) {
   auto* pane = static_cast<LibraryPane*>(self);
+  pane->ShowState();
   if (pane->typed_.empty() && pane->view_.level() == LibraryView::Level::kArtists) {
     const std::int64_t total = pane->view_.total();
     const std::size_t rows = pane->view_.rows().size();

@@ -194,16 +194,9 @@ void Library::RemoveFolder(const std::string& folder) {
 }
 
 void Library::Rebuild() {
-  if (session_ != nullptr) {
-    std::lock_guard<std::mutex> lock(session_->mutex);
-    for (const std::string& folder : session_->known_folders) {
-      if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
-        folders_.push_back(folder);
-      }
-    }
-  }
   Stop();
   failed_ = false;
+  failure_.clear();
   StartSession(/*rebuild=*/true);
 }
 
@@ -214,6 +207,14 @@ void Library::Stop() {
   std::deque<ReaderJob> jobs;
   {
     std::unique_lock<std::mutex> lock(session->mutex);
+    // The folders the file remembers, which this run was not given: a
+    // rebuild after a failure (which stops the session first) starts from
+    // them too, as they may be unreadable in the file by then.
+    for (const std::string& folder : session->known_folders) {
+      if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+        folders_.push_back(folder);
+      }
+    }
     session->stopping = true;
     jobs.swap(session->jobs);
     session->changed.notify_all();
@@ -232,6 +233,7 @@ void Library::Stop() {
 void Library::Fail(const std::string& reason) {
   if (failed_) return;
   failed_ = true;
+  failure_ = reason;
   note_("library " + file_ + ": " + reason +
         "; the player goes on without a library until it is rebuilt");
   // Stopped from the loop, not here: a failed query of the player's own

@@ -81,6 +81,8 @@ class Library {
   // after Stop.
   bool ready();
   bool failed() const { return failed_; }
+  // Why the file could not serve, as the note said it, while failed(); else "".
+  const std::string& failure() const { return failure_; }
   LibraryProgress progress() const;
   // Whether a worker left by Stop is still running: the program should then
   // end at once (_exit) rather than tear down what it uses.
@@ -126,6 +128,7 @@ class Library {
   std::shared_ptr<Session> session_;
   std::unique_ptr<LibraryQueries> queries_;  // the player's thread's
   bool failed_ = false;
+  std::string failure_;
   // Sessions whose workers outlived Stop, until they end.
   std::vector<std::shared_ptr<Session>> abandoned_;
   // Tells tasks posted by workers whether this object still exists; only

@@ -213,5 +213,38 @@ TEST_F(LibraryTest, ABadDatabaseFileIsSaidOnceAndTheLibraryRebuiltOnRequest) {
   }
 }
 
+// A folder the file remembers from an earlier run, not given to this one,
+// is still a library folder of the rebuilt file when the file failed while
+// it served (its session already stopped when the rebuild is asked).
+TEST_F(LibraryTest, ARebuildAfterAFailureWhileServingKeepsTheFoldersTheFileRemembered) {
+  const fs::path other = root_ / "other";
+  fs::create_directories(other);
+  ASSERT_TRUE(maker_.Make(music_ / "a.wav", nullptr));
+  ASSERT_TRUE(maker_.Make(other / "b.wav", nullptr));
+  {
+    auto first = NewLibrary();
+    first->Start({music_.string(), other.string()});
+    ASSERT_TRUE(Scanned(*first));
+  }
+  auto library = NewLibrary();
+  library->Start({music_.string()});
+  ASSERT_TRUE(Scanned(*library));
+  ASSERT_EQ(library->queries()->TrackCount(), 2);
+
+  // Another program takes the write lock; the next change the library takes
+  // in fails on it.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(maker_.Make(music_ / "new.wav", nullptr));
+  ASSERT_TRUE(RunUntil([&] { return library->failed(); }, 10s));
+  RunUntil([] { return false; }, 100ms);  // the failed session stops
+  ASSERT_EQ(sqlite3_close(holder), SQLITE_OK);
+
+  library->Rebuild();
+  ASSERT_TRUE(Scanned(*library));
+  EXPECT_EQ(library->queries()->TrackCount(), 3) << "a.wav, new.wav and the other folder's b.wav";
+}
+
 }  // namespace
 }  // namespace host::testing

@@ -86,6 +86,13 @@ void AnswerFolder(LibraryQueries& queries, libraryQueryStruct& query, const std:
   }
 }
 
+LRESULT StateOf(Library* library, bool rebuilding) {
+  if (library == nullptr) return IPC_LIBRARY_NONE;
+  if (library->failed()) return IPC_LIBRARY_UNAVAILABLE;
+  if (rebuilding && !library->progress().done) return IPC_LIBRARY_REBUILDING;
+  return IPC_LIBRARY_SERVING;
+}
+
 }  // namespace
 
 LRESULT AnswerLibraryQuery(LibraryQueries* queries, LPARAM operation, libraryQueryStruct& query) {
@@ -136,6 +143,27 @@ LRESULT AnswerLibraryAdd(LibraryQueries* queries, libraryAddStruct& add,
   if (!position) return IPC_LIBRARY_PLAYLIST_FULL;
   add.position = *position;
   return IPC_LIBRARY_ANSWERED;
+}
+
+LRESULT AnswerLibraryState(Library* library, bool* rebuilding, libraryStateStruct* record) {
+  const LRESULT state = StateOf(library, *rebuilding);
+  if (state != IPC_LIBRARY_REBUILDING) *rebuilding = false;
+  if (record != nullptr) {
+    const std::string reason = state == IPC_LIBRARY_UNAVAILABLE ? library->failure() : "";
+    const std::size_t size = std::min(reason.size(), kLibraryReasonCapacity - 1);
+    reason.copy(record->reason, size);
+    record->reason[size] = '\0';
+  }
+  return state;
+}
+
+LRESULT AnswerLibraryRebuild(Library* library, bool* rebuilding) {
+  const LRESULT state = StateOf(library, *rebuilding);
+  if (state == IPC_LIBRARY_UNAVAILABLE) {
+    library->Rebuild();
+    *rebuilding = true;
+  }
+  return state;
 }
 
 }  // namespace host

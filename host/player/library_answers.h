@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/library/library.h"
 #include "host/library/library_queries.h"
 #include "platform/types.h"
 #include "sdk/player_operations.h"
@@ -30,5 +31,15 @@ LRESULT AnswerLibraryQuery(LibraryQueries* queries, LPARAM operation, libraryQue
 // or nothing when the playlist is full) and answers IPC_LIBRARY_ADD.
 LRESULT AnswerLibraryAdd(LibraryQueries* queries, libraryAddStruct& add,
                          const std::function<std::optional<int>(const std::string&)>& append);
+
+// The library's state (IPC_LIBRARY_STATE), with the reason into record (may
+// be null) when it is unavailable. library may be null (none at all);
+// rebuilding says whether the player started a rebuild since the library
+// last served, and is cleared once it is over.
+LRESULT AnswerLibraryState(Library* library, bool* rebuilding, libraryStateStruct* record);
+
+// IPC_LIBRARY_REBUILD: rebuilds library when it is unavailable (and sets
+// *rebuilding), and answers the state it found.
+LRESULT AnswerLibraryRebuild(Library* library, bool* rebuilding);
 
 }  // namespace host

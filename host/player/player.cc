@@ -158,6 +158,11 @@ LRESULT Player::HandleOperation(LPARAM operation, WPARAM argument) {
 }
 
 LRESULT Player::HandleLibrary(LPARAM operation, WPARAM argument) {
+  if (operation == IPC_LIBRARY_STATE) {
+    return AnswerLibraryState(library_, &library_rebuilding_,
+                              reinterpret_cast<libraryStateStruct*>(argument));
+  }
+  if (operation == IPC_LIBRARY_REBUILD) return AnswerLibraryRebuild(library_, &library_rebuilding_);
   if (argument == 0) return 0;
   LibraryQueries* queries = library_ != nullptr ? library_->queries() : nullptr;
   if (operation != IPC_LIBRARY_ADD) {

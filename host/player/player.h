@@ -130,7 +130,9 @@
 // SetLibrary, on the player's thread within its queries' budget; 0 ("no
 // library") without one or while it is not ready. An add by id appends the
 // track's file as one entry at once, whatever is still being added in the
-// background, and answers its position.
+// background, and answers its position. A library whose file could not
+// serve is rebuilt on request (IPC_LIBRARY_REBUILD), and its state is asked
+// with IPC_LIBRARY_STATE.
 //
 // WM_CLOSE to the main window calls PlayerOptions::on_close. Other messages
 // answer 0.
@@ -179,7 +181,10 @@ class Player {
 
   // The library the IPC_LIBRARY_ operations answer from; null: none.
   // REQUIRES: library outlives the player, or is replaced (by null) first.
-  void SetLibrary(Library* library) { library_ = library; }
+  void SetLibrary(Library* library) {
+    library_ = library;
+    library_rebuilding_ = false;
+  }
 
   // Whether a worker is reading a file's tags now: a program ending then
   // leaves it to the end of the process rather than wait for it.
@@ -229,6 +234,7 @@ class Player {
   PlayerCore core_;
   PlaylistEditor editor_;
   Library* library_ = nullptr;
+  bool library_rebuilding_ = false;  // a rebuild asked, until the library serves
 };
 
 }  // namespace host

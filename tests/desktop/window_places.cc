@@ -12,6 +12,9 @@
 //   library_search library_list
 //                              the library pane's search box and list
 //   library_row                the list's first line (h: every line's)
+//   library_reason library_rebuild
+//                              the unavailable library's reason and its
+//                              "Rebuild library" button (shown only then)
 //
 // Exit status 1 when a control is not found once, 2 without a display.
 #include "host/desktop/fltk.h"
@@ -120,10 +123,14 @@ int main() {
     status = 1;
   }
   host::desktop::LibraryPane& library = window.library();
-  for (const Fl_Widget* part : {&library.search(), &library.list()}) {
-    Print(part == &library.search() ? "library_search" : "library_list", part->x(), part->y(),
-          part->w(), part->h());
-  }
+  const struct {
+    const char* name;
+    const Fl_Widget& part;
+  } parts[] = {{"library_search", library.search()},
+               {"library_list", library.list()},
+               {"library_reason", library.reason()},
+               {"library_rebuild", library.rebuild()}};
+  for (const auto& [name, part] : parts) Print(name, part.x(), part.y(), part.w(), part.h());
   // Without a library the list holds its one note, a line like any other.
   if (library.LinePlace(1, &x, &y, &w, &h)) {
     Print("library_row", x, y, w, h);
