@@ -60,8 +60,6 @@ class EntrySongs {
 
 void BuildCurrentSongPage(PageBuilder& page) {
   // Asked before anything is written, so the page shows the song that was
-  // current when the request was answered.
-  // Asked before anything is written, so the page shows the song that was
   // current when the request was answered. One song: its questions cost
   // nothing a run of records would save.
   const sdk::PlayerClient player(page.player());
