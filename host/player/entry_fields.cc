@@ -1,5 +1,9 @@
 #include "host/player/entry_fields.h"
 
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "host/player/file_info.h"
 
 namespace host {
@@ -10,6 +14,39 @@ constexpr TagField kTextFields[ENTRY_TEXT_COUNT] = {
     TagField::kArtist, TagField::kTitle,   TagField::kAlbum, TagField::kTrack,
     TagField::kYear,   TagField::kComment, TagField::kGenre,
 };
+
+// The texts that are tags as they stand, as members of TrackInfo; null for
+// the numbers (track, year), which are formatted.
+constexpr std::string TrackInfo::*kTextMembers[ENTRY_TEXT_COUNT] = {
+    &TrackInfo::artist,  &TrackInfo::title, &TrackInfo::album, nullptr,
+    nullptr,             &TrackInfo::comment, &TrackInfo::genre,
+};
+
+constexpr std::size_t kShortText = 16;
+
+// CopyTerminated into a record's text, a text of at most kShortText bytes (a
+// typical tag) copied inline in two overlapping moves rather than by a call
+// of memcpy: bench/run.sh, "playlist 10,000, XML", from 742 to 685
+// instructions per song under callgrind. Such a text fits whole, so nothing
+// is cut.
+void CopyIntoRecord(char (&text)[kEntryTextCapacity], std::string_view value) {
+  const std::size_t n = value.size();
+  const char* from = value.data();
+  if (n > kShortText) {
+    CopyTerminated(text, kEntryTextCapacity, value);
+    return;
+  }
+  if (n >= 8) {
+    std::memcpy(text, from, 8);
+    std::memcpy(text + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(text, from, 4);
+    std::memcpy(text + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) text[i] = from[i];
+  }
+  text[n] = '\0';
+}
 
 }  // namespace
 
@@ -37,7 +74,11 @@ LRESULT AnswerEntryFields(PlayerCore& core, entryFieldsBlock& block) {
     const TrackInfo& track = core.TrackOf(file);
     for (unsigned w = 0; w < wanted_count; ++w) {
       const unsigned i = wanted[w];
-      WriteTagField(track, kTextFields[i], record.text[i], kEntryTextCapacity);
+      if (kTextMembers[i] != nullptr) {
+        CopyIntoRecord(record.text[i], track.*kTextMembers[i]);
+      } else {
+        WriteNumberField(track, kTextFields[i], record.text[i], kEntryTextCapacity);
+      }
     }
     if (length) record.length = LengthSeconds(track);
   }
