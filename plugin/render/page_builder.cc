@@ -1,6 +1,8 @@
 #include "plugin/render/page_builder.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -49,14 +51,14 @@ PageBuilder::PageBuilder(PluginState& owner, RenderCache& cache, const PageReque
       fields_(owner.response.fieldLists.FieldListFor(request.szInfo)) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
-  out_.swap(cache_.answer);
+  out_.swap(*cache_.answer);
   out_.clear();
   out_.reserve(kHeadRoom + kInitialReserve);
   out_.resize(kHeadRoom);
 }
 
 PageBuilder::~PageBuilder() {
-  std::string& kept = cache_.answer;
+  std::string& kept = *cache_.answer;
   if (out_.capacity() <= kMaxKeptCapacity && out_.capacity() > kept.capacity()) kept.swap(out_);
 }
 
@@ -154,6 +156,14 @@ std::string_view PageBuilder::text() {
   // buffer.
   if (head.size > kHeadRoom) return body;
   return std::string_view(WriteHead(head, out_.data() + kHeadRoom), head.size + body.size());
+}
+
+void PageBuilder::DeliverTo(ResponseSink& sink, std::string_view answer) {
+  const auto start = static_cast<std::size_t>(answer.data() - out_.data());
+  // A buffer too large to keep goes once the sink is done with it.
+  std::weak_ptr<std::string> home;
+  if (out_.capacity() <= kMaxKeptCapacity) home = cache_.answer;
+  sink.DeliverBuffer(out_, start, std::move(home));
 }
 
 std::string_view PageBuilder::GzipText(std::string& into) {

@@ -56,6 +56,35 @@ class EntrySongs {
   EntryFieldsBatch batch_;
 };
 
+// Room for the rest of a long list, reserved once the first songs show what
+// a song takes, so that the page does not grow by doubling: every doubling
+// holds the old buffer and the new at once, and copies the page so far
+// (bench/run.sh, "100,000 entries": the 18 MB page's last doubling alone
+// held 36 MB). An eighth more than the first songs' size, for longer names
+// further on; were it short, the page grows as ever.
+class ListRoom {
+ public:
+  static constexpr long long kSongsToMeasure = 64;
+
+  explicit ListRoom(PageBuilder& page) : page_(page), start_(page.body_size()) {}
+
+  // Called after each song written, with the songs still to come.
+  void Written(long long songs_left) {
+    if (++written_ != kSongsToMeasure || songs_left <= 0) return;
+    const std::size_t per_song = (page_.body_size() - start_) / kSongsToMeasure;
+    const auto songs = static_cast<std::size_t>(songs_left);
+    page_.Reserve(songs * (per_song + per_song / 8) + kEndRoom);
+  }
+
+ private:
+  // The list's end: the diagnostics and the closing tags.
+  static constexpr std::size_t kEndRoom = 4096;
+
+  PageBuilder& page_;
+  std::size_t start_;
+  long long written_ = 0;
+};
+
 }  // namespace
 
 void BuildCurrentSongPage(PageBuilder& page) {
@@ -78,6 +107,7 @@ void BuildIndexedSongPage(PageBuilder& page, int position) {
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
   BuildSongPage(page, "Quelvar: Playlist", [&](SongWriter& songs) {
     EntrySongs entries(page, songs);
+    ListRoom room(page);
     long long length = sdk::PlayerClient(page.player()).ListLength();
     long long wanted = limit == 0 ? length : limit;
     long long position = offset;
@@ -96,6 +126,7 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
       entries.Write(static_cast<int>(position));
       ++position;
       ++count;
+      room.Written(std::min(length - position, wanted - count));
     }
   });
 }
