@@ -69,6 +69,16 @@ class TagCache {
     return Fill(path, slot);
   }
 
+  // Has the processor fetch the record slot holds into its cache (its
+  // first two lines: the texts a page shows), for a Lookup through slot
+  // soon after; nothing when slot holds none. Always inline: a call whose
+  // only effect is a prefetch counts as pure to gcc, which drops it.
+  [[gnu::always_inline]] void Prefetch(const Slot& slot) const {
+    if (slot.generation_ != generation_) return;
+    __builtin_prefetch(slot.info_);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot.info_) + 64);
+  }
+
   static constexpr std::chrono::milliseconds kWaitMs{10};
   static constexpr std::chrono::milliseconds kWaitBudgetMs{10};
   static constexpr std::chrono::milliseconds kWaitWindowMs{100};

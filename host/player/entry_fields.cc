@@ -24,6 +24,12 @@ constexpr std::string TrackInfo::*kTextMembers[ENTRY_TEXT_COUNT] = {
 
 constexpr std::size_t kShortText = 16;
 
+// How many entries ahead the tags are fetched into the processor's cache
+// while the run is answered: bench/run.sh, "100,000 entries", where the
+// tags of 100,000 files no longer fit in it and each entry waited for its
+// own.
+constexpr std::size_t kPrefetchAhead = 16;
+
 // CopyTerminated into a record's text, a text of at most kShortText bytes (a
 // typical tag) copied inline in two overlapping moves rather than by a call
 // of memcpy: bench/run.sh, "playlist 10,000, XML", from 742 to 685
@@ -65,6 +71,7 @@ LRESULT AnswerEntryFields(PlayerCore& core, entryFieldsBlock& block) {
   }
   int filled = 0;
   for (; filled < block.count; ++filled) {
+    core.PrefetchTags(static_cast<std::size_t>(block.first) + filled + kPrefetchAhead);
     entryFieldsRecord& record = block.records[filled];
     const char* file = core.FileName(static_cast<std::size_t>(block.first) + filled);
     if (file == nullptr) break;

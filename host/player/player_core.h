@@ -136,6 +136,12 @@ class PlayerCore {
     last_named_ = {path.c_str(), &path, &playlist_.tag_slot(index), playlist_.generation()};
     return path.c_str();
   }
+  // Has the processor fetch the tags of entry index ahead of their use
+  // (TagCache::Prefetch); nothing outside the playlist. Always inline, as
+  // TagCache::Prefetch is.
+  [[gnu::always_inline]] void PrefetchTags(std::size_t index) {
+    if (index < playlist_.size()) tags_.Prefetch(playlist_.tag_slot(index));
+  }
   // The information of the file a question names (not null). With no entry
   // added or removed since, the text FileName handed out last is still that
   // entry's own name at its own address, answered from its slot; comparing
