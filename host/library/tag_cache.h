@@ -69,14 +69,17 @@ class TagCache {
     return Fill(path, slot);
   }
 
-  // Has the processor fetch the record slot holds into its cache (its
-  // first two lines: the texts a page shows), for a Lookup through slot
-  // soon after; nothing when slot holds none. Always inline: a call whose
-  // only effect is a prefetch counts as pure to gcc, which drops it.
+  // Has the processor fetch the start of the record slot holds into its
+  // cache (the lines of its first three texts, which most pages show), for
+  // a Lookup through slot soon after; nothing when slot holds none. Always
+  // inline: a call whose only effect is a prefetch counts as pure to gcc,
+  // which drops it.
   [[gnu::always_inline]] void Prefetch(const Slot& slot) const {
     if (slot.generation_ != generation_) return;
-    __builtin_prefetch(slot.info_);
-    __builtin_prefetch(reinterpret_cast<const char*>(slot.info_) + 64);
+    const char* const start = reinterpret_cast<const char*>(slot.info_);
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kTexts = 3 * sizeof(std::string);
+    for (std::size_t at = 0; at < kTexts + kLine - 1; at += kLine) __builtin_prefetch(start + at);
   }
 
   static constexpr std::chrono::milliseconds kWaitMs{10};
