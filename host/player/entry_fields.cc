@@ -70,25 +70,23 @@ LRESULT AnswerEntryFields(PlayerCore& core, entryFieldsBlock& block) {
     if ((texts & (1u << i)) != 0) wanted[wanted_count++] = i;
   }
   int filled = 0;
-  for (; filled < block.count; ++filled) {
-    core.PrefetchTags(static_cast<std::size_t>(block.first) + filled + kPrefetchAhead);
-    entryFieldsRecord& record = block.records[filled];
-    const char* file = core.FileName(static_cast<std::size_t>(block.first) + filled);
-    if (file == nullptr) break;
-    record.filename = file;
-    if (texts == 0 && !length) continue;
-    // Right after FileName: answered from the entry's own cache slot.
-    const TrackInfo& track = core.TrackOf(file);
-    for (unsigned w = 0; w < wanted_count; ++w) {
-      const unsigned i = wanted[w];
-      if (kTextMembers[i] != nullptr) {
-        CopyIntoRecord(record.text[i], track.*kTextMembers[i]);
-      } else {
-        WriteNumberField(track, kTextFields[i], record.text[i], kEntryTextCapacity);
-      }
-    }
-    if (length) record.length = LengthSeconds(track);
-  }
+  const bool tags = texts != 0 || length;
+  core.ForEachEntry(static_cast<std::size_t>(block.first), static_cast<std::size_t>(block.count),
+                    kPrefetchAhead, tags, [&](const char* file, const TrackInfo* track) {
+                      entryFieldsRecord& record = block.records[filled++];
+                      record.filename = file;
+                      if (track == nullptr) return;
+                      for (unsigned w = 0; w < wanted_count; ++w) {
+                        const unsigned i = wanted[w];
+                        if (kTextMembers[i] != nullptr) {
+                          CopyIntoRecord(record.text[i], (*track).*kTextMembers[i]);
+                        } else {
+                          WriteNumberField(*track, kTextFields[i], record.text[i],
+                                           kEntryTextCapacity);
+                        }
+                      }
+                      if (length) record.length = LengthSeconds(*track);
+                    });
   block.filled = filled;
   return 1;
 }
