@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -143,29 +142,6 @@ inline std::size_t XmlCharacterLength(const char* p, const char* end) {
 }
 #endif
 
-#if defined(__SSE2__)
-// StopMask for a table known at compile time, the specials' comparisons
-// unrolled with their constants folded in: the loop over the table's list
-// reloaded and broadcast each special for every block, 60 of the 833
-// instructions per song under callgrind (bench/run.sh, "playlist 10,000,
-// XML").
-template <const EntityTable& kTable, std::size_t... kIndex>
-[[gnu::always_inline]] inline unsigned StopMaskOf(__m128i block,
-                                                  std::index_sequence<kIndex...>) {
-  __m128i stops = kTable.xml_chars  ? _mm_cmplt_epi8(block, _mm_set1_epi8(0x20))
-                  : kTable.nul_ends ? _mm_cmpeq_epi8(block, _mm_setzero_si128())
-                                    : _mm_setzero_si128();
-  ((stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8(kTable.special[kIndex])))),
-   ...);
-  return static_cast<unsigned>(_mm_movemask_epi8(stops));
-}
-
-template <const EntityTable& kTable>
-[[gnu::always_inline]] inline unsigned StopMaskOf(__m128i block) {
-  return StopMaskOf<kTable>(block, std::make_index_sequence<kTable.specials>());
-}
-#endif
-
 inline const char* SkipStaying(const char* p, const char* end, const EntityTable& table) {
 #if defined(__SSE2__)
   while (end - p >= 16) {
@@ -223,7 +199,7 @@ template <const EntityTable& kTable, bool kBounded>
       while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const unsigned mask = StopMaskOf<kTable>(block);
+        const unsigned mask = StopMask(block, kTable);
         if (mask != 0) {
           const unsigned staying = static_cast<unsigned>(__builtin_ctz(mask));
           p += staying;

@@ -55,9 +55,8 @@ inline constexpr char kDigitPairs[] =
 
 // WriteAnyNumber, with the numbers every song of a page starts with (its
 // position: small, not negative, no width) written inline, two digits a
-// step from kDigitPairs: a digit a step, each with its division, was 33 of
-// the 833 instructions per song under callgrind (bench/run.sh, "playlist
-// 10,000, XML").
+// step from kDigitPairs: bench/run.sh, "playlist 10,000, XML", 677
+// instructions per song under callgrind against 712 with a digit a step.
 inline char* WriteNumber(char* out, long number, int width = 0, char fill = ' ') {
   if (number < 0 || number >= 100000 || width > 1) return WriteAnyNumber(out, number, width, fill);
   auto n = static_cast<unsigned>(number);
