@@ -32,9 +32,9 @@ constexpr std::size_t kPrefetchAhead = 16;
 
 // CopyTerminated into a record's text, a text of at most kShortText bytes (a
 // typical tag) copied inline in two overlapping moves rather than by a call
-// of memcpy: bench/run.sh, "playlist 10,000, XML", from 742 to 685
-// instructions per song under callgrind. Such a text fits whole, so nothing
-// is cut.
+// of memcpy: bench/run.sh, "playlist 10,000, XML", 677 instructions per
+// song under callgrind against 714 with the call. Such a text fits whole,
+// so nothing is cut.
 void CopyIntoRecord(char (&text)[kEntryTextCapacity], std::string_view value) {
   const std::size_t n = value.size();
   const char* from = value.data();
@@ -63,7 +63,7 @@ LRESULT AnswerEntryFields(PlayerCore& core, entryFieldsBlock& block) {
   const bool length = (block.fields & ENTRY_FIELD_LENGTH) != 0;
   // The texts asked for, listed once for the whole run rather than looked
   // for among all seven for every entry (bench/run.sh, "playlist 10,000,
-  // XML": 40 of the 833 instructions per song under callgrind).
+  // XML": 677 instructions per song under callgrind against 694).
   unsigned wanted[ENTRY_TEXT_COUNT];
   unsigned wanted_count = 0;
   for (unsigned i = 0; i < ENTRY_TEXT_COUNT; ++i) {
