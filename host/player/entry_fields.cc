@@ -18,8 +18,8 @@ constexpr TagField kTextFields[ENTRY_TEXT_COUNT] = {
 // The texts that are tags as they stand, as members of TrackInfo; null for
 // the numbers (track, year), which are formatted.
 constexpr std::string TrackInfo::*kTextMembers[ENTRY_TEXT_COUNT] = {
-    &TrackInfo::artist,  &TrackInfo::title, &TrackInfo::album, nullptr,
-    nullptr,             &TrackInfo::comment, &TrackInfo::genre,
+    &TrackInfo::artist,  &TrackInfo::title, &TrackInfo::album, nullptr, nullptr,
+    &TrackInfo::comment, &TrackInfo::genre,
 };
 
 constexpr std::size_t kShortText = 16;

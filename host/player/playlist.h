@@ -21,7 +21,6 @@
 // Thread: the player's user-interface thread only.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -210,7 +210,7 @@ Connection::Progress Connection::Send(bool* progressed) {
   if (const std::shared_ptr<std::string> home = home_.lock()) {
     if (home->capacity() < answer_.capacity()) home->swap(answer_);
   } else if (spare_ != nullptr && answer_.capacity() > spare_->capacity() &&
-      answer_.capacity() <= server_limits::kMaxSpareAnswerBytes) {
+             answer_.capacity() <= server_limits::kMaxSpareAnswerBytes) {
     spare_->swap(answer_);
   }
   home_.reset();
