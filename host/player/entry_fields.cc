@@ -27,7 +27,9 @@ constexpr std::size_t kShortText = 16;
 // How many entries ahead the tags are fetched into the processor's cache
 // while the run is answered: bench/run.sh, "100,000 entries", where the
 // tags of 100,000 files no longer fit in it and each entry waited for its
-// own.
+// own; that page went from 79 to about 92 answers a second (13.3x the
+// 10,000-entry page's cost to about 11x), for 29 more instructions per
+// song on the 10,000-entry page (648 to 677).
 constexpr std::size_t kPrefetchAhead = 16;
 
 // CopyTerminated into a record's text, a text of at most kShortText bytes (a

@@ -41,9 +41,9 @@ class EntryFieldsBatch {
   // The record of entry index, asking the player for the run from index on
   // when it is not among the last run's; null outside the playlist (or when
   // the player does not answer the operation). Entries are best taken in
-  // rising order. Inline for a record of the last run, as most are: the
-  // calls cost 40 of the 833 instructions per song (bench/run.sh, "playlist
-  // 10,000, XML").
+  // rising order. Inline for a record of the last run, as most are:
+  // bench/run.sh, "playlist 10,000, XML", 677 instructions per song under
+  // callgrind against 697 with a call per song.
   const entryFieldsRecord* At(int index) {
     if (support_ == Support::kYes && index >= first_ && index - first_ < filled_)
       return &records_[static_cast<std::size_t>(index - first_)];

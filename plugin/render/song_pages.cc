@@ -59,9 +59,10 @@ class EntrySongs {
 // Room for the rest of a long list, reserved once the first songs show what
 // a song takes, so that the page does not grow by doubling: every doubling
 // holds the old buffer and the new at once, and copies the page so far
-// (bench/run.sh, "100,000 entries": the 18 MB page's last doubling alone
-// held 36 MB). An eighth more than the first songs' size, for longer names
-// further on; were it short, the page grows as ever.
+// (bench/run.sh, "100,000 entries": 51 MB above the player's rest without
+// it while answering the 18 MB page, the page's 18 MB with it). An eighth
+// more than the first songs' size, for longer names further on; were it
+// short, the page grows as ever.
 class ListRoom {
  public:
   static constexpr long long kSongsToMeasure = 64;
