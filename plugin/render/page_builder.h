@@ -133,7 +133,9 @@ class PageBuilder {
   // sink takes the buffer itself (ResponseSink::DeliverBuffer), to give it
   // back to the owner's kept buffer once sent: bench/run.sh, "100,000
   // entries", where the socket takes a few megabytes of the 18 MB page at
-  // once and a copy of the rest doubled the memory the page took. answer
+  // once; with a copy of the rest (and the page grown by doubling) the
+  // player took 48 MB above its rest while answering, with this and the
+  // room a long list reserves (song_pages.cc) the page's 18 MB. answer
   // stays valid as long as the sink holds the buffer. REQUIRES: answer is
   // text()'s, and nothing is appended after this.
   void DeliverTo(ResponseSink& sink, std::string_view answer);
