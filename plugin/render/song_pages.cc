@@ -62,7 +62,9 @@ class EntrySongs {
 // (bench/run.sh, "100,000 entries": 51 MB above the player's rest without
 // it while answering the 18 MB page, the page's 18 MB with it). An eighth
 // more than the first songs' size, for longer names further on; were it
-// short, the page grows as ever.
+// short, the page grows as ever. At most a page the builder would keep is
+// reserved: first songs far longer than the rest must not make a page ask
+// for gigabytes it will never fill.
 class ListRoom {
  public:
   static constexpr long long kSongsToMeasure = 64;
@@ -74,7 +76,8 @@ class ListRoom {
     if (++written_ != kSongsToMeasure || songs_left <= 0) return;
     const std::size_t per_song = (page_.body_size() - start_) / kSongsToMeasure;
     const auto songs = static_cast<std::size_t>(songs_left);
-    page_.Reserve(songs * (per_song + per_song / 8) + kEndRoom);
+    const std::size_t estimate = songs * (per_song + per_song / 8) + kEndRoom;
+    page_.Reserve(std::min(estimate, PageBuilder::kMaxKeptCapacity));
   }
 
  private:
