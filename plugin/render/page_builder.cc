@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -161,9 +160,8 @@ std::string_view PageBuilder::text() {
 void PageBuilder::DeliverTo(ResponseSink& sink, std::string_view answer) {
   const auto start = static_cast<std::size_t>(answer.data() - out_.data());
   // A buffer too large to keep goes once the sink is done with it.
-  std::weak_ptr<std::string> home;
-  if (out_.capacity() <= kMaxKeptCapacity) home = cache_.answer;
-  sink.DeliverBuffer(out_, start, std::move(home));
+  static const std::shared_ptr<std::string> kNobody;
+  sink.DeliverBuffer(out_, start, out_.capacity() <= kMaxKeptCapacity ? cache_.answer : kNobody);
 }
 
 std::string_view PageBuilder::GzipText(std::string& into) {

@@ -20,10 +20,11 @@ class ResponseSink {
   // The same for the answer that fills buffer from start on, a buffer the
   // caller would otherwise keep for its next answer: the sink may take the
   // buffer itself in place of a copy of what it still needs (buffer is then
-  // left empty), and once done with it gives it back to home, if home is
-  // still there and holds a smaller buffer by then. By default, DeliverCopy.
+  // left empty), and once done with it gives it back to home (null: to
+  // nobody), if home is still there and holds a smaller buffer by then; it
+  // holds on to home only by a weak pointer. By default, DeliverCopy.
   virtual void DeliverBuffer(std::string& buffer, std::size_t start,
-                             std::weak_ptr<std::string> home) {
+                             const std::shared_ptr<std::string>& home) {
     (void)home;
     DeliverCopy(std::string_view(buffer).substr(start));
   }

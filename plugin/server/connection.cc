@@ -123,7 +123,7 @@ std::size_t Connection::SendAtOnce(std::string_view bytes) {
 }
 
 void Connection::DeliverBuffer(std::string& buffer, std::size_t start,
-                               std::weak_ptr<std::string> home) {
+                               const std::shared_ptr<std::string>& home) {
   if (has_answer_) return;
   const std::string_view bytes = std::string_view(buffer).substr(start);
   const std::size_t taken = SendAtOnce(bytes);
@@ -140,7 +140,7 @@ void Connection::DeliverBuffer(std::string& buffer, std::size_t start,
   answer_.clear();
   answer_.swap(buffer);
   sent_ = start + taken;
-  home_ = std::move(home);
+  home_ = home;
 }
 
 void Connection::DeliverCopy(std::string_view bytes) {

@@ -97,7 +97,7 @@ class Connection final : public ResponseSink {
   // kept instead of a copy (bench/run.sh, "100,000 entries": the page's memory taken once, not
   // twice), and given back to home once every byte is out.
   void DeliverBuffer(std::string& buffer, std::size_t start,
-                     std::weak_ptr<std::string> home) override;
+                     const std::shared_ptr<std::string>& home) override;
   bool has_answer() const { return has_answer_; }
   // Bytes of the answer held here for the client: all of the kept copy
   // while sending (its memory goes only once every byte is out), else 0.
