@@ -415,9 +415,11 @@ syscalls_nginx="- -"
 # A third player with ten times the playlist (the same four files under
 # 100,000 names), its whole XML playlist page asked one connection at a
 # time against the first player's 10,000-entry one in the same run, rounds
-# taking turns; and its peak resident memory while answering (the peak
-# counter reset once the page has been built a first time) beside the
-# memory it rests at and the page's size.
+# taking turns; and its peak resident memory while answering beside the
+# memory it rests at and the page's size. At rest means with every tag read
+# and before any whole page was built: the tags are waited for with pages of
+# 1,000 entries, so that the buffers a whole page leaves kept for the next
+# (the page's own, a connection's) count in the peak rather than in the rest.
 readonly kLargeEntries=100000
 perl -e '
   my ($dir, $n) = @ARGV;
@@ -441,17 +443,17 @@ large_pid=$!
 large="http://127.0.0.1:$large_port"
 wait_for "$large/?action=nosuch" 120 "$large_pid" "$tmp/large.log" || die "the 100,000-entry player did not answer"
 for _ in $(seq 240); do
-  curl -s -o "$tmp/large.xml" "$large$playlist_query"
-  grep -q '<song_artist></song_artist>' "$tmp/large.xml" || break
+  curl -s "$large/?action=playlist&output=xml&offset=[0-$((kLargeEntries - 1000)):1000]&limit=1000" >"$tmp/large-parts.xml"
+  grep -q '<song_artist></song_artist>' "$tmp/large-parts.xml" || break
   sleep 0.5
 done
-! grep -q '<song_artist></song_artist>' "$tmp/large.xml" || die "the 100,000-entry player did not read every file's tags in 120 s"
+! grep -q '<song_artist></song_artist>' "$tmp/large-parts.xml" || die "the 100,000-entry player did not read every file's tags in 120 s"
+large_rest=$(rss_kb "$large_pid")
+echo 5 >"/proc/$large_pid/clear_refs" 2>/dev/null || true
+curl -s -o "$tmp/large.xml" "$large$playlist_query"
 large_songs=$(grep -c '<song>' "$tmp/large.xml" || true)
 ((large_songs == kLargeEntries)) || die "the large playlist page lists $large_songs songs, not $kLargeEntries"
 large_bytes=$(stat -c %s "$tmp/large.xml")
-curl -s -o /dev/null "$large$playlist_query"
-large_rest=$(rss_kb "$large_pid")
-echo 5 >"/proc/$large_pid/clear_refs" 2>/dev/null || true
 small_runs="" large_runs=""
 for _ in $(seq "$rounds"); do
   small_runs+="$(measure own "$player_port" "$playlist_query" 1)"$'\n'
@@ -614,8 +616,9 @@ Connection: close, ${traced_seconds} s each), the message page:
 $kLargeEntries entries: the whole XML playlist page ($large_bytes B) one connection at a time,
 ${large_m[0]} answers/s against ${small_m[0]}/s for the $kEntries-entry page in the same run: it costs
 ${large_cost}x the $kEntries-entry page, $large_verdict. Resident memory of that player ${large_rest} kB at
-rest (after its first page), peak ${large_peak} kB while answering: $((large_peak - large_rest)) kB above rest, against
-a page of $((large_bytes / 1024)) kB.
+rest (every tag read, no whole page built yet), peak ${large_peak} kB while answering: $((large_peak - large_rest)) kB above
+rest, against a page of $((large_bytes / 1024)) kB, $(awk -v p=$((large_peak - large_rest)) -v b=$((large_bytes / 1024)) \
+  'BEGIN { print (p <= b ? "met" : "MISSED") " (at most the page)" }').
 EOF
 
 # Then another player's web interface beside ours, when VLC can be had; it

@@ -69,6 +69,19 @@ class TagCache {
     return Fill(path, slot);
   }
 
+  // Has the processor fetch the start of the record slot holds into its
+  // cache (the lines of its first three texts, which most pages show), for
+  // a Lookup through slot soon after; nothing when slot holds none. Always
+  // inline: a call whose only effect is a prefetch counts as pure to gcc,
+  // which drops it.
+  [[gnu::always_inline]] void Prefetch(const Slot& slot) const {
+    if (slot.generation_ != generation_) return;
+    const char* const start = reinterpret_cast<const char*>(slot.info_);
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kTexts = 3 * sizeof(std::string);
+    for (std::size_t at = 0; at < kTexts + kLine - 1; at += kLine) __builtin_prefetch(start + at);
+  }
+
   static constexpr std::chrono::milliseconds kWaitMs{10};
   static constexpr std::chrono::milliseconds kWaitBudgetMs{10};
   static constexpr std::chrono::milliseconds kWaitWindowMs{100};

@@ -29,13 +29,16 @@ class EntryFieldsTest : public ::testing::Test {
   EntryFieldsTest() : loop_(&clock_) {
     PlayerOptions options;
     // Entry i: tags of its own, every third without an artist, entry 4 with
-    // an artist longer than the record holds, cut inside a character.
+    // an artist longer than the record holds, cut inside a character, and
+    // texts of every length up to 17 bytes among them (the records take
+    // short ones another way than long ones).
     options.tag_reader = [](const std::string& path) {
       const int i = std::stoi(path.substr(path.rfind('/') + 1));
       TrackInfo info;
       if (i % 3 != 0) info.artist = "Artist " + std::to_string(i);
       if (i == 4) info.artist = std::string(253, 'a') + "\xC3\xA9\xC3\xA9";
       info.title = "Title " + std::to_string(i);
+      if (i >= 5) info.title = std::string(11 + i, 't');  // 16 and 17 bytes
       info.album = "Album & <" + std::to_string(i) + ">";
       info.comment = "c";
       info.genre = "Jazz";

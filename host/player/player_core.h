@@ -136,6 +136,26 @@ class PlayerCore {
     last_named_ = {path.c_str(), &path, &playlist_.tag_slot(index), playlist_.generation()};
     return path.c_str();
   }
+  // Calls visit(name, track) with the name (valid until the playlist
+  // changes) and, when tags, the information of each entry from first on
+  // (else a null track, and no file is looked up), at most count of them,
+  // in order: for a run of entries answered at once (IPC_GET_ENTRY_FIELDS),
+  // each entry found by a step from the one before, and the tags of the
+  // entry lookahead further on fetched into the processor's cache meanwhile
+  // (TagCache::Prefetch). The track is valid during the call. REQUIRES:
+  // visit changes no entry.
+  template <class Visit>
+  void ForEachEntry(std::size_t first, std::size_t count, std::size_t lookahead, bool tags,
+                    Visit&& visit) {
+    playlist_.ForEachFrom(
+        first, count, tags ? lookahead : 0,
+        [&](const std::string& path, TagCache::Slot& slot) {
+          visit(path.c_str(), tags ? &tags_.Lookup(path, slot) : nullptr);
+        },
+        [this, tags](const TagCache::Slot& slot) {
+          if (tags) tags_.Prefetch(slot);
+        });
+  }
   // The information of the file a question names (not null). With no entry
   // added or removed since, the text FileName handed out last is still that
   // entry's own name at its own address, answered from its slot; comparing

@@ -21,6 +21,7 @@
 // Thread: the player's user-interface thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,29 @@ class Playlist {
   // stays the same, every entry keeps its index, and the texts FileName and
   // at() gave, and the slots tag_slot gave, stay where they are.
   std::uint64_t generation() const { return generation_; }
+
+  // Calls visit(path, slot) with the path and tag slot of each entry from
+  // first on, at most count of them, in order, stepping from entry to entry
+  // rather than finding each by its index; before each, ahead(slot) with
+  // the slot of the entry lookahead further on, while there is one.
+  // REQUIRES: visit and ahead change no entry.
+  template <class Visit, class Ahead>
+  void ForEachFrom(std::size_t first, std::size_t count, std::size_t lookahead, Visit&& visit,
+                   Ahead&& ahead) {
+    if (first >= entries_.size()) return;
+    const std::size_t end_index = first + std::min(count, entries_.size() - first);
+    auto at = entries_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(end_index);
+    auto next = entries_.begin() +
+                static_cast<std::ptrdiff_t>(std::min(first + lookahead, entries_.size()));
+    for (; at != end; ++at) {
+      if (next != entries_.end()) {
+        ahead(static_cast<const TagCache::Slot&>(next->tags));
+        ++next;
+      }
+      visit(static_cast<const std::string&>(at->path), at->tags);
+    }
+  }
 
   // Appends one entry. False (nothing added) when the playlist is full.
   bool Append(std::string path);

@@ -31,12 +31,7 @@ bool EntryFieldsBatch::Ask(int first) {
   return true;
 }
 
-bool EntryFieldsBatch::supported(int first) {
-  if (support_ == Support::kUnknown) Ask(first);
-  return support_ == Support::kYes;
-}
-
-const entryFieldsRecord* EntryFieldsBatch::At(int index) {
+const entryFieldsRecord* EntryFieldsBatch::AskFor(int index) {
   if (support_ == Support::kNo || index < 0) return nullptr;
   const bool held = support_ == Support::kYes && index >= first_ && index - first_ < filled_;
   if (!held) {

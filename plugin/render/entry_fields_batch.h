@@ -34,14 +34,25 @@ class EntryFieldsBatch {
 
   // Whether the player answers the operation; asks it (the run at first)
   // when not known yet.
-  bool supported(int first);
+  bool supported(int first) {
+    if (support_ == Support::kUnknown) Ask(first);
+    return support_ == Support::kYes;
+  }
   // The record of entry index, asking the player for the run from index on
   // when it is not among the last run's; null outside the playlist (or when
   // the player does not answer the operation). Entries are best taken in
-  // rising order.
-  const entryFieldsRecord* At(int index);
+  // rising order. Inline for a record of the last run, as most are:
+  // bench/run.sh, "playlist 10,000, XML", 677 instructions per song under
+  // callgrind against 697 with a call per song.
+  const entryFieldsRecord* At(int index) {
+    if (support_ == Support::kYes && index >= first_ && index - first_ < filled_)
+      return &records_[static_cast<std::size_t>(index - first_)];
+    return AskFor(index);
+  }
 
  private:
+  // At for an entry not in the last run.
+  const entryFieldsRecord* AskFor(int index);
   // Asks for the run from first on; false when the player does not answer.
   bool Ask(int first);
 

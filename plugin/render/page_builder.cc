@@ -1,6 +1,7 @@
 #include "plugin/render/page_builder.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -49,14 +50,14 @@ PageBuilder::PageBuilder(PluginState& owner, RenderCache& cache, const PageReque
       fields_(owner.response.fieldLists.FieldListFor(request.szInfo)) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
-  out_.swap(cache_.answer);
+  out_.swap(*cache_.answer);
   out_.clear();
   out_.reserve(kHeadRoom + kInitialReserve);
   out_.resize(kHeadRoom);
 }
 
 PageBuilder::~PageBuilder() {
-  std::string& kept = cache_.answer;
+  std::string& kept = *cache_.answer;
   if (out_.capacity() <= kMaxKeptCapacity && out_.capacity() > kept.capacity()) kept.swap(out_);
 }
 
@@ -154,6 +155,13 @@ std::string_view PageBuilder::text() {
   // buffer.
   if (head.size > kHeadRoom) return body;
   return std::string_view(WriteHead(head, out_.data() + kHeadRoom), head.size + body.size());
+}
+
+void PageBuilder::DeliverTo(ResponseSink& sink, std::string_view answer) {
+  const auto start = static_cast<std::size_t>(answer.data() - out_.data());
+  // A buffer too large to keep goes once the sink is done with it.
+  static const std::shared_ptr<std::string> kNobody;
+  sink.DeliverBuffer(out_, start, out_.capacity() <= kMaxKeptCapacity ? cache_.answer : kNobody);
 }
 
 std::string_view PageBuilder::GzipText(std::string& into) {

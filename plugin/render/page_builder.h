@@ -25,6 +25,7 @@
 #include "sdk/player_client.h"
 
 class PluginState;
+class ResponseSink;
 struct PageRequest;
 struct RenderCache;
 
@@ -86,6 +87,9 @@ class PageBuilder {
   // values, or for XML.
   void AppendHtml(std::string_view text) { AppendEscapedHtml(out_, text); }
   void AppendXml(std::string_view text) { AppendEscapedXml(out_, text); }
+  // Makes room for bytes more without growing again (a long list's writer
+  // that can tell its length).
+  void Reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
   // The page so far, for writers that append pieces of their own to it.
   std::string& buffer() { return out_; }
 
@@ -125,6 +129,16 @@ class PageBuilder {
   // The answer: the headers, when AppendHeaders was called, and the body
   // after them. Valid until the builder appends again or goes.
   std::string_view text();
+  // Hands answer, the view text() gave, to sink without a copy where the
+  // sink takes the buffer itself (ResponseSink::DeliverBuffer), to give it
+  // back to the owner's kept buffer once sent: bench/run.sh, "100,000
+  // entries", where the socket takes a few megabytes of the 18 MB page at
+  // once; with a copy of the rest (and the page grown by doubling) the
+  // player took 48 MB above its rest while answering, with this and the
+  // room a long list reserves (song_pages.cc) the page's 18 MB. answer
+  // stays valid as long as the sink holds the buffer. REQUIRES: answer is
+  // text()'s, and nothing is appended after this.
+  void DeliverTo(ResponseSink& sink, std::string_view answer);
   // The same answer with the body gzip-compressed, for a client that takes
   // it (gzip_body.h): the head with "Content-Encoding: gzip" and
   // "Vary: Accept-Encoding" after the extra lines and the compressed body's

@@ -5,6 +5,7 @@
 // Thread: the player's; one instance lives in the server's state (ServerState).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct RenderCache {
   ResponseFileCopy responseCopy;
   std::string responsePath;
   // The buffer pages are built in, kept with its capacity from one answer to
-  // the next (see PageBuilder); empty while a page is being built.
-  std::string answer;
+  // the next (see PageBuilder); empty while a page is being built, and while
+  // a connection sends from it (ResponseSink::DeliverBuffer), which gives it
+  // back here.
+  std::shared_ptr<std::string> answer = std::make_shared<std::string>();
   // The buffer a compressed answer is built in, kept as answer is.
   std::string gzipAnswer;
   // The records the song pages have the player fill (EntryFieldsBatch),

@@ -62,7 +62,7 @@ void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
     const std::string_view compressed = page.GzipText(cache_.gzipAnswer);
     if (!compressed.empty()) wire = compressed;
   }
-  Send(wire, plain);
+  Send(wire, plain, wire.data() == plain.data() ? &page : nullptr);
   ReleaseGzipBuffer();
 }
 
@@ -80,7 +80,7 @@ void ResponseWriter::SendPage(Build&& build) {
   SendPageAs(*format, std::forward<Build>(build));
 }
 
-void ResponseWriter::Send(std::string_view wire, std::string_view record) {
+void ResponseWriter::Send(std::string_view wire, std::string_view record, PageBuilder* page) {
   // The file is a record of the last answer: the same bytes the client
   // gets, written once the connection has them (and has sent what the
   // socket takes at once), so that the disk is not between a client and its
@@ -88,7 +88,13 @@ void ResponseWriter::Send(std::string_view wire, std::string_view record) {
   // answer. record: the same bytes as wire, or the answer as it would be
   // uncompressed.
   answered_ = true;
-  if (request_.sink != nullptr) request_.sink->DeliverCopy(wire);
+  if (request_.sink != nullptr) {
+    if (page != nullptr) {
+      page->DeliverTo(*request_.sink, wire);
+    } else {
+      request_.sink->DeliverCopy(wire);
+    }
+  }
   cache_.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
   cache_.responseCopy.Keep(cache_.responsePath, record);
 }

@@ -56,11 +56,42 @@ class EntrySongs {
   EntryFieldsBatch batch_;
 };
 
+// Room for the rest of a long list, reserved once the first songs show what
+// a song takes, so that the page does not grow by doubling: every doubling
+// holds the old buffer and the new at once, and copies the page so far
+// (bench/run.sh, "100,000 entries": 51 MB above the player's rest without
+// it while answering the 18 MB page, the page's 18 MB with it). An eighth
+// more than the first songs' size, for longer names further on; were it
+// short, the page grows as ever. At most a page the builder would keep is
+// reserved: first songs far longer than the rest must not make a page ask
+// for gigabytes it will never fill.
+class ListRoom {
+ public:
+  static constexpr long long kSongsToMeasure = 64;
+
+  explicit ListRoom(PageBuilder& page) : page_(page), start_(page.body_size()) {}
+
+  // Called after each song written, with the songs still to come.
+  void Written(long long songs_left) {
+    if (++written_ != kSongsToMeasure || songs_left <= 0) return;
+    const std::size_t per_song = (page_.body_size() - start_) / kSongsToMeasure;
+    const auto songs = static_cast<std::size_t>(songs_left);
+    const std::size_t estimate = songs * (per_song + per_song / 8) + kEndRoom;
+    page_.Reserve(std::min(estimate, PageBuilder::kMaxKeptCapacity));
+  }
+
+ private:
+  // The list's end: the diagnostics and the closing tags.
+  static constexpr std::size_t kEndRoom = 4096;
+
+  PageBuilder& page_;
+  std::size_t start_;
+  long long written_ = 0;
+};
+
 }  // namespace
 
 void BuildCurrentSongPage(PageBuilder& page) {
-  // Asked before anything is written, so the page shows the song that was
-  // current when the request was answered.
   // Asked before anything is written, so the page shows the song that was
   // current when the request was answered. One song: its questions cost
   // nothing a run of records would save.
@@ -80,6 +111,7 @@ void BuildIndexedSongPage(PageBuilder& page, int position) {
 void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
   BuildSongPage(page, "Quelvar: Playlist", [&](SongWriter& songs) {
     EntrySongs entries(page, songs);
+    ListRoom room(page);
     long long length = sdk::PlayerClient(page.player()).ListLength();
     long long wanted = limit == 0 ? length : limit;
     long long position = offset;
@@ -98,6 +130,7 @@ void BuildPlaylistPage(PageBuilder& page, int offset, int limit) {
       entries.Write(static_cast<int>(position));
       ++position;
       ++count;
+      room.Written(std::min(length - position, wanted - count));
     }
   });
 }

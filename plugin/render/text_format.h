@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -46,15 +47,30 @@ void AppendNumber(std::string& out, long number, int width = 0, char fill = ' ')
 // REQUIRES: room for max(width, 0) + 24 bytes at out.
 char* WriteAnyNumber(char* out, long number, int width = 0, char fill = ' ');
 
+// The decimal digits of 0..99, two by two ("00", "01", ... "99").
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // WriteAnyNumber, with the numbers every song of a page starts with (its
-// position: small, not negative, no width) written inline.
+// position: small, not negative, no width) written inline, two digits a
+// step from kDigitPairs: bench/run.sh, "playlist 10,000, XML", 677
+// instructions per song under callgrind against 712 with a digit a step.
 inline char* WriteNumber(char* out, long number, int width = 0, char fill = ' ') {
   if (number < 0 || number >= 100000 || width > 1) return WriteAnyNumber(out, number, width, fill);
   auto n = static_cast<unsigned>(number);
   const int digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5;
-  for (int i = digits - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  char* at = out + digits;
+  while (n >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * n, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + n);
   }
   return out + digits;
 }

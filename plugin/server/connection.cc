@@ -110,9 +110,7 @@ void Connection::Deliver(std::string bytes) {
   has_answer_ = true;
 }
 
-void Connection::DeliverCopy(std::string_view bytes) {
-  if (has_answer_) return;
-  has_answer_ = true;
+std::size_t Connection::SendAtOnce(std::string_view bytes) {
   std::size_t taken = 0;
   if (phase_ == Phase::kSending) {
     while (taken < bytes.size()) {
@@ -121,7 +119,37 @@ void Connection::DeliverCopy(std::string_view bytes) {
       taken += static_cast<std::size_t>(n);
     }
   }
-  const std::string_view rest = bytes.substr(taken);
+  return taken;
+}
+
+void Connection::DeliverBuffer(std::string& buffer, std::size_t start,
+                               const std::shared_ptr<std::string>& home) {
+  if (has_answer_) return;
+  const std::string_view bytes = std::string_view(buffer).substr(start);
+  const std::size_t taken = SendAtOnce(bytes);
+  const std::size_t rest = bytes.size() - taken;
+  // Kept whole, the buffer costs its room until the rest is out, in place of
+  // its owner keeping it; a copy costs the rest on top. A small answer in a
+  // large buffer is copied, so a client that reads slowly holds no more
+  // than twice its answer.
+  if (rest == 0 || bytes.size() < buffer.capacity() / 2) {
+    DeliverRest(bytes.substr(taken));
+    return;
+  }
+  has_answer_ = true;
+  answer_.clear();
+  answer_.swap(buffer);
+  sent_ = start + taken;
+  home_ = home;
+}
+
+void Connection::DeliverCopy(std::string_view bytes) {
+  if (has_answer_) return;
+  DeliverRest(bytes.substr(SendAtOnce(bytes)));
+}
+
+void Connection::DeliverRest(std::string_view rest) {
+  has_answer_ = true;
   if (spare_ != nullptr && !rest.empty() && spare_->capacity() >= rest.size())
     answer_.swap(*spare_);
   answer_.assign(rest);
@@ -178,11 +206,14 @@ Connection::Progress Connection::Send(bool* progressed) {
     return Progress::kDone;
   }
   // Everything is with the kernel now; the memory can go, or wait for the
-  // next held answer.
-  if (spare_ != nullptr && answer_.capacity() > spare_->capacity() &&
-      answer_.capacity() <= server_limits::kMaxSpareAnswerBytes) {
+  // next held answer, or for the next page when it was a page's own buffer.
+  if (const std::shared_ptr<std::string> home = home_.lock()) {
+    if (home->capacity() < answer_.capacity()) home->swap(answer_);
+  } else if (spare_ != nullptr && answer_.capacity() > spare_->capacity() &&
+             answer_.capacity() <= server_limits::kMaxSpareAnswerBytes) {
     spare_->swap(answer_);
   }
+  home_.reset();
   std::string().swap(answer_);
   EnterDraining();
   return Progress::kDone;

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,12 @@ class Connection final : public ResponseSink {
   // nothing: a local socket takes a whole page). Errors are left for Send to
   // meet and report. Otherwise as Deliver.
   void DeliverCopy(std::string_view bytes) override;
+  // ResponseSink: as DeliverCopy, but when the socket did not take it all and
+  // the answer fills at least half the buffer's room, the buffer itself is
+  // kept instead of a copy (bench/run.sh, "100,000 entries": the page's memory taken once, not
+  // twice), and given back to home once every byte is out.
+  void DeliverBuffer(std::string& buffer, std::size_t start,
+                     const std::shared_ptr<std::string>& home) override;
   bool has_answer() const { return has_answer_; }
   // Bytes of the answer held here for the client: all of the kept copy
   // while sending (its memory goes only once every byte is out), else 0.
@@ -154,6 +161,11 @@ class Connection final : public ResponseSink {
  private:
   // The draining phase, what was received freed.
   void EnterDraining();
+  // In the sending phase, sends what the socket takes of bytes at once;
+  // returns how many it took.
+  std::size_t SendAtOnce(std::string_view bytes);
+  // Keeps a copy of rest, what the socket did not take, as the answer.
+  void DeliverRest(std::string_view rest);
 
   SOCKET sock_;
   std::uint64_t serial_;
@@ -168,6 +180,7 @@ class Connection final : public ResponseSink {
   bool request_ended_cleanly_ = false;
   bool read_to_the_end_ = false;
   std::string* spare_ = nullptr;
+  std::weak_ptr<std::string> home_;  // where a buffer taken by DeliverBuffer goes back
   bool headers_cut_ = false;
   std::size_t drained_ = 0;
   std::int64_t held_since_ms_ = -1;  // the first hold; -1 never held

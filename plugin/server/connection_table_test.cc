@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -697,6 +698,61 @@ TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReu
     EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
     close(fd);
   });
+}
+
+// An answer handed over in its own buffer (a page's), from a start past the
+// buffer's head room: when the socket does not take it at once and it fills
+// most of the buffer, the buffer itself is taken (left empty for its owner,
+// who may reuse it at once) and given back to home once every byte is out;
+// a small answer in a large buffer is copied and the buffer stays; a home
+// gone meanwhile changes nothing for the client.
+TEST_F(ConnectionTableTest, AnswerHandedOverInItsBufferIsTakenWholeOrCopied) {
+  constexpr std::size_t kStart = 640;
+  struct Case {
+    const char* what;
+    std::size_t answer_bytes;
+    std::size_t buffer_room;
+    bool home_goes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"large answer filling its buffer", 16 * 1024 * 1024, 0, false, true},
+      {"large answer, home gone before it is sent", 16 * 1024 * 1024, 0, true, true},
+      {"small answer in a large buffer", 2 * 1024 * 1024, 32 * 1024 * 1024, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string expected(c.answer_bytes, '\0');
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 23);
+    auto home = std::make_shared<std::string>();
+    std::string buffer;
+    bool left_empty = false;
+    SetAnswer([&](HttpRequest& request) {
+      buffer.reserve(c.buffer_room);
+      buffer.assign(kStart, '-');
+      buffer.append(expected);
+      request.sink->DeliverBuffer(buffer, kStart, home);
+      left_empty = buffer.empty();
+      if (c.home_goes) home.reset();
+      // The owner's next page, built at once.
+      buffer.assign(kStart + 10, 'x');
+    });
+    Run([&](int port) {
+      int fd = Connect(port, {.receive_buffer = 64 * 1024});
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(SendAll(fd, kRequestA));
+      Reply r = ReadToEnd(fd);
+      EXPECT_TRUE(r.closed);
+      EXPECT_EQ(r.bytes.size(), expected.size());
+      EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
+      close(fd);
+    });
+    EXPECT_EQ(left_empty, c.taken);
+    if (home != nullptr) {
+      // Given back: the whole buffer, answer and head room.
+      EXPECT_EQ(home->capacity() >= kStart + c.answer_bytes, c.taken);
+    }
+  }
 }
 
 // What a newly adopted connection already brought is dealt with during the
