@@ -67,14 +67,21 @@ class OverwrittenFile {
 
   // Does what OverwriteFile(path, data) does. The file kept from the last
   // write is written when path still names it (the same path, and either
-  // the watch saw nothing done to the file or its name but this writer's own
-  // writes, or an lstat of the name shows the same device and inode and one
+  // the watch (PathWatch::ArmForHolder) saw nothing done to the file or its
+  // name by anyone else, or an lstat of the name shows the same device and inode and one
   // link); otherwise (another path; the file deleted, renamed away,
   // replaced or linked elsewhere) it is closed and path opened anew,
   // created when missing. While the watch sees nothing, a write costs no
   // stat. False on failure, with errno telling why; no file is kept open
   // then.
   bool Write(const char* path, std::string_view data);
+
+  // True when the file kept from the last write is still the one path names
+  // and nobody else has written or touched it or its name since, as far as
+  // its watch shows (PathWatch::ArmForHolder): it then holds exactly that
+  // write's data. Costs one look at the watch, no stat; false when the file
+  // is not watched.
+  bool HoldsLastWrite(const char* path);
 
   // Closes the file kept open, if any. False when the close reported an
   // error (errno tells it).

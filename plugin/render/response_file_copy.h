@@ -11,6 +11,11 @@
 // build, so rounds rarely hold two, and keeping a copy of it would double
 // the memory the largest pages take.
 //
+// An answer byte for byte the one the file holds already (answers within one
+// second mostly are: the date and the elapsed time go by seconds) is not
+// written again while the file's watch shows that nobody else has touched
+// the file (SameAnswerKept below).
+//
 // Thread: the player's. Owned by the RenderCache; a write put off to the
 // round's end is made, or dropped, safely if the copy goes first (it then
 // writes what it holds as it goes).
@@ -33,9 +38,14 @@ class ResponseFileCopy {
   ResponseFileCopy(const ResponseFileCopy&) = delete;
   ResponseFileCopy& operator=(const ResponseFileCopy&) = delete;
 
-  // The answer bytes for the file at path: copied, to be written at the
-  // round's end, or written at once (outside a round, or a large answer).
-  void Keep(const std::string& path, std::string_view bytes);
+  // The answer bytes for the file at path, to be written at the round's end,
+  // or at once (outside a round, or a large answer). To be written later,
+  // they are taken with their buffer: buffer is swapped with one of the
+  // copy's (bench/run.sh, "message page, HTML": the copy of the 8 KB page,
+  // about 800 instructions, no longer made), and holds something else
+  // afterwards, with a capacity worth reusing. REQUIRES: bytes lie within
+  // buffer.
+  void Take(const std::string& path, std::string& buffer, std::string_view bytes);
 
   // Writes the answer kept, if one waits. A file that cannot be written is
   // told on standard error once, until a write succeeds again.
@@ -45,11 +55,26 @@ class ResponseFileCopy {
   bool pending() const { return pending_; }
 
  private:
+  // A part of a buffer of the copy's.
+  struct Held {
+    std::string buffer;
+    std::size_t at = 0;
+    std::size_t size = 0;
+    std::string_view bytes() const { return std::string_view(buffer).substr(at, size); }
+  };
+
+  // Whether bytes are what the last write left in the file at path_ and the
+  // file's watch saw nobody else change it since (one read of the watch's
+  // queue, no write): bench/run.sh, "message page, HTML" at 1 connection,
+  // where every round holds one answer, mostly the same as the last.
+  bool SameAnswerKept(std::string_view bytes);
   void Write(std::string_view bytes);
 
   platform::OverwrittenFile file_;
   std::string path_;
-  std::string bytes_;  // the answer waiting for the round's end
+  Held pending_answer_;  // the answer waiting for the round's end
+  Held written_;         // what the last write put in the file, when valid
+  bool written_valid_ = false;
   bool pending_ = false;
   bool queued_ = false;  // a round-end write is queued with the loop
   bool failing_ = false;

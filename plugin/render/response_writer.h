@@ -99,7 +99,9 @@ class ResponseWriter {
   // Hands wire to the sink, which copies what it keeps (the bytes are the
   // page builder's reused buffer), then writes the response file with
   // record: the same bytes, or the answer as it would be uncompressed.
-  void Send(std::string_view wire, std::string_view record);
+  // REQUIRES: record lies in page's buffer, which the response file's copy
+  // takes (ResponseFileCopy::Take): the page is not used afterwards.
+  void Send(PageBuilder& page, std::string_view wire, std::string_view record);
 
   PluginState& owner_;
   RenderCache& cache_;
