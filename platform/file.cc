@@ -263,10 +263,6 @@ bool OverwrittenFile::Close() {
   return ok;
 }
 
-bool OverwrittenFile::HoldsLastWrite(const char* path) {
-  return fd_ >= 0 && path != nullptr && path_ == path && watch_.armed() && watch_.Unchanged();
-}
-
 bool OverwrittenFile::Write(const char* path, std::string_view data) {
   if (path == nullptr || *path == '\0') {
     Close();

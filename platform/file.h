@@ -76,13 +76,6 @@ class OverwrittenFile {
   // then.
   bool Write(const char* path, std::string_view data);
 
-  // True when the file kept from the last write is still the one path names
-  // and nobody else has written or touched it or its name since, as far as
-  // its watch shows (PathWatch::ArmForHolder): it then holds exactly that
-  // write's data. Costs one look at the watch, no stat; false when the file
-  // is not watched.
-  bool HoldsLastWrite(const char* path);
-
   // Closes the file kept open, if any. False when the close reported an
   // error (errno tells it).
   bool Close();

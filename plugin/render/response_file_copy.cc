@@ -14,20 +14,17 @@ ResponseFileCopy::~ResponseFileCopy() {
 }
 
 void ResponseFileCopy::Take(const std::string& path, std::string& buffer, std::string_view bytes) {
-  if (path_ != path) {
-    path_ = path;
-    written_valid_ = false;
-  }
+  path_ = path;
   if (bytes.size() > kWriteAtOnceBytes) {
     // Newer than anything waiting, which is dropped.
     pending_ = false;
     Write(bytes);
-    written_valid_ = false;  // the bytes are not kept to compare with
     return;
   }
   // Where the bytes lie, taken before the swap: a short text moves with it.
   pending_answer_.at = static_cast<std::size_t>(bytes.data() - buffer.data());
   pending_answer_.size = bytes.size();
+  // The page gets the buffer of the answer before, written or dropped by now.
   pending_answer_.buffer.swap(buffer);
   pending_ = true;
   if (queued_) return;
@@ -45,15 +42,7 @@ void ResponseFileCopy::Take(const std::string& path, std::string& buffer, std::s
 void ResponseFileCopy::WritePending() {
   if (!pending_) return;
   pending_ = false;
-  const std::string_view bytes = pending_answer_.bytes();
-  if (!SameAnswerKept(bytes)) Write(bytes);
-  // What the file holds now is kept for the next comparison; the older
-  // buffer waits for the next answer.
-  std::swap(pending_answer_, written_);
-}
-
-bool ResponseFileCopy::SameAnswerKept(std::string_view bytes) {
-  return written_valid_ && written_.bytes() == bytes && file_.HoldsLastWrite(path_.c_str());
+  Write(pending_answer_.bytes());
 }
 
 void ResponseFileCopy::Write(std::string_view bytes) {
@@ -62,8 +51,7 @@ void ResponseFileCopy::Write(std::string_view bytes) {
   // disk. Nothing put in the file's place (a link to a file elsewhere, a
   // FIFO) is written through: it is replaced by a fresh file, or, when it
   // cannot be (a folder), the copy is skipped.
-  written_valid_ = file_.Write(path_.c_str(), bytes);
-  if (written_valid_) {
+  if (file_.Write(path_.c_str(), bytes)) {
     failing_ = false;
     return;
   }

@@ -11,11 +11,6 @@
 // build, so rounds rarely hold two, and keeping a copy of it would double
 // the memory the largest pages take.
 //
-// An answer byte for byte the one the file holds already (answers within one
-// second mostly are: the date and the elapsed time go by seconds) is not
-// written again while the file's watch shows that nobody else has touched
-// the file (SameAnswerKept below).
-//
 // Thread: the player's. Owned by the RenderCache; a write put off to the
 // round's end is made, or dropped, safely if the copy goes first (it then
 // writes what it holds as it goes).
@@ -63,18 +58,11 @@ class ResponseFileCopy {
     std::string_view bytes() const { return std::string_view(buffer).substr(at, size); }
   };
 
-  // Whether bytes are what the last write left in the file at path_ and the
-  // file's watch saw nobody else change it since (one read of the watch's
-  // queue, no write): bench/run.sh, "message page, HTML" at 1 connection,
-  // where every round holds one answer, mostly the same as the last.
-  bool SameAnswerKept(std::string_view bytes);
   void Write(std::string_view bytes);
 
   platform::OverwrittenFile file_;
   std::string path_;
   Held pending_answer_;  // the answer waiting for the round's end
-  Held written_;         // what the last write put in the file, when valid
-  bool written_valid_ = false;
   bool pending_ = false;
   bool queued_ = false;  // a round-end write is queued with the loop
   bool failing_ = false;

@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
-#include "platform/file.h"
 #include "platform/message_loop.h"
-#include "platform/path_watch.h"
 #include "testing/file_contents.h"
 #include "testing/temp_folder.h"
 
@@ -61,53 +57,30 @@ TEST(ResponseFileCopyTest, ALargeAnswerIsWrittenAtOnceAndTheRoundsLastStillWins)
   }
 }
 
-// After a burst of answers in one round the file holds the last one; the
-// same answer again is not written again while nobody else touched the
-// file, and is written again when someone did.
-TEST(ResponseFileCopyTest, TheRoundsLastAnswerIsWrittenAndTheSameAnswerOnlyWhenTheFileChanged) {
+// After a burst of answers in one round the file holds the round's last
+// one, whole; between rounds, each round's last.
+TEST(ResponseFileCopyTest, AfterABurstOfAnswersTheFileHoldsTheRoundsLast) {
   testing_support::TempFolder folder;
   ASSERT_TRUE(folder.ok());
   const std::string path = folder / "answer.tmp";
   platform::MessageLoop loop;
   ResponseFileCopy copy;
-  auto round = [&](std::initializer_list<const char*> answers) {
+  const std::initializer_list<const char*> rounds[] = {
+      {"first", "a longer second answer", "the round's last"},
+      {"a longer answer to be cut", "short"},
+  };
+  for (const auto& answers : rounds) {
     loop.PostTask([&] {
       for (const char* answer : answers) {
-        std::string page = answer;
-        copy.Take(path, page, page);
+        // Taken from a page's buffer, the head before the answer.
+        std::string page = std::string("head:") + answer;
+        copy.Take(path, page, std::string_view(page).substr(5));
       }
+      EXPECT_TRUE(copy.pending());
     });
     loop.RunOnce(0);
-  };
-  round({"first", "second", "the round's last"});
-  EXPECT_EQ(testing_support::ReadFile(path), "the round's last");
-
-  const struct {
-    const char* name;
-    std::function<void()> meanwhile;
-    bool written;
-  } cases[] = {
-      {"nobody touched it", [] {}, false},
-      {"someone appended to it",
-       [&] { ASSERT_TRUE(platform::AppendToFile(path.c_str(), " and more")); }, true},
-      {"someone replaced it",
-       [&] {
-         ASSERT_TRUE(platform::WriteWholeFile((folder / "other.tmp").c_str(), "other"));
-         ASSERT_EQ(rename((folder / "other.tmp").c_str(), path.c_str()), 0);
-       },
-       true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    round({"the same answer"});
-    ASSERT_EQ(testing_support::ReadFile(path), "the same answer");
-    c.meanwhile();
-    // Sees any write made to the file from now on.
-    platform::PathWatch writes;
-    if (!writes.Arm(path.c_str())) GTEST_SKIP() << "the temporary folder is not watched";
-    round({"the same answer"});
-    EXPECT_EQ(testing_support::ReadFile(path), "the same answer");
-    EXPECT_EQ(!writes.Unchanged(), c.written);
+    EXPECT_FALSE(copy.pending());
+    EXPECT_EQ(testing_support::ReadFile(path), *(answers.end() - 1));
   }
 }
 
