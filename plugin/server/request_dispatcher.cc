@@ -86,7 +86,7 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   judging_login_ = false;
   request.holdMs = 0;
   handler_.reset();
-  error_ = std::make_unique<ErrorHandler>(request, writer);
+  error_.emplace(request, writer);
 
   const std::string_view request_line = RequestLine(request.szRaw);
   request.szAction = ExtractAction(request.szRaw, request_line);
@@ -192,7 +192,7 @@ void RequestDispatcher::Decide(HttpRequest& request, std::string_view request_li
 }
 
 void RequestDispatcher::Run() {
-  if (error_ == nullptr) return;     // not prepared
+  if (!error_) return;               // not prepared
   if (request_->holdMs > 0) return;  // answered when it is served again
   if (serve_app_) {
     writer_->SendAppPage();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "plugin/server/command_handler.h"
@@ -77,7 +78,8 @@ class RequestDispatcher {
   ResponseWriter* writer_ = nullptr;
   HttpRequest* request_ = nullptr;
   bool judging_login_ = false;  // a login attempt the guard admitted runs
-  std::unique_ptr<ErrorHandler> error_;
+  // Held here rather than allocated: every request makes one.
+  std::optional<ErrorHandler> error_;
   bool serve_app_ = false;
   int command_id_ = -1;
 };
