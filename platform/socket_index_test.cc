@@ -1,7 +1,8 @@
-#include "plugin/server/socket_index.h"
+#include "platform/socket_index.h"
 
 #include <gtest/gtest.h>
 
+namespace platform {
 namespace {
 
 // Sockets the index never held, negative ones among them, find nothing; a
@@ -30,3 +31,4 @@ TEST(SocketIndexTest, FindsWhatEachSocketHoldsAndNothingForOthers) {
 }
 
 }  // namespace
+}  // namespace platform
