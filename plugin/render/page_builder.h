@@ -151,7 +151,7 @@ class PageBuilder {
   // of its own, which cost an allocation per answer.
   char date_[80];
   std::size_t date_size_ = 0;
-  std::string_view content_type_;     // set by SetContentType, else the format's
+  std::string_view content_type_;  // set by SetContentType, else the format's
 
   // The head's pieces for a body of body_length bytes, with encoding_lines
   // after the extra lines, and their total size.

@@ -213,9 +213,9 @@ TEST(HasHeaderEndTest, FindsTheEmptyLineFromWhereTheLastReadBegan) {
       {"GET / HTTP/1.1\r\nHost: h\r\n", 0, false},
       {"GET / HTTP/1.1\r\nHost: h\r\n\r", 0, false},
       {"GET / HTTP/1.1\r\n\rX\n", 0, false},
-      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", 26, true},  // the read began at the last \r
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", 26, true},     // the read began at the last \r
       {"GET / HTTP/1.1\r\nHost: h\r\n\r\nGET", 27, true},  // the read began after it
-      {"\n\nGET / HTTP/1.1\r\nHost: h\r\n", 10, false},  // an end before from does not count
+      {"\n\nGET / HTTP/1.1\r\nHost: h\r\n", 10, false},    // an end before from does not count
   };
   for (const auto& c : cases) EXPECT_EQ(HasHeaderEnd(c.text, c.from), c.end) << c.text;
 }

@@ -46,8 +46,8 @@ void GzipAcceptance::Add(std::string_view value) {
   ForEachElement(value, [&](std::string_view element) {
     const std::size_t semicolon = element.find(';');
     const std::string_view coding = header_lines::Trim(element.substr(0, semicolon));
-    const bool zero =
-        semicolon != std::string_view::npos && QualityIsZero(element.substr(semicolon + 1));
+    const bool zero = semicolon != std::string_view::npos &&
+                      QualityIsZero(element.substr(semicolon + 1));
     if (platform::EqualsNoCase(coding, "gzip") || platform::EqualsNoCase(coding, "x-gzip")) {
       gzip_ = zero ? 0 : 1;
     } else if (coding == "*") {

@@ -117,8 +117,8 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
 }
 
 void RequestDispatcher::Decide(HttpRequest& request, std::string_view request_line,
-                                const RequestHeaders& lines, ResponseWriter& writer,
-                                PluginState& state) {
+                               const RequestHeaders& lines, ResponseWriter& writer,
+                               PluginState& state) {
   const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
 
   // A page whose name was made to lead to this address (DNS rebinding) is of
