@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/message_loop.h"
-#include "platform/socket_index.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -47,7 +47,7 @@ struct SocketTable {
     return *table;
   }
   std::mutex mutex;
-  SocketIndex<Selection> selections;
+  std::unordered_map<SOCKET, Selection> selections;
 };
 
 void OnSocketEvent(SOCKET s, std::uint32_t events);
@@ -98,10 +98,10 @@ bool ApplyInterest(SOCKET s, Selection& sel) {
 void RefreshAtRoundEnd(SOCKET s) {
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
-  Selection* sel = table.selections.Find(s);
-  if (sel == nullptr) return;  // closed meanwhile
-  sel->refresh_queued = false;
-  ApplyInterest(s, *sel);
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;  // closed meanwhile
+  it->second.refresh_queued = false;
+  ApplyInterest(s, it->second);
 }
 
 // Brings the watch in line once the loop's round is over: within a round an
@@ -120,29 +120,29 @@ void Refresh(SOCKET s, Selection& sel) {
 
 // REQUIRES: table mutex held.
 void RemoveSelection(SocketTable& table, SOCKET s) {
-  const Selection* sel = table.selections.Find(s);
-  if (sel == nullptr) return;
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
   MessageLoop* loop = MessageLoop::Current();
-  if (sel->watched && loop != nullptr && loop == sel->loop) loop->UnwatchFd(s);
-  table.selections.Erase(s);
+  if (it->second.watched && loop != nullptr && loop == it->second.loop) loop->UnwatchFd(s);
+  table.selections.erase(it);
 }
 
 // Arms event again for a selected socket. Only the matching call does this.
 void Rearm(SOCKET s, long event) {
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
-  Selection* sel = table.selections.Find(s);
-  if (sel == nullptr) return;
-  sel->armed |= event & sel->mask;
-  Refresh(s, *sel);
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
+  it->second.armed |= event & it->second.mask;
+  Refresh(s, it->second);
 }
 
 void OnSocketEvent(SOCKET s, std::uint32_t events) {
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
-  Selection* found = table.selections.Find(s);
-  if (found == nullptr) return;
-  Selection& sel = *found;
+  auto it = table.selections.find(s);
+  if (it == table.selections.end()) return;
+  Selection& sel = it->second;
   // Only the events this kind of socket can have: a listener's readiness is
   // a waiting connection, a connection's is data (or the peer's close).
   const long possible = sel.listening ? FD_ACCEPT : FD_READ | FD_WRITE | FD_CLOSE;
@@ -192,9 +192,10 @@ int Listen(SOCKET s, int backlog) {
   // Selected before it listened: its readiness now means connections.
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
-  if (Selection* sel = table.selections.Find(s)) {
-    sel->listening = true;
-    ApplyInterest(s, *sel);
+  auto it = table.selections.find(s);
+  if (it != table.selections.end()) {
+    it->second.listening = true;
+    ApplyInterest(s, it->second);
   }
   return 0;
 }
@@ -211,11 +212,11 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
     errno = EINVAL;
     return Fail(-1);
   }
-  Selection* found = table.selections.Find(s);
-  if (found != nullptr && found->loop == loop) {
+  auto it = table.selections.find(s);
+  if (it != table.selections.end() && it->second.loop == loop) {
     // Selected here before (or accepted from a selected listener): known to
     // be non-blocking, and whether it listens; its watch is changed in place.
-    Selection& sel = *found;
+    Selection& sel = it->second;
     sel.hwnd = hwnd;
     sel.msg = msg;
     sel.mask = events;
@@ -236,7 +237,7 @@ int AsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events) {
   if ((flags & O_NONBLOCK) == 0 && fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(-1);
   Selection sel{hwnd, msg, events, events, IsListening(s), loop};
   if (!ApplyInterest(s, sel)) return Fail(-1);
-  table.selections.Put(s, sel);
+  table.selections.emplace(s, sel);
   return 0;
 }
 
@@ -249,8 +250,9 @@ SOCKET Accept(SOCKET listener) {
   SocketTable& table = SocketTable::Instance();
   std::lock_guard<std::mutex> lock(table.mutex);
   if (s >= 0) RemoveSelection(table, s);  // stale, as in OpenTcpSocket
-  if (Selection* found = table.selections.Find(listener)) {
-    Selection& sel = *found;
+  auto it = table.selections.find(listener);
+  if (it != table.selections.end()) {
+    Selection& sel = it->second;
     sel.armed |= FD_ACCEPT & sel.mask;
     Refresh(listener, sel);
     if (s >= 0) {
@@ -261,9 +263,8 @@ SOCKET Accept(SOCKET listener) {
       Selection inherited{sel.hwnd, sel.msg, sel.mask, sel.mask, false, MessageLoop::Current()};
       inherited.peer_known = peer_size == sizeof(peer) && peer.sin_family == AF_INET;
       inherited.peer = inherited.peer_known ? peer.sin_addr.s_addr : 0;
-      // Put may move the slots: the listener's selection is not used after it.
-      table.selections.Put(s, inherited);
-      Refresh(s, *table.selections.Find(s));
+      auto added = table.selections.emplace(s, inherited).first;
+      Refresh(s, added->second);
     }
   }
   if (s < 0) {
@@ -325,8 +326,8 @@ std::uint32_t PeerAddress(SOCKET s) {
   {
     SocketTable& table = SocketTable::Instance();
     std::lock_guard<std::mutex> lock(table.mutex);
-    const Selection* sel = table.selections.Find(s);
-    if (sel != nullptr && sel->peer_known) return sel->peer;
+    auto it = table.selections.find(s);
+    if (it != table.selections.end() && it->second.peer_known) return it->second.peer;
   }
   sockaddr_in address{};
   socklen_t size = sizeof(address);

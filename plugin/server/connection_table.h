@@ -34,10 +34,10 @@
 #include <list>
 #include <string>
 
-#include "platform/socket_index.h"
 #include "platform/types.h"
 #include "plugin/server/connection.h"
 #include "plugin/server/server_limits.h"
+#include "plugin/server/socket_index.h"
 
 struct HttpRequest;
 
@@ -132,7 +132,7 @@ class ConnectionTable {
   ServerLimits limits_;
   List open_;    // accept order, oldest first
   List closed_;  // closed, to be freed at the next safe point
-  platform::SocketIndex<List::iterator> by_socket_;
+  SocketIndex<List::iterator> by_socket_;
   std::uint64_t next_serial_ = 1;
   std::size_t pending_bytes_ = 0;
   std::size_t streams_ = 0;

@@ -1,10 +1,9 @@
-// What is held for each open socket (the socket layer's selections, a
-// server's connections), found by the socket's number: a slot per
-// descriptor number, which the kernel hands out lowest first, so the slots
-// stay as few as the descriptors open at once. bench/run.sh, "message page,
-// HTML": no node allocated and freed and no hash computed for every
-// connection, as a hash map of sockets cost (about 700 instructions per
-// answer: 400 in the server's connection table, 300 in the socket layer's).
+// What the connection table holds for each open socket, found by the
+// socket's number: a slot per descriptor number, which the kernel hands out
+// lowest first, so the slots stay as few as the descriptors open at once.
+// bench/run.sh, "message page, HTML": no node allocated and freed and no
+// hash computed for every connection, as a hash map of sockets cost (about
+// 300 instructions per answer).
 //
 // Thread: its owner's. Not copyable.
 #pragma once
@@ -14,8 +13,6 @@
 #include <vector>
 
 #include "platform/types.h"
-
-namespace platform {
 
 template <class Value>
 class SocketIndex {
@@ -36,9 +33,6 @@ class SocketIndex {
     const std::size_t at = static_cast<std::size_t>(s);
     return s >= 0 && at < slots_.size() && slots_[at] ? &*slots_[at] : nullptr;
   }
-  Value* Find(SOCKET s) {
-    return const_cast<Value*>(static_cast<const SocketIndex*>(this)->Find(s));
-  }
   // Forgets s (nothing when it holds nothing).
   void Erase(SOCKET s) {
     const std::size_t at = static_cast<std::size_t>(s);
@@ -53,5 +47,3 @@ class SocketIndex {
   std::vector<std::optional<Value>> slots_;
   std::size_t count_ = 0;
 };
-
-}  // namespace platform

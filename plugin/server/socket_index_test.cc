@@ -1,8 +1,7 @@
-#include "platform/socket_index.h"
+#include "plugin/server/socket_index.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
 namespace {
 
 // Sockets the index never held, negative ones among them, find nothing; a
@@ -31,4 +30,3 @@ TEST(SocketIndexTest, FindsWhatEachSocketHoldsAndNothingForOthers) {
 }
 
 }  // namespace
-}  // namespace platform
