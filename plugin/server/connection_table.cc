@@ -73,24 +73,24 @@ void ConnectionTable::Adopt(SOCKET s) {
     platform::CloseSocket(s);
     return;
   }
-  open_.emplace_back(s, next_serial_++, platform::PeerAddress(s), now);
+  open_.push_back(std::make_unique<Connection>(s, next_serial_++, platform::PeerAddress(s), now));
   auto it = std::prev(open_.end());
-  it->UseSpareBuffer(&spare_answer_);
-  by_socket_.Put(s, it);
+  (*it)->UseSpareBuffer(&spare_answer_);
+  by_socket_[s] = it;
   // A client usually sends its request right after connecting, so it is
   // mostly here already: reading it now serves it without waiting for the
   // read event, and spares the socket's watch when it is closed at once.
   // The header timeout (from now) is needed only when it is not.
   Read(it);
-  if (it->phase() == Connection::Phase::kReading) ArmTimer(*it, limits_.header_timeout_ms);
+  if ((*it)->phase() == Connection::Phase::kReading) ArmTimer(**it, limits_.header_timeout_ms);
 }
 
 void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
   Scope scope(*this);
-  const List::iterator* found = by_socket_.Find(s);
-  if (found == nullptr) return;
-  List::iterator it = *found;
-  Connection& connection = *it;
+  auto found = by_socket_.find(s);
+  if (found == by_socket_.end()) return;
+  List::iterator it = found->second;
+  Connection& connection = **it;
   bool readable = event == platform::FD_READ || event == platform::FD_CLOSE;
 
   switch (connection.phase()) {
@@ -126,7 +126,7 @@ void ConnectionTable::OnEvent(SOCKET s, unsigned event) {
 }
 
 void ConnectionTable::Read(List::iterator it) {
-  switch (it->ReadRequest(NowMs())) {
+  switch ((*it)->ReadRequest(NowMs())) {
     case Connection::ReadResult::kWaiting: return;
     case Connection::ReadResult::kComplete: Serve(it); return;
     case Connection::ReadResult::kFailed: Close(it); return;
@@ -134,7 +134,7 @@ void ConnectionTable::Read(List::iterator it) {
 }
 
 void ConnectionTable::Serve(List::iterator it) {
-  Connection& connection = *it;
+  Connection& connection = **it;
   CancelTimer(connection);
   connection.BeginSending();
   std::int64_t hold_ms = 0;
@@ -202,8 +202,8 @@ void ConnectionTable::DropStalledOver(List::iterator keep) {
   while (pending_bytes_ > limits_.max_pending_bytes) {
     auto stalled = open_.end();
     for (auto it = open_.begin(); it != open_.end(); ++it) {
-      if (it == keep || it->held_bytes() == 0) continue;
-      if (stalled == open_.end() || it->last_progress_ms < stalled->last_progress_ms) {
+      if (it == keep || (*it)->held_bytes() == 0) continue;
+      if (stalled == open_.end() || (*it)->last_progress_ms < (*stalled)->last_progress_ms) {
         stalled = it;
       }
     }
@@ -213,7 +213,7 @@ void ConnectionTable::DropStalledOver(List::iterator keep) {
 }
 
 void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress, bool progressed) {
-  Connection& connection = *it;
+  Connection& connection = **it;
   switch (progress) {
     case Connection::Progress::kPending:
       // The send timeout counts from the last byte the client took.
@@ -250,14 +250,14 @@ void ConnectionTable::AfterSend(List::iterator it, Connection::Progress progress
 }
 
 void ConnectionTable::Drain(List::iterator it) {
-  Connection& connection = *it;
+  Connection& connection = **it;
   if (connection.Drain(limits_.max_drain_bytes) != Connection::Progress::kPending) Close(it);
 }
 
 void ConnectionTable::Close(List::iterator it) {
-  Connection& connection = *it;
+  Connection& connection = **it;
   if (connection.phase() == Connection::Phase::kClosed) return;
-  by_socket_.Erase(connection.sock());
+  by_socket_.erase(connection.sock());
   CancelTimer(connection);
   pending_bytes_ -= connection.held_bytes();
   if (connection.phase() == Connection::Phase::kStreaming) --streams_;
@@ -275,7 +275,7 @@ bool ConnectionTable::CloseOldestIdle() {
 
 ConnectionTable::List::iterator ConnectionTable::OldestIdle(std::int64_t now_ms) {
   for (auto it = open_.begin(); it != open_.end(); ++it) {
-    const Connection& connection = *it;
+    const Connection& connection = **it;
     // A held request gives way like one still reading: it has waited at
     // least as long since its last byte, and is a guesser's.
     const bool waiting = connection.phase() == Connection::Phase::kReading ||
@@ -319,10 +319,10 @@ void ConnectionTable::CancelTimer(Connection& connection) {
 
 void ConnectionTable::OnTimer(SOCKET s, std::uint64_t serial) {
   Scope scope(*this);
-  const List::iterator* found = by_socket_.Find(s);
-  if (found == nullptr) return;
-  List::iterator it = *found;
-  Connection& connection = *it;
+  auto found = by_socket_.find(s);
+  if (found == by_socket_.end()) return;
+  List::iterator it = found->second;
+  Connection& connection = **it;
   if (connection.serial() != serial) return;
   connection.timer_loop = nullptr;  // it has fired
   connection.timer_id = 0;
@@ -348,7 +348,7 @@ void ConnectionTable::Broadcast(std::string_view bytes) {
   Scope scope(*this);
   for (auto it = open_.begin(); it != open_.end();) {
     auto current = it++;  // Close moves current out of open_
-    Connection& connection = *current;
+    Connection& connection = **current;
     if (connection.phase() != Connection::Phase::kStreaming) continue;
     if (connection.held_bytes() + bytes.size() > limits_.max_stream_pending_bytes) {
       Close(current);
@@ -363,7 +363,7 @@ void ConnectionTable::Broadcast(std::string_view bytes) {
 }
 
 void ConnectionTable::Heartbeat(List::iterator it) {
-  Connection& connection = *it;
+  Connection& connection = **it;
   const std::int64_t now = NowMs();
   if (connection.held_bytes() > 0 &&
       now - connection.last_progress_ms >= limits_.event_heartbeat_ms) {

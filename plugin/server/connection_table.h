@@ -32,12 +32,13 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/types.h"
 #include "plugin/server/connection.h"
 #include "plugin/server/server_limits.h"
-#include "plugin/server/socket_index.h"
 
 struct HttpRequest;
 
@@ -94,9 +95,7 @@ class ConnectionTable {
   std::size_t pending_bytes() const { return pending_bytes_; }
 
  private:
-  // The connections themselves, not pointers to them: one allocation per
-  // connection, the list's node.
-  using List = std::list<Connection>;
+  using List = std::list<std::unique_ptr<Connection>>;
   class Scope;  // marks a call into the table; the outermost one frees
 
   // Reads what the reading connection has waiting; serves it once whole
@@ -132,7 +131,7 @@ class ConnectionTable {
   ServerLimits limits_;
   List open_;    // accept order, oldest first
   List closed_;  // closed, to be freed at the next safe point
-  SocketIndex<List::iterator> by_socket_;
+  std::unordered_map<SOCKET, List::iterator> by_socket_;
   std::uint64_t next_serial_ = 1;
   std::size_t pending_bytes_ = 0;
   std::size_t streams_ = 0;
