@@ -16,7 +16,8 @@
 # taking turns, of which the medians are shown (one run on a shared machine
 # can be off by a tenth either way); TMPDIR,
 # where the temporary folder goes. Its file system matters: the plug-in
-# rewrites its response file beside itself for every answer.
+# rewrites its response file beside itself once per round of its loop
+# (for every answer, at one connection).
 #
 # Everything lives in one temporary folder; every process the script starts
 # is stopped by its PID and the folder removed on any exit.

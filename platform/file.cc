@@ -276,7 +276,7 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
   if (!(kept && watch_.armed() && watch_.Unchanged())) {
     // Something may have changed: look. Armed again before the look, so that
     // what happens after it shows at the next write.
-    if (kept && watch_.armed()) watch_.Arm(path);
+    if (kept && watch_.armed()) watch_.ArmForHolder(path);
     // The name itself (lstat), so that a link put in the file's place is
     // seen as what it is; a second link to the file counts as a change too.
     struct stat info {};
@@ -297,7 +297,7 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
       // Armed once the file exists, and trusted only when the path still
       // names the file opened after the arming; else every write looks.
       struct stat named {};
-      if (!watch_.Arm(path) || lstat(path, &named) != 0 ||
+      if (!watch_.ArmForHolder(path) || lstat(path, &named) != 0 ||
           static_cast<std::uint64_t>(named.st_dev) != device_ ||
           static_cast<std::uint64_t>(named.st_ino) != inode_) {
         watch_.Disarm();
@@ -327,7 +327,6 @@ bool OverwrittenFile::Write(const char* path, std::string_view data) {
     return false;
   }
   size_ = data.size();
-  watch_.TakeOwnWrites();
   return true;
 }
 

@@ -67,8 +67,8 @@ class OverwrittenFile {
 
   // Does what OverwriteFile(path, data) does. The file kept from the last
   // write is written when path still names it (the same path, and either
-  // the watch saw nothing done to the file or its name but this writer's own
-  // writes, or an lstat of the name shows the same device and inode and one
+  // the watch (PathWatch::ArmForHolder) saw nothing done to the file or its
+  // name by anyone else, or an lstat of the name shows the same device and inode and one
   // link); otherwise (another path; the file deleted, renamed away,
   // replaced or linked elsewhere) it is closed and path opened anew,
   // created when missing. While the watch sees nothing, a write costs no

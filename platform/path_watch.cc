@@ -42,8 +42,11 @@ bool ReportsEveryChange(const char* path) {
 // What changes the file itself; the name's own changes come from the folder.
 // IN_ATTRIB also reports a change of the file's link count: the file
 // replaced by a rename, or deleted while it is held open.
-constexpr std::uint32_t kWrites = IN_MODIFY | IN_CLOSE_WRITE;
-constexpr std::uint32_t kFile = kWrites | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+constexpr std::uint32_t kNotWrites = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+constexpr std::uint32_t kFile = IN_MODIFY | IN_CLOSE_WRITE | kNotWrites;
+// A holder that keeps the file open never closes it between its writes, so
+// a close after writing is someone else's.
+constexpr std::uint32_t kFileForHolder = IN_CLOSE_WRITE | kNotWrites;
 constexpr std::uint32_t kFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                   IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 
@@ -70,7 +73,11 @@ void PathWatch::Disarm() {
   changed_ = true;
 }
 
-bool PathWatch::Arm(const char* path) {
+bool PathWatch::Arm(const char* path) { return ArmWith(path, kFile); }
+
+bool PathWatch::ArmForHolder(const char* path) { return ArmWith(path, kFileForHolder); }
+
+bool PathWatch::ArmWith(const char* path, std::uint32_t file_events) {
   Disarm();
   if (path == nullptr || *path == '\0') return false;
   const std::string_view text(path);
@@ -84,7 +91,7 @@ bool PathWatch::Arm(const char* path) {
   // The folder first: a file put at the name between the two calls is then
   // seen as a change rather than taken for the one watched.
   folder_watch_ = inotify_add_watch(fd_, folder.c_str(), kFolder);
-  file_watch_ = inotify_add_watch(fd_, path, kFile);
+  file_watch_ = inotify_add_watch(fd_, path, file_events);
   if (folder_watch_ < 0 || file_watch_ < 0 || file_watch_ == folder_watch_) {
     Disarm();
     return false;
@@ -97,15 +104,11 @@ bool PathWatch::Arm(const char* path) {
 
 bool PathWatch::Unchanged() {
   if (fd_ < 0 || changed_) return false;
-  if (!ReadQueue(false)) changed_ = true;
+  if (!ReadQueue()) changed_ = true;
   return !changed_;
 }
 
-void PathWatch::TakeOwnWrites() {
-  if (fd_ >= 0 && !changed_ && !ReadQueue(true)) changed_ = true;
-}
-
-bool PathWatch::ReadQueue(bool own_writes) {
+bool PathWatch::ReadQueue() {
   // Room for many events at once; aligned as the kernel writes them.
   alignas(inotify_event) char buffer[4096];
   for (;;) {
@@ -122,11 +125,7 @@ bool PathWatch::ReadQueue(bool own_writes) {
       at += sizeof(inotify_event) + event.len;
       // A lost event (the queue overflowed) may have been a change.
       if (event.mask & IN_Q_OVERFLOW) return false;
-      if (event.wd == file_watch_) {
-        // Only writes are the holder's: a rename or a deletion is not.
-        if (own_writes && (event.mask & ~kWrites) == 0) continue;
-        return false;
-      }
+      if (event.wd == file_watch_) return false;
       if (event.wd != folder_watch_) continue;
       // The folder itself moved, deleted or gone from its file system.
       if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) return false;

@@ -39,12 +39,14 @@ class PathWatch {
   // queued: once a change is seen, stays false until the next Arm.
   bool Unchanged();
 
-  // For a holder that writes the file itself: reads what the kernel queued,
-  // taking writes to the file as the holder's own (it has just written
-  // through its descriptor); a change of any other kind still counts. Call it
-  // right after the holder's write, with Unchanged before the write, so that
-  // only what happened in between is taken for the holder's.
-  void TakeOwnWrites();
+  // Arm for a holder that keeps the file open and writes it itself: the
+  // holder's writes raise nothing, so a write costs no look afterwards
+  // (bench/run.sh, "system calls per answer": one read of the queue per
+  // answer less). Writes by others count when they close the file (every
+  // write through a file opened and closed again, as an append is); one that
+  // keeps it open and writes shows at its close. Every other change counts
+  // as with Arm.
+  bool ArmForHolder(const char* path);
 
   // Stops watching and gives the descriptor back.
   void Disarm();
@@ -52,9 +54,10 @@ class PathWatch {
   bool armed() const { return fd_ >= 0; }
 
  private:
+  bool ArmWith(const char* path, std::uint32_t file_events);
   // Takes what is queued; false once a change is among it (or the queue
-  // cannot be read). Writes to the file are passed over when own_writes.
-  bool ReadQueue(bool own_writes);
+  // cannot be read).
+  bool ReadQueue();
 
   int fd_ = -1;
   int file_watch_ = -1;

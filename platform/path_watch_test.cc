@@ -123,30 +123,27 @@ TEST_F(PathWatchTest, TheHoldersOwnWritesAreNotAChangeAnythingElseIs) {
   const int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   PathWatch watch;
-  ASSERT_TRUE(watch.Arm(path.c_str()));
+  ASSERT_TRUE(watch.ArmForHolder(path.c_str()));
+  // Written over and cut through the descriptor the holder keeps open.
   for (const char* bytes : {"longer text\n", "short\n"}) {
     ASSERT_TRUE(watch.Unchanged());
     ASSERT_EQ(pwrite(fd, bytes, strlen(bytes), 0), static_cast<ssize_t>(strlen(bytes)));
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(strlen(bytes))), 0);
-    watch.TakeOwnWrites();
   }
   EXPECT_TRUE(watch.Unchanged());
 
-  // Someone else's write before the holder's next one is a change.
-  ASSERT_TRUE(AppendToFile(path.c_str(), "theirs"));
-  EXPECT_FALSE(watch.Unchanged());
-
-  // Renamed away, or its mode changed, between the holder's write and its
-  // taking: still a change.
+  // Someone else's write (an append opens, writes and closes), its mode
+  // changed, or renamed away, even right after one of the holder's writes:
+  // a change.
   const std::function<void()> others[] = {
+      [&] { ASSERT_TRUE(AppendToFile(path.c_str(), "theirs")); },
       [&] { ASSERT_EQ(fchmod(fd, 0600), 0); },
       [&] { fs::rename(path, At("dir/away.css")); },
   };
   for (const auto& other : others) {
-    ASSERT_TRUE(watch.Arm(path.c_str()));
+    ASSERT_TRUE(watch.ArmForHolder(path.c_str()));
     ASSERT_EQ(pwrite(fd, "mine\n", 5, 0), 5);
     other();
-    watch.TakeOwnWrites();
     EXPECT_FALSE(watch.Unchanged());
   }
   close(fd);

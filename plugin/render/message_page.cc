@@ -11,19 +11,21 @@ void BuildMessagePage(PageBuilder& page, PageStatus status, std::string_view tex
   }
   page.AppendHtmlHead(status == PageStatus::kAuthFailure ? "Quelvar: Authentication"
                                                          : "Quelvar: Message");
-  page.Append("<body>\n\t<table id=\"message_table\">\n");
-  page.Append("\t\t<tr>\n");
-  // Appended in pieces rather than formatted: every refused or unknown
-  // request is answered with this page. The literals were
+  // Appended in two pieces around the text rather than formatted: every
+  // refused or unknown request is answered with this page. The literals were
   //   "\t\t\t<td id=\"MessageHeader\"><p id=\"%s\">%s</p></td>\n" {"messageTop", "Message"}
   //   "\t\t\t<td id=\"Message\"><p id=\"%s\">%s</p></td>\n" {"messageBody", text}
-  page.Append("\t\t\t<td id=\"MessageHeader\"><p id=\"messageTop\">Message</p></td>\n");
-  page.Append("\t\t</tr>\n");
-  page.Append("\t\t<tr>\n");
-  page.Append("\t\t\t<td id=\"Message\"><p id=\"messageBody\">");
+  page.Append(
+      "<body>\n\t<table id=\"message_table\">\n"
+      "\t\t<tr>\n"
+      "\t\t\t<td id=\"MessageHeader\"><p id=\"messageTop\">Message</p></td>\n"
+      "\t\t</tr>\n"
+      "\t\t<tr>\n"
+      "\t\t\t<td id=\"Message\"><p id=\"messageBody\">");
   page.AppendHtml(text);
-  page.Append("</p></td>\n");
-  page.Append("\t\t</tr>\n");
-  page.Append("\t</table>\n");
+  page.Append(
+      "</p></td>\n"
+      "\t\t</tr>\n"
+      "\t</table>\n");
   page.AppendHtmlEnd();
 }

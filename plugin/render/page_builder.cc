@@ -73,7 +73,7 @@ void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines)
     cache_.dateText = FormatHttpDate(platform::UtcTimeAt(now));
     cache_.dateSecond = now;
   }
-  date_.assign(cache_.dateText);
+  date_size_ = cache_.dateText.copy(date_, sizeof date_);
 }
 
 // Up to 12 pieces: status lines, the date (3), the type, the extra lines,
@@ -122,7 +122,7 @@ PageBuilder::Head PageBuilder::HeadFor(std::size_t body_length,
     case PageStatus::kUnavailable: head.Add(kUnavailableLines); break;
   }
   head.Add("Date: ");
-  head.Add(date_);
+  head.Add(std::string_view(date_, date_size_));
   head.Add("\n");
   const bool has_body = *status_ != PageStatus::kNotModified;
   if (has_body) {

@@ -160,8 +160,12 @@ class PageBuilder {
   std::string scratch_;
   std::optional<PageStatus> status_;  // set by AppendHeaders
   std::string_view extra_lines_;      // set by AppendHeaders
-  std::string date_;                  // FormatHttpDate's, of the time AppendHeaders was called
-  std::string_view content_type_;     // set by SetContentType, else the format's
+  // FormatHttpDate's, of the time AppendHeaders was called: room for its
+  // longest (every field out of range), kept here rather than in a string
+  // of its own, which cost an allocation per answer.
+  char date_[80];
+  std::size_t date_size_ = 0;
+  std::string_view content_type_;  // set by SetContentType, else the format's
 
   // The head's pieces for a body of body_length bytes, with encoding_lines
   // after the extra lines, and their total size.

@@ -1,5 +1,7 @@
 #include "plugin/render/response_file_copy.h"
 
+#include <functional>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +15,17 @@ ResponseFileCopy::~ResponseFileCopy() {
   WritePending();
 }
 
-void ResponseFileCopy::Keep(const std::string& path, std::string_view bytes) {
+namespace {
+
+bool LiesWithin(std::string_view bytes, const std::string& buffer) {
+  const std::less_equal<const char*> at_most;
+  return at_most(buffer.data(), bytes.data()) &&
+         at_most(bytes.data() + bytes.size(), buffer.data() + buffer.size());
+}
+
+}  // namespace
+
+void ResponseFileCopy::Take(const std::string& path, std::string& buffer, std::string_view bytes) {
   path_ = path;
   if (bytes.size() > kWriteAtOnceBytes) {
     // Newer than anything waiting, which is dropped.
@@ -21,7 +33,19 @@ void ResponseFileCopy::Keep(const std::string& path, std::string_view bytes) {
     Write(bytes);
     return;
   }
-  bytes_.assign(bytes);
+  if (LiesWithin(bytes, buffer)) {
+    // Where the bytes lie, taken before the swap: a short text moves with it.
+    pending_answer_.at = static_cast<std::size_t>(bytes.data() - buffer.data());
+    pending_answer_.size = bytes.size();
+    // The page gets the buffer of the answer before, written or dropped by now.
+    pending_answer_.buffer.swap(buffer);
+  } else {
+    // The buffer went elsewhere (a connection took it to send the rest of a
+    // large answer): the bytes are copied.
+    pending_answer_.buffer.assign(bytes);
+    pending_answer_.at = 0;
+    pending_answer_.size = bytes.size();
+  }
   pending_ = true;
   if (queued_) return;
   platform::MessageLoop* loop = platform::MessageLoop::Current();
@@ -38,7 +62,7 @@ void ResponseFileCopy::Keep(const std::string& path, std::string_view bytes) {
 void ResponseFileCopy::WritePending() {
   if (!pending_) return;
   pending_ = false;
-  Write(bytes_);
+  Write(pending_answer_.bytes());
 }
 
 void ResponseFileCopy::Write(std::string_view bytes) {

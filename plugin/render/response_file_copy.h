@@ -33,9 +33,14 @@ class ResponseFileCopy {
   ResponseFileCopy(const ResponseFileCopy&) = delete;
   ResponseFileCopy& operator=(const ResponseFileCopy&) = delete;
 
-  // The answer bytes for the file at path: copied, to be written at the
-  // round's end, or written at once (outside a round, or a large answer).
-  void Keep(const std::string& path, std::string_view bytes);
+  // The answer bytes for the file at path, to be written at the round's end,
+  // or at once (outside a round, or a large answer). To be written later,
+  // they are taken with their buffer: buffer is swapped with one of the
+  // copy's (bench/run.sh, "message page, HTML": the copy of the 8 KB page,
+  // about 800 instructions, no longer made), and holds something else
+  // afterwards, with a capacity worth reusing. Bytes that do not lie within
+  // buffer (its page handed it to a connection) are copied instead.
+  void Take(const std::string& path, std::string& buffer, std::string_view bytes);
 
   // Writes the answer kept, if one waits. A file that cannot be written is
   // told on standard error once, until a write succeeds again.
@@ -45,11 +50,19 @@ class ResponseFileCopy {
   bool pending() const { return pending_; }
 
  private:
+  // A part of a buffer of the copy's.
+  struct Held {
+    std::string buffer;
+    std::size_t at = 0;
+    std::size_t size = 0;
+    std::string_view bytes() const { return std::string_view(buffer).substr(at, size); }
+  };
+
   void Write(std::string_view bytes);
 
   platform::OverwrittenFile file_;
   std::string path_;
-  std::string bytes_;  // the answer waiting for the round's end
+  Held pending_answer_;  // the answer waiting for the round's end
   bool pending_ = false;
   bool queued_ = false;  // a round-end write is queued with the loop
   bool failing_ = false;

@@ -62,7 +62,7 @@ void ResponseWriter::SendPageAs(OutputFormat format, Build&& build) {
     const std::string_view compressed = page.GzipText(cache_.gzipAnswer);
     if (!compressed.empty()) wire = compressed;
   }
-  Send(wire, plain, wire.data() == plain.data() ? &page : nullptr);
+  Send(page, wire, plain, wire.data() == plain.data() ? kMayTakeBuffer : kCopy);
   ReleaseGzipBuffer();
 }
 
@@ -80,23 +80,24 @@ void ResponseWriter::SendPage(Build&& build) {
   SendPageAs(*format, std::forward<Build>(build));
 }
 
-void ResponseWriter::Send(std::string_view wire, std::string_view record, PageBuilder* page) {
+void ResponseWriter::Send(PageBuilder& page, std::string_view wire, std::string_view record,
+                          Delivery delivery) {
   // The file is a record of the last answer: the same bytes the client
   // gets, written once the connection has them (and has sent what the
   // socket takes at once), so that the disk is not between a client and its
   // answer. A file that cannot be written does not keep the client from its
   // answer. record: the same bytes as wire, or the answer as it would be
-  // uncompressed.
+  // uncompressed, which lie in the page's buffer; the copy takes that buffer.
   answered_ = true;
   if (request_.sink != nullptr) {
-    if (page != nullptr) {
-      page->DeliverTo(*request_.sink, wire);
+    if (delivery == kMayTakeBuffer) {
+      page.DeliverTo(*request_.sink, wire);
     } else {
       request_.sink->DeliverCopy(wire);
     }
   }
   cache_.responsePath.assign(owner_.file.Directory()).append(kResponseFileName);
-  cache_.responseCopy.Keep(cache_.responsePath, record);
+  cache_.responseCopy.Take(cache_.responsePath, page.buffer(), record);
 }
 
 void ResponseWriter::SendMessagePage(std::string_view text) {
@@ -119,7 +120,7 @@ void ResponseWriter::SendPicture(std::string_view content_type, std::string_view
   page.SetContentType(type_line);
   if (!not_modified) page.Append(bytes);
   const std::string_view answer = page.text();
-  Send(answer, answer.substr(0, answer.size() - page.body_size()));
+  Send(page, answer, answer.substr(0, answer.size() - page.body_size()));
 }
 
 void ResponseWriter::SendAuthFailurePage() {
@@ -167,7 +168,7 @@ void ResponseWriter::SendAppPage() {
     PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
     page.AppendHeaders(PageStatus::kNotModified, lines);
     const std::string_view head = page.text();
-    Send(head, head);
+    Send(page, head, head);
     return;
   }
   PageBuilder page(owner_, cache_, request_, FORMAT_HTML);
@@ -179,7 +180,7 @@ void ResponseWriter::SendAppPage() {
     const std::string_view compressed = page.PrecompressedText(cache_.gzipAnswer, WebAppPageGzip());
     if (!compressed.empty()) wire = compressed;
   }
-  Send(wire, plain);
+  Send(page, wire, plain);
 }
 
 void ResponseWriter::SendEventStreamStart(std::string_view events) {
@@ -193,5 +194,5 @@ void ResponseWriter::SendEventStreamStart(std::string_view events) {
   page.Append(kEventStreamRetry);
   page.Append(events);
   const std::string_view bytes = page.text();
-  Send(bytes, bytes);
+  Send(page, bytes, bytes);
 }

@@ -97,10 +97,15 @@ class ResponseWriter {
   // Lets the compressed answer's buffer go when a huge page made it huge.
   void ReleaseGzipBuffer();
   // Hands wire to the sink, which copies what it keeps (the bytes are the
-  // page builder's reused buffer) or, when wire is page's text(), may take
-  // page's buffer (PageBuilder::DeliverTo); then writes the response file
-  // with record: the same bytes, or the answer as it would be uncompressed.
-  void Send(std::string_view wire, std::string_view record, PageBuilder* page = nullptr);
+  // page builder's reused buffer) or, with kMayTakeBuffer (wire is page's
+  // text()), may take page's buffer (PageBuilder::DeliverTo); then writes
+  // the response file with record: the same bytes, or the answer as it
+  // would be uncompressed. The response file's copy takes page's buffer when
+  // record still lies in it, and copies record otherwise
+  // (ResponseFileCopy::Take): the page is not used afterwards.
+  enum Delivery { kCopy, kMayTakeBuffer };
+  void Send(PageBuilder& page, std::string_view wire, std::string_view record,
+            Delivery delivery = kCopy);
 
   PluginState& owner_;
   RenderCache& cache_;

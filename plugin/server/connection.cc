@@ -1,6 +1,7 @@
 #include "plugin/server/connection.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/socket.h"
@@ -15,10 +16,14 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 
 bool HasHeaderEnd(const std::string& text, std::size_t from) {
   std::size_t start = from > 3 ? from - 3 : 0;
-  for (std::size_t i = start; i + 1 < text.size(); ++i) {
-    if (text[i] != '\n') continue;
-    if (text[i + 1] == '\n') return true;
-    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') return true;
+  // From line break to line break: memchr finds them far faster than a
+  // byte-wise loop over every byte of the request.
+  const char* const end = text.data() + text.size();
+  for (const char* at = text.data() + start; at + 1 < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - 1 - at)));
+    if (at == nullptr) return false;
+    if (at[1] == '\n') return true;
+    if (at + 2 < end && at[1] == '\r' && at[2] == '\n') return true;
   }
   return false;
 }
@@ -35,8 +40,9 @@ bool AnnouncesBody(std::string_view text) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, colon);
-    if (platform::EqualsNoCase(name, "Transfer-Encoding")) return true;
-    if (!platform::EqualsNoCase(name, "Content-Length")) continue;
+    // By the name's length first: most lines are neither.
+    if (name.size() == 17 && platform::EqualsNoCase(name, "Transfer-Encoding")) return true;
+    if (name.size() != 14 || !platform::EqualsNoCase(name, "Content-Length")) continue;
     const std::size_t digit = line.find_first_not_of(" \t0", colon + 1);
     if (digit != std::string_view::npos && line[digit] >= '1' && line[digit] <= '9') return true;
   }

@@ -99,11 +99,12 @@ class Connection final : public ResponseSink {
   void DeliverBuffer(std::string& buffer, std::size_t start,
                      const std::shared_ptr<std::string>& home) override;
   bool has_answer() const { return has_answer_; }
-  // Bytes of the answer held here for the client: all of the kept copy
-  // while sending (its memory goes only once every byte is out), else 0.
+  // Bytes of the answer held here for the client: all of the kept buffer's
+  // room while sending (its memory goes only once every byte is out, and a
+  // page's own buffer taken whole has room beyond its answer), else 0.
   // Streaming: what is appended and not yet taken.
   std::size_t held_bytes() const {
-    if (phase_ == Phase::kSending) return answer_.size();
+    if (phase_ == Phase::kSending) return answer_.capacity();
     return phase_ == Phase::kStreaming ? answer_.size() - sent_ : 0;
   }
   // When the answer was handed over or the client last took a piece of it;

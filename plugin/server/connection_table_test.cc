@@ -197,6 +197,30 @@ TEST_F(ConnectionTableTest, AHeldRequestIsServedAgainLaterAndGivesWayAtTheCap) {
   EXPECT_TRUE(given_way.closed);
 }
 
+// The empty line that ends the headers, with either line end, also when a
+// read ended inside it (only the part from `from` on, less three bytes, is
+// searched).
+TEST(HasHeaderEndTest, FindsTheEmptyLineFromWhereTheLastReadBegan) {
+  const struct {
+    const char* text;
+    std::size_t from;
+    bool end;
+  } cases[] = {
+      {"", 0, false},
+      {"\n", 0, false},
+      {"\n\n", 0, true},
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", 0, true},
+      {"GET / HTTP/1.1\nHost: h\n\n", 0, true},
+      {"GET / HTTP/1.1\r\nHost: h\r\n", 0, false},
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r", 0, false},
+      {"GET / HTTP/1.1\r\n\rX\n", 0, false},
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", 26, true},     // the read began at the last \r
+      {"GET / HTTP/1.1\r\nHost: h\r\n\r\nGET", 27, true},  // the read began after it
+      {"\n\nGET / HTTP/1.1\r\nHost: h\r\n", 10, false},    // an end before from does not count
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasHeaderEnd(c.text, c.from), c.end) << c.text;
+}
+
 TEST(AnnouncesBodyTest, ContentLengthAboveZeroOrAnyTransferEncoding) {
   const struct {
     const char* text;

@@ -42,26 +42,26 @@ void ForEachElement(std::string_view value, Visit visit) {
 
 }  // namespace
 
-bool AcceptsGzip(std::string_view headers) {
-  // -1 unsaid, 0 refused, 1 accepted: gzip named, and "*" for when it is not.
-  int gzip = -1;
-  int any = -1;
-  header_lines::ForEach(headers, [&](std::string_view name, std::string_view value) {
-    if (!platform::EqualsNoCase(name, "Accept-Encoding")) return;
-    ForEachElement(value, [&](std::string_view element) {
-      const std::size_t semicolon = element.find(';');
-      const std::string_view coding = header_lines::Trim(element.substr(0, semicolon));
-      const bool zero = semicolon != std::string_view::npos &&
-                        QualityIsZero(element.substr(semicolon + 1));
-      if (platform::EqualsNoCase(coding, "gzip") || platform::EqualsNoCase(coding, "x-gzip")) {
-        gzip = zero ? 0 : 1;
-      } else if (coding == "*") {
-        any = zero ? 0 : 1;
-      }
-    });
+void GzipAcceptance::Add(std::string_view value) {
+  ForEachElement(value, [&](std::string_view element) {
+    const std::size_t semicolon = element.find(';');
+    const std::string_view coding = header_lines::Trim(element.substr(0, semicolon));
+    const bool zero = semicolon != std::string_view::npos &&
+                      QualityIsZero(element.substr(semicolon + 1));
+    if (platform::EqualsNoCase(coding, "gzip") || platform::EqualsNoCase(coding, "x-gzip")) {
+      gzip_ = zero ? 0 : 1;
+    } else if (coding == "*") {
+      any_ = zero ? 0 : 1;
+    }
   });
-  if (gzip >= 0) return gzip == 1;
-  return any == 1;
+}
+
+bool AcceptsGzip(std::string_view headers) {
+  GzipAcceptance gzip;
+  header_lines::ForEach(headers, [&](std::string_view name, std::string_view value) {
+    if (platform::EqualsNoCase(name, "Accept-Encoding")) gzip.Add(value);
+  });
+  return gzip.accepted();
 }
 
 std::string IfNoneMatchValue(std::string_view headers) {

@@ -32,29 +32,39 @@ bool IsUrl(std::string_view text) { return text.find("://") != std::string_view:
 
 }  // namespace
 
+bool CrossSiteLines::Add(std::string_view name, std::string_view value) {
+  if (platform::EqualsNoCase(name, "Origin") || platform::EqualsNoCase(name, "Referer")) {
+    namesOrigin = true;
+    return true;
+  }
+  if (!platform::EqualsNoCase(name, "Sec-Fetch-Site")) return false;
+  fetchSite = true;
+  if (platform::EqualsNoCase(value, "cross-site") || platform::EqualsNoCase(value, "same-site")) {
+    fetchSiteForeign = true;
+  }
+  return true;
+}
+
 const char* CrossSiteReason(std::string_view headers, bool cut) {
   if (cut) return "headers too long to judge";
   std::string_view host;
   bool has_host = false;
-  bool has_fetch_site = false;
-  bool fetch_site_foreign = false;
-  bool names_origin = false;  // an Origin or Referer header is there to judge
+  CrossSiteLines lines;
   header_lines::ForEach(headers, [&](std::string_view name, std::string_view value) {
-    if (platform::EqualsNoCase(name, "Origin") || platform::EqualsNoCase(name, "Referer")) {
-      names_origin = true;
-    } else if (platform::EqualsNoCase(name, "Host") && !has_host) {
+    if (lines.Add(name, value)) return;
+    if (!has_host && platform::EqualsNoCase(name, "Host")) {
       host = value;
       has_host = true;
-    } else if (platform::EqualsNoCase(name, "Sec-Fetch-Site")) {
-      has_fetch_site = true;
-      if (platform::EqualsNoCase(value, "cross-site") ||
-          platform::EqualsNoCase(value, "same-site")) {
-        fetch_site_foreign = true;
-      }
     }
   });
-  if (fetch_site_foreign) return "Sec-Fetch-Site";
-  if (has_fetch_site || !names_origin) return nullptr;
+  return CrossSiteReason(lines, host, headers, cut);
+}
+
+const char* CrossSiteReason(const CrossSiteLines& lines, std::string_view host,
+                            std::string_view headers, bool cut) {
+  if (cut) return "headers too long to judge";
+  if (lines.fetchSiteForeign) return "Sec-Fetch-Site";
+  if (lines.fetchSite || !lines.namesOrigin) return nullptr;
 
   bool has_origin = false;
   bool origin_foreign = false;

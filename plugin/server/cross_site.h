@@ -8,6 +8,18 @@
 
 #include <string_view>
 
+// What CrossSiteReason learns from one look at each header line, before it
+// knows whether it must read the Origin and Referer lines against the Host.
+struct CrossSiteLines {
+  bool fetchSite = false;         // a Sec-Fetch-Site line is there
+  bool fetchSiteForeign = false;  // and says cross-site or same-site
+  bool namesOrigin = false;       // an Origin or Referer line is there to judge
+
+  // Takes one header line (name and value trimmed) that may tell; false when
+  // name is none of these.
+  bool Add(std::string_view name, std::string_view value);
+};
+
 // Why a request with these header lines is refused as cross-site, or null
 // when it is not:
 //   - "Sec-Fetch-Site" is "cross-site" or "same-site" (any case; a page on
@@ -22,3 +34,10 @@
 // lines ended by "\n" or "\r\n". The Host's origin is "http://" and its
 // value, the default port 80 left out.
 const char* CrossSiteReason(std::string_view headers, bool cut);
+
+// The same, for a caller that has looked at every line of headers already:
+// lines is what CrossSiteLines::Add made of them, host the first Host line's
+// value (empty: none). headers is read again only when an Origin or Referer
+// line must be judged.
+const char* CrossSiteReason(const CrossSiteLines& lines, std::string_view host,
+                            std::string_view headers, bool cut);

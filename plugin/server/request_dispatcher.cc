@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/text.h"
 #include "plugin/render/response_writer.h"
-#include "plugin/server/content_negotiation.h"
 #include "plugin/server/cross_site.h"
 #include "plugin/server/host_check.h"
 #include "plugin/server/http_request.h"
+#include "plugin/server/request_headers.h"
 #include "plugin/server/request_log.h"
 #include "plugin/server/request_params.h"
 #include "plugin/server/server_state.h"
@@ -33,25 +34,24 @@ std::string_view RequestLine(std::string_view raw) {
   return raw.substr(start, end - start);
 }
 
-// True when the request line holds the action marker, in any letter case.
-bool RequestLineHasAction(std::string_view raw) {
-  return platform::FindNoCase(RequestLine(raw), kActionMarker) != std::string_view::npos;
-}
-
 // The action text: from the marker up to " HTTP". The marker counts only in
 // the request line: a header such as a browser's Referer repeats the address
 // of the page it came from, and reading the action there would run that
 // page's command a second time when the browser asks for /favicon.ico. Found
 // in the request line, the text runs to " HTTP" as ever, so a request line
 // without " HTTP" still takes the rest of what arrived.
-std::string ExtractAction(std::string_view raw) {
-  if (!RequestLineHasAction(raw)) return std::string();
+std::string ExtractAction(std::string_view raw, std::string_view request_line) {
+  if (platform::FindNoCase(request_line, kActionMarker) == std::string_view::npos) {
+    return std::string();
+  }
   return ExtractBetween(raw, kActionMarker, " HTTP");
 }
 
 // The web app is the answer to the bare root and nothing else: "/" with any
 // query, "/index.html" and every other path keep the answers they always had.
-bool AsksForTheApp(std::string_view raw) { return RequestLine(raw).starts_with("GET / HTTP/"); }
+bool AsksForTheApp(std::string_view request_line) {
+  return request_line.starts_with("GET / HTTP/");
+}
 
 // The loop's clock, which the connection table's waits run on.
 std::int64_t NowMs() {
@@ -86,17 +86,19 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   judging_login_ = false;
   request.holdMs = 0;
   handler_.reset();
-  error_ = std::make_unique<ErrorHandler>(request, writer);
+  error_.emplace(request, writer);
 
-  request.szAction = ExtractAction(request.szRaw);
+  const std::string_view request_line = RequestLine(request.szRaw);
+  request.szAction = ExtractAction(request.szRaw, request_line);
   command_id_ = state.commands.FindCommand(ExtractBetween(request.szAction, "", "&"));
   request.szOutput = ExtractBetween(request.szAction, "&output=", "&");
   request.szInfo = ExtractBetween(request.szAction, "&info=", "&");
-  const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
-  request.acceptsGzip = AcceptsGzip(headers);
-  request.ifNoneMatch = IfNoneMatchValue(headers);
+  RequestHeaders lines =
+      ReadRequestHeaders(request.headers.empty() ? request.szRaw : request.headers);
+  request.acceptsGzip = lines.acceptsGzip;
+  request.ifNoneMatch = std::move(lines.ifNoneMatch);
 
-  Decide(request, writer, state);
+  Decide(request, request_line, lines, writer, state);
   // A login attempt that must wait is logged when it is judged, once.
   if (request.holdMs > 0) return;
 
@@ -114,13 +116,15 @@ void RequestDispatcher::Prepare(HttpRequest& request, ResponseWriter& writer, Pl
   }
 }
 
-void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, PluginState& state) {
+void RequestDispatcher::Decide(HttpRequest& request, std::string_view request_line,
+                               const RequestHeaders& lines, ResponseWriter& writer,
+                               PluginState& state) {
   const std::string_view headers = request.headers.empty() ? request.szRaw : request.headers;
 
   // A page whose name was made to lead to this address (DNS rebinding) is of
   // the player's origin as far as the browser knows, but it still names its
   // own host: such a request runs nothing, not even the app.
-  if (const std::optional<std::string_view> host = HostHeaderValue(headers)) {
+  if (const std::optional<std::string_view> host = lines.host) {
     const std::string own_name = request.server != nullptr ? request.server->ownHostName
                                                            : MachineHostName();
     if (!HostMayNameThePlayer(*host, own_name, state.server.szAllowedHosts)) {
@@ -138,7 +142,7 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
   // runs nothing by being shown, so a link to it from another site (a
   // bookmarks page, a home dashboard) opens it; its answer forbids other
   // sites to frame it. Whatever it then asks is same-origin.
-  if (AsksForTheApp(request.szRaw)) {
+  if (AsksForTheApp(request_line)) {
     command_id_ = -1;
     serve_app_ = true;
     return;
@@ -147,7 +151,8 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
   // A page of another site may make the user's browser send any command:
   // such a request runs nothing, whoever is logged in at its address. The
   // request log may be off, so the refusal is also told on standard error.
-  if (const char* reason = CrossSiteReason(headers, request.headersCut)) {
+  if (const char* reason = CrossSiteReason(lines.crossSite, lines.host.value_or(std::string_view()),
+                                           headers, request.headersCut)) {
     std::fprintf(stderr, "Quelvar: refused a cross-site request from %s (%s)\n",
                  platform::AddressToDotted(request.nPeerAddr).c_str(), reason);
     command_id_ = -1;
@@ -187,7 +192,7 @@ void RequestDispatcher::Decide(HttpRequest& request, ResponseWriter& writer, Plu
 }
 
 void RequestDispatcher::Run() {
-  if (error_ == nullptr) return;     // not prepared
+  if (!error_) return;               // not prepared
   if (request_->holdMs > 0) return;  // answered when it is served again
   if (serve_app_) {
     writer_->SendAppPage();

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "plugin/server/command_handler.h"
 #include "plugin/server/error_handler.h"
@@ -21,6 +23,7 @@ class PluginState;
 struct ServerState;
 class ResponseWriter;
 struct HttpRequest;
+struct RequestHeaders;
 
 class RequestDispatcher {
  public:
@@ -62,8 +65,10 @@ class RequestDispatcher {
   ErrorCode error_code() const { return error_ ? error_->code() : ErrorCode::kNone; }
 
  private:
-  // Everything Prepare decides, before the log record is written.
-  void Decide(HttpRequest& request, ResponseWriter& writer, PluginState& state);
+  // Everything Prepare decides, before the log record is written, from the
+  // request line and the header lines read once.
+  void Decide(HttpRequest& request, std::string_view request_line, const RequestHeaders& lines,
+              ResponseWriter& writer, PluginState& state);
   // Tells the server's LoginGuard how the attempt judged ended.
   void AfterLoginAttempt();
 
@@ -73,7 +78,8 @@ class RequestDispatcher {
   ResponseWriter* writer_ = nullptr;
   HttpRequest* request_ = nullptr;
   bool judging_login_ = false;  // a login attempt the guard admitted runs
-  std::unique_ptr<ErrorHandler> error_;
+  // Held here rather than allocated: every request makes one.
+  std::optional<ErrorHandler> error_;
   bool serve_app_ = false;
   int command_id_ = -1;
 };
