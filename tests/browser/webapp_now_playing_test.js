@@ -4,10 +4,11 @@
 // tap on the progress bar seeks the playing song, the volume slider shows
 // the volume another client set, the cover art embedded in a song shows
 // (and a placeholder for a song without), and another client's change
-// reaches the page through the events stream, with no poll, within 100 ms.
+// reaches the page through the events stream, with no poll, within 100 ms,
+// and stays shown when an answer made before it comes after its event.
 const assert = require('assert/strict');
 const {
-  kAppSongs, kExtendedFormat, ask, xmlField, until, openApp, shownTitles, sleep,
+  kAppSongs, kExtendedFormat, ask, httpGet, xmlField, until, openApp, shownTitles, sleep,
 } = require('./lib/app');
 
 const kDesktop = { viewport: { width: 1280, height: 800 } };
@@ -217,6 +218,45 @@ const tests = [{
                 `${c.what}: shown ${shownAt - answeredAt} ms after the other client's answer`);
     }
     console.log(`  shown after the other client's answer: ${delays.join(', ')}; ${held.length} polls held`);
+    await context.close();
+  },
+}, {
+  name: 'web app push: an answer made before a change and handed over after its event leaves the change shown',
+  async run(ctx) {
+    const player = await ctx.startPlayer({ songs: kAppSongs });
+    const browser = await ctx.browser();
+    const context = await browser.newContext(kDesktop);
+    const page = await context.newPage();
+    // The first playlist page is fetched from the player at once (so its
+    // answer says "stopped") and handed to the page only later, the way a
+    // loaded browser may hand over a fetch's answer after the stream's
+    // events that came behind it.
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    let asked = false;
+    let fetched = false;
+    await page.route((url) => /^action=playlist&/.test(url.search.slice(1)), async (route) => {
+      if (asked) return route.continue();
+      asked = true;
+      // The player's header lines end in a bare line feed, which the
+      // route's own fetch will not read: the answer is asked for by hand.
+      const body = await httpGet(route.request().url());
+      fetched = true;
+      await released;
+      return route.fulfill({ status: 200, contentType: 'text/xml', body });
+    });
+    const stream = page.waitForResponse((response) => response.url().includes('action=events'));
+    await page.goto(player.url(''));
+    await stream;
+    await until(() => fetched, 'the first playlist page answered');
+
+    await ask(player, '?action=play&pos=0');
+    const status = () => page.locator('body').getAttribute('data-status');
+    await until(async () => (await status()) === 'play', 'playing shown from the event');
+    release();
+    await until(async () => (await shownTitles(page)).length === kAppSongs.length
+                  && !(await page.locator('#list .row.loading').count()), 'the held page listed');
+    assert.equal(await status(), 'play', 'the held answer put its older state back');
     await context.close();
   },
 }];

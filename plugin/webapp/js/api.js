@@ -162,17 +162,27 @@ class Api {
     this.lastChangeSent = 0;
     this.appliedChange = 0;
     this.appliedRead = 0;
+    this.eventAfter = 0;  // the requests sent before the last event shown
   }
 
   // listener(answer) is called for the answers whose state is the newest
   // known. Requests travel on connections of their own, so the server may
   // take a poll sent after a command before that command: a read's answer
   // counts only when no command was sent after it, and a command's answer
-  // counts unless a later command's answer came first.
+  // counts unless a later command's answer came first. Neither counts when
+  // its request went out before the last event of the stream came.
   onAnswer(listener) { this.listeners.push(listener); }
+
+  // An event of the stream was shown. The answers of requests sent before
+  // it may have been made before the change it tells of, and the browser
+  // may hand them over after it: they are stale. Any change made after
+  // the event comes as an event of its own.
+  // Thread: the page's.
+  heardEvent() { this.eventAfter = this.sent; }
 
   // True when the answer to request number order is the newest state.
   isFresh(order, reads) {
+    if (order <= this.eventAfter) return false;
     if (reads) {
       if (order < this.lastChangeSent || order < this.appliedRead) return false;
       this.appliedRead = order;

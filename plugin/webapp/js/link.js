@@ -151,6 +151,7 @@ class Link {
         const answer = parseAnswer(data.trim().startsWith('<response') ? data
           : `<response>${data}</response>`, 200);
         if (answer.now) {
+          this.app.api.heardEvent();
           this.app.showNow(answer.now);
           return;
         }
