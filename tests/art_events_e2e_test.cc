@@ -62,6 +62,26 @@ class ArtEventsE2eTest : public ::testing::Test {
     return answer;
   }
 
+  // Opens an events stream and reads it into stream until it holds until
+  // (or 10 s pass, or the server closes it), setting open once the stream's
+  // head has come. Runs on the client's thread.
+  void ReadStream(const std::string& until, std::string& stream, std::atomic<bool>& open) {
+    const int fd = testing_support::Connect(server.port);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(testing_support::SendAll(fd, Request("events")));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && stream.find(until) == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      stream.append(buffer, static_cast<std::size_t>(n));
+      if (stream.find("retry: 2000") != std::string::npos) open = true;
+    }
+    close(fd);
+  }
+
   PlayerServer server;
 };
 
@@ -116,32 +136,15 @@ TEST_F(ArtEventsE2eTest, AStreamHearsAnotherClientsChange) {
   std::atomic<bool> play_sent{false};
   std::atomic<bool> play_done{false};
   std::thread other;
-  WithClient(
-      [&] {
-        const int fd = testing_support::Connect(server.port);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(testing_support::SendAll(fd, Request("events")));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end &&
-               stream.find("<position>3</position>") == std::string::npos) {
-          pollfd p{fd, POLLIN, 0};
-          if (poll(&p, 1, 50) <= 0) continue;
-          char buffer[4096];
-          const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-          if (n <= 0) break;
-          stream.append(buffer, static_cast<std::size_t>(n));
-          if (stream.find("retry: 2000") != std::string::npos) open = true;
-        }
-        close(fd);
-      },
-      [&] {
-        // Another client plays entry 3 once the stream is open.
-        if (!open || play_sent.exchange(true)) return;
-        other = std::thread([&] {
-          testing_support::Exchange(server.port, Request("play&pos=3"));
-          play_done = true;
-        });
-      });
+  WithClient([&] { ReadStream("<position>3</position>", stream, open); },
+             [&] {
+               // Another client plays entry 3 once the stream is open.
+               if (!open || play_sent.exchange(true)) return;
+               other = std::thread([&] {
+                 testing_support::Exchange(server.port, Request("play&pos=3"));
+                 play_done = true;
+               });
+             });
   // The other client's answer, served by the loop.
   for (int i = 0; i < 2000 && play_sent && !play_done; ++i) server.loop.RunOnce(5);
   if (other.joinable()) other.join();
@@ -168,37 +171,21 @@ TEST_F(ArtEventsE2eTest, AStreamSaysMutedAsTheStatusAnswerDoes) {
   std::string status_at_zero;
   std::string status_muted;
   std::thread other;
-  WithClient(
-      [&] {
-        const int fd = testing_support::Connect(server.port);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(testing_support::SendAll(fd, Request("events")));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end && stream.find(kMuted) == std::string::npos) {
-          pollfd p{fd, POLLIN, 0};
-          if (poll(&p, 1, 50) <= 0) continue;
-          char buffer[4096];
-          const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-          if (n <= 0) break;
-          stream.append(buffer, static_cast<std::size_t>(n));
-          if (stream.find("retry: 2000") != std::string::npos) open = true;
-        }
-        close(fd);
-      },
-      [&] {
-        if (!open || sent.exchange(true)) return;
-        other = std::thread([&] {
-          const auto ask = [&](const std::string& query) {
-            return testing_support::Exchange(server.port, Request(query)).bytes;
-          };
-          ask("volume&pos=0");
-          status_at_zero = ask("status&output=xml");
-          ask("volume&pos=40");
-          ask("volume&type=mute");
-          status_muted = ask("status&output=xml");
-          done = true;
-        });
-      });
+  WithClient([&] { ReadStream(kMuted, stream, open); },
+             [&] {
+               if (!open || sent.exchange(true)) return;
+               other = std::thread([&] {
+                 const auto ask = [&](const std::string& query) {
+                   return testing_support::Exchange(server.port, Request(query)).bytes;
+                 };
+                 ask("volume&pos=0");
+                 status_at_zero = ask("status&output=xml");
+                 ask("volume&pos=40");
+                 ask("volume&type=mute");
+                 status_muted = ask("status&output=xml");
+                 done = true;
+               });
+             });
   for (int i = 0; i < 2000 && sent && !done; ++i) server.loop.RunOnce(5);
   if (other.joinable()) other.join();
   EXPECT_NE(status_at_zero.find("<volume>0</volume>\n\t\t<muted>0</muted>"), std::string::npos)

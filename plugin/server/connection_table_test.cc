@@ -32,6 +32,14 @@ using testing_support::ServerClosed;
 
 std::string Echo(const std::string& raw) { return "ECHO " + raw; }
 
+// An answer of the given size in a pattern that shows order: a byte lost,
+// repeated or out of place makes it differ.
+std::string LargeAnswer(std::size_t bytes) {
+  std::string answer(bytes, '\0');
+  for (std::size_t i = 0; i < answer.size(); ++i) answer[i] = static_cast<char>('a' + i % 23);
+  return answer;
+}
+
 class ConnectionTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -702,8 +710,7 @@ TEST_F(ConnectionTableTest, RequestWithoutAnAnswerIsClosed) {
 // second answer for the request is dropped.
 TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReused) {
   // Far more than the kernel takes at once, in a pattern that shows order.
-  std::string expected(32 * 1024 * 1024, '\0');
-  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 23);
+  const std::string expected = LargeAnswer(32 * 1024 * 1024);
   std::string buffer;
   SetAnswer([&](HttpRequest& request) {
     buffer = expected;
@@ -746,8 +753,7 @@ TEST_F(ConnectionTableTest, AnswerHandedOverInItsBufferIsTakenWholeOrCopied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string expected(c.answer_bytes, '\0');
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 23);
+    const std::string expected = LargeAnswer(c.answer_bytes);
     auto home = std::make_shared<std::string>();
     std::string buffer;
     bool left_empty = false;

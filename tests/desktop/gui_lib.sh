@@ -164,6 +164,18 @@ until_true() {
   return 1
 }
 
+# Three tagged one-minute songs, one artist each, one with names outside
+# ASCII, in $tmp/library/ARTIST/: the library the library tests browse.
+make_three_song_library() {
+  mkdir -p "$tmp/library/Ada Quartet" "$tmp/library/Bruno Reed" "$tmp/library/Zoë Kaur"
+  sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Ada Quartet" --add-comment "TITLE=Opening" \
+    --add-comment "ALBUM=Northern Lights" "$tmp/library/Ada Quartet/opening.flac" trim 0 60
+  sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Bruno Reed" --add-comment "TITLE=Lantern Song" \
+    --add-comment "ALBUM=Night Album" "$tmp/library/Bruno Reed/lantern.flac" trim 0 60
+  sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Zoë Kaur" --add-comment "TITLE=Mirror" \
+    --add-comment "ALBUM=Été" "$tmp/library/Zoë Kaur/mirror.flac" trim 0 60
+}
+
 free_port() {
   local candidate
   for _ in $(seq 100); do

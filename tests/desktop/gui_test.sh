@@ -395,13 +395,7 @@ fi
 # library. A search typed in the pane and Enter adds the result; artist ->
 # album -> track opened with double clicks, and a double click plays the
 # track. Each effect is checked through the web remote.
-mkdir -p "$tmp/library/Ada Quartet" "$tmp/library/Bruno Reed" "$tmp/library/Zoë Kaur"
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Ada Quartet" --add-comment "TITLE=Opening" \
-  --add-comment "ALBUM=Northern Lights" "$tmp/library/Ada Quartet/opening.flac" trim 0 60
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Bruno Reed" --add-comment "TITLE=Lantern Song" \
-  --add-comment "ALBUM=Night Album" "$tmp/library/Bruno Reed/lantern.flac" trim 0 60
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Zoë Kaur" --add-comment "TITLE=Mirror" \
-  --add-comment "ALBUM=Été" "$tmp/library/Zoë Kaur/mirror.flac" trim 0 60
+make_three_song_library
 start_player "$tmp/library"
 until_true 20 web "action=current" || die "the library session did not answer on port $port"
 wid=$(player_window)

@@ -29,13 +29,7 @@ need_places library_rebuild library_row
 port=$(free_port) || die "no free port"
 fresh_artifacts
 install_plugin "$plugin" "$port"
-mkdir -p "$tmp/library/Ada Quartet" "$tmp/library/Bruno Reed" "$tmp/library/Zoë Kaur"
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Ada Quartet" --add-comment "TITLE=Opening" \
-  --add-comment "ALBUM=Northern Lights" "$tmp/library/Ada Quartet/opening.flac" trim 0 60
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Bruno Reed" --add-comment "TITLE=Lantern Song" \
-  --add-comment "ALBUM=Night Album" "$tmp/library/Bruno Reed/lantern.flac" trim 0 60
-sox -q -n -r 8000 -c 1 -b 16 --comment "ARTIST=Zoë Kaur" --add-comment "TITLE=Mirror" \
-  --add-comment "ALBUM=Été" "$tmp/library/Zoë Kaur/mirror.flac" trim 0 60
+make_three_song_library
 # What a disk error or another program may leave: 8 KiB that are no database.
 head -c 8192 /dev/zero | tr '\0' x >"$tmp/library.db"
 
