@@ -65,6 +65,20 @@ class ConnectionTableTest : public ::testing::Test {
   void Run(const std::function<void(int)>& client, std::int64_t limit_ms = 30000) {
     server_.Run(port_, client, limit_ms);
   }
+  // A client with a 64 KiB receive buffer asks once and reads to the end:
+  // it gets expected, every byte in order, and then the close.
+  void ExpectWholeAnswer(const std::string& expected) {
+    Run([&](int port) {
+      int fd = Connect(port, {.receive_buffer = 64 * 1024});
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(SendAll(fd, "GET /?action=play HTTP/1.1\r\nHost: a\r\n\r\n"));
+      Reply r = ReadToEnd(fd);
+      EXPECT_TRUE(r.closed);
+      EXPECT_EQ(r.bytes.size(), expected.size());
+      EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
+      close(fd);
+    });
+  }
 
   server_test::Server server_;
   int port_ = 0;
@@ -719,16 +733,7 @@ TEST_F(ConnectionTableTest, AnswerHandedOverByViewArrivesWholeWhenTheBufferIsReu
     request.sink->DeliverCopy("late");
     request.sink->Deliver("later");
   });
-  Run([&](int port) {
-    int fd = Connect(port, {.receive_buffer = 64 * 1024});
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(SendAll(fd, kRequestA));
-    Reply r = ReadToEnd(fd);
-    EXPECT_TRUE(r.closed);
-    EXPECT_EQ(r.bytes.size(), expected.size());
-    EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
-    close(fd);
-  });
+  ExpectWholeAnswer(expected);
 }
 
 // An answer handed over in its own buffer (a page's), from a start past the
@@ -767,16 +772,7 @@ TEST_F(ConnectionTableTest, AnswerHandedOverInItsBufferIsTakenWholeOrCopied) {
       // The owner's next page, built at once.
       buffer.assign(kStart + 10, 'x');
     });
-    Run([&](int port) {
-      int fd = Connect(port, {.receive_buffer = 64 * 1024});
-      ASSERT_GE(fd, 0);
-      ASSERT_TRUE(SendAll(fd, kRequestA));
-      Reply r = ReadToEnd(fd);
-      EXPECT_TRUE(r.closed);
-      EXPECT_EQ(r.bytes.size(), expected.size());
-      EXPECT_TRUE(r.bytes == expected) << "the bytes differ from what was handed over";
-      close(fd);
-    });
+    ExpectWholeAnswer(expected);
     EXPECT_EQ(left_empty, c.taken);
     if (home != nullptr) {
       // Given back: the whole buffer, answer and head room.
