@@ -1,6 +1,9 @@
 #include "plugin/render/diagnostics.h"
 
+#include <string_view>
+
 #include "plugin/render/page_builder.h"
+#include "plugin/render/render_cache.h"
 #include "plugin/settings/plugin_state.h"
 
 namespace {
@@ -69,9 +72,24 @@ void AppendNumberElement(std::string& out, std::string_view name, long value) {
 
 }  // namespace
 
-void AppendDiagnosticsHtml(PageBuilder& page) {
-  PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
-  std::string& out = page.buffer();
+bool DiagnosticsText::Kept::Holds(const PlayerSnapshot& other, int format) const {
+  // Both time formats show whole seconds (truncated, as AppendElapsed's
+  // divisions do), so two times within the same second show alike.
+  return made && time_format == format && std::string_view(state.status) == other.status &&
+         state.elapsed_ms / 1000 == other.elapsed_ms / 1000 && state.shuffle == other.shuffle &&
+         state.repeat == other.repeat && state.list_length == other.list_length;
+}
+
+void DiagnosticsText::Kept::Remember(const PlayerSnapshot& made_of, int format) {
+  made = true;
+  state = made_of;
+  time_format = format;
+}
+
+std::string_view DiagnosticsText::Html(const PlayerSnapshot& state, int time_format) {
+  if (html_.Holds(state, time_format)) return html_.text;
+  std::string& out = html_.text;
+  out.clear();
   out.append(
       "\t<table id=\"diagnostics_table\">\n"
       "\t\t<tr>\n"
@@ -81,7 +99,7 @@ void AppendDiagnosticsHtml(PageBuilder& page) {
       "\t\t<tr>\n");
   AppendCell(out, "Status", state.status);
   out.append(kCellOpen).append("Time Elapsed").append(kCellMiddle);
-  AppendElapsed(out, state.elapsed_ms, page.owner().response.nTimeFormat);
+  AppendElapsed(out, state.elapsed_ms, time_format);
   out.append(kCellClose);
   AppendCell(out, "Shuffle", state.shuffle);
   AppendCell(out, "Repeat", state.repeat);
@@ -89,10 +107,33 @@ void AppendDiagnosticsHtml(PageBuilder& page) {
   out.append(
       "\t\t</tr>\n"
       "\t</table>\n");
+  html_.Remember(state, time_format);
+  return out;
+}
+
+std::string_view DiagnosticsText::XmlAfterInfo(const PlayerSnapshot& state, int time_format) {
+  if (xml_.Holds(state, time_format)) return xml_.text;
+  std::string& out = xml_.text;
+  out.clear();
+  out.append("\t\t<status>").append(state.status).append("</status>\n");
+  out.append("\t\t<time_elapsed>");
+  AppendElapsed(out, state.elapsed_ms, time_format);
+  out.append("</time_elapsed>\n");
+  AppendNumberElement(out, "shuffle", state.shuffle);
+  AppendNumberElement(out, "repeat", state.repeat);
+  AppendNumberElement(out, "pl_length", state.list_length);
+  out.append("\t</diagnostics>\n");
+  xml_.Remember(state, time_format);
+  return out;
+}
+
+void AppendDiagnosticsHtml(PageBuilder& page) {
+  const PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
+  page.Append(page.cache().diagnostics.Html(state, page.owner().response.nTimeFormat));
 }
 
 void AppendDiagnosticsXml(PageBuilder& page, std::optional<std::string_view> info) {
-  PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
+  const PlayerSnapshot state = ReadPlayerSnapshot(page.questions());
   std::string& out = page.buffer();
   out.append("\t<diagnostics>\n");
   if (info) {
@@ -100,12 +141,5 @@ void AppendDiagnosticsXml(PageBuilder& page, std::optional<std::string_view> inf
     AppendEscapedXml(out, *info);
     out.append("</info>\n");
   }
-  out.append("\t\t<status>").append(state.status).append("</status>\n");
-  out.append("\t\t<time_elapsed>");
-  AppendElapsed(out, state.elapsed_ms, page.owner().response.nTimeFormat);
-  out.append("</time_elapsed>\n");
-  AppendNumberElement(out, "shuffle", state.shuffle);
-  AppendNumberElement(out, "repeat", state.repeat);
-  AppendNumberElement(out, "pl_length", state.list_length);
-  out.append("\t</diagnostics>\n");
+  out.append(page.cache().diagnostics.XmlAfterInfo(state, page.owner().response.nTimeFormat));
 }

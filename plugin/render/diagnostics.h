@@ -20,6 +20,39 @@ struct PlayerSnapshot {
   int list_length;
 };
 
+// The text of the diagnostics block for the last state it was made of, per
+// format, so that an answer whose state and time format are those of the
+// one before (a stopped or paused player, or two answers within the same
+// second of a playing track) appends the block in one piece
+// instead of formatting its cells again: bench/run.sh, "message page, HTML",
+// 1,060 instructions fewer per answer under callgrind (15,294 to 14,232)
+// than formatting it for every page. The player is still
+// asked for every block; only the formatting is kept.
+//
+// Thread: the player's; one lives in the pages' RenderCache.
+class DiagnosticsText {
+ public:
+  // The HTML table, or the XML elements after the info child, for state in
+  // time_format; made anew when either differs from the last call's for the
+  // same format. The view stays valid until the next call for that format.
+  std::string_view Html(const PlayerSnapshot& state, int time_format);
+  std::string_view XmlAfterInfo(const PlayerSnapshot& state, int time_format);
+
+ private:
+  struct Kept {
+    bool made = false;
+    PlayerSnapshot state{};
+    int time_format = 0;
+    std::string text;
+
+    // True when text was made of state in time_format.
+    bool Holds(const PlayerSnapshot& state, int time_format) const;
+    void Remember(const PlayerSnapshot& state, int time_format);
+  };
+  Kept html_;
+  Kept xml_;
+};
+
 // Asks the player, in this order: playing state, output time, shuffle, repeat,
 // playlist length.
 PlayerSnapshot ReadPlayerSnapshot(HWND player);

@@ -55,6 +55,48 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
   }
 }
 
+// The block's text is kept from one page to the next: each step below
+// changes one thing the block shows (or, within one second, nothing it
+// shows), and every page must show the state of its own moment.
+TEST_F(DiagnosticsTest, KeptTextFollowsEveryChangeOfWhatItShows) {
+  struct Step {
+    LRESULT playing, elapsed_ms, shuffle, repeat;
+    int length;
+    int time_format;
+    const char* status;
+    const char* elapsed;
+  };
+  const Step steps[] = {
+      {0, 1000, 0, 0, 2, 0, "stop", "0:01"},  {0, 1999, 0, 0, 2, 0, "stop", "0:01"},
+      {0, 2000, 0, 0, 2, 0, "stop", "0:02"},  {1, 2000, 0, 0, 2, 0, "play", "0:02"},
+      {1, 2000, 1, 0, 2, 0, "play", "0:02"},  {1, 2000, 1, 1, 2, 0, "play", "0:02"},
+      {1, 2000, 1, 1, 3, 0, "play", "0:02"},  {1, 2000, 1, 1, 3, 1, "play", "2"},
+      {3, 2000, 1, 1, 3, 1, "pause", "2"},    {3, 2000, 1, 1, 3, 1, "pause", "2"},
+      {3, -1500, 1, 1, 3, 1, "pause", "-1"},  {3, -500, 1, 1, 3, 1, "pause", "0"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.status) + " " + std::to_string(s.elapsed_ms) + " " +
+                 std::to_string(s.length) + " format " + std::to_string(s.time_format));
+    player().status = s.playing;
+    player().elapsed_ms = s.elapsed_ms;
+    player().shuffle = s.shuffle;
+    player().repeat = s.repeat;
+    player().playlist.assign(static_cast<std::size_t>(s.length), FakePlayer::Song{});
+    state().response.nTimeFormat = s.time_format;
+    const int shuffle = s.shuffle != 0 ? 1 : 0;
+    const int repeat = s.repeat != 0 ? 1 : 0;
+    // The two formats in turn, and a message's info in the XML one.
+    PageBuilder html(state(), cache(), request(), FORMAT_HTML);
+    AppendDiagnosticsHtml(html);
+    EXPECT_EQ(html.text(),
+              expected::DiagnosticsHtml(s.status, s.elapsed, shuffle, repeat, s.length));
+    PageBuilder xml(state(), cache(), request(), FORMAT_XML);
+    AppendDiagnosticsXml(xml, "a & b");
+    EXPECT_EQ(xml.text(),
+              expected::DiagnosticsXml("a &amp; b", s.status, s.elapsed, shuffle, repeat, s.length));
+  }
+}
+
 TEST_F(DiagnosticsTest, AsksThePlayerInOrderForEveryBlock) {
   PageBuilder page(state(), cache(), request(), FORMAT_XML);
   AppendDiagnosticsXml(page, "note");

@@ -47,7 +47,7 @@ PageBuilder::PageBuilder(PluginState& owner, RenderCache& cache, const PageReque
     : owner_(owner),
       cache_(cache),
       format_(format),
-      fields_(owner.response.fieldLists.FieldListFor(request.szInfo)) {
+      request_(request) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
   out_.swap(*cache_.answer);
@@ -62,6 +62,11 @@ PageBuilder::~PageBuilder() {
 }
 
 HWND PageBuilder::player() const { return owner_.hwndWinamp; }
+
+const SongFieldLists::FieldList& PageBuilder::fields() const {
+  if (fields_ == nullptr) fields_ = &owner_.response.fieldLists.FieldListFor(request_.szInfo);
+  return *fields_;
+}
 
 void PageBuilder::AppendHeaders(PageStatus status, std::string_view extra_lines) {
   status_ = status;

@@ -71,8 +71,11 @@ class PageBuilder {
   sdk::PlayerClient questions() const { return sdk::PlayerClient(player()); }
   // What pages keep between answers, and the route to the player's procedure.
   RenderCache& cache() const { return cache_; }
-  // The song fields the request's "&info=" value chooses.
-  const SongFieldLists::FieldList& fields() const { return fields_; }
+  // The song fields the request's "&info=" value chooses, looked up at the
+  // first call: most pages (every message page) show no song, and the
+  // lookup of the value among the list names cost bench/run.sh's "message
+  // page, HTML" 150 instructions per answer under callgrind.
+  const SongFieldLists::FieldList& fields() const;
 
   void Append(std::string_view piece) { out_.append(piece); }
   // Appends a printf-like literal (see text_format.h).
@@ -155,7 +158,8 @@ class PageBuilder {
   PluginState& owner_;
   RenderCache& cache_;
   OutputFormat format_;
-  const SongFieldLists::FieldList& fields_;
+  const PageRequest& request_;
+  mutable const SongFieldLists::FieldList* fields_ = nullptr;  // set by fields()
   std::string out_;  // kHeadRoom bytes of room, then the body
   std::string scratch_;
   std::optional<PageStatus> status_;  // set by AppendHeaders

@@ -12,12 +12,15 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/types.h"
+#include "plugin/render/diagnostics.h"
 #include "plugin/render/response_file_copy.h"
 #include "plugin/render/stylesheet_cache.h"
 #include "sdk/player_operations.h"
 
 struct RenderCache {
   StylesheetCache stylesheet;
+  // The diagnostics block's text for the last state shown.
+  DiagnosticsText diagnostics;
   // The response file's copy of the last answer, and its path.
   ResponseFileCopy responseCopy;
   std::string responsePath;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr std::string_view kActionMarker = "?action=";
+constexpr std::string_view kActionEnd = " HTTP";
 
 // The request line: the text before the first line break, after any empty
 // lines, which clients may send first.
@@ -40,11 +41,22 @@ std::string_view RequestLine(std::string_view raw) {
 // page's command a second time when the browser asks for /favicon.ico. Found
 // in the request line, the text runs to " HTTP" as ever, so a request line
 // without " HTTP" still takes the rest of what arrived.
+//
+// The text is taken from the marker found in the request line rather than
+// searched for again in raw (where ExtractBetween(raw, kActionMarker,
+// kActionEnd) would find the same one, only line breaks standing before the
+// request line): bench/run.sh, "message page, HTML", 250 instructions per
+// answer under callgrind (14,073 to 13,827). REQUIRES: request_line is a view into raw.
 std::string ExtractAction(std::string_view raw, std::string_view request_line) {
-  if (platform::FindNoCase(request_line, kActionMarker) == std::string_view::npos) {
-    return std::string();
-  }
-  return ExtractBetween(raw, kActionMarker, " HTTP");
+  const std::size_t in_line = platform::FindNoCase(request_line, kActionMarker);
+  if (in_line == std::string_view::npos) return std::string();
+  // As ExtractBetween has always read it: a text shorter than both markers
+  // together gives nothing.
+  if (kActionMarker.size() + kActionEnd.size() > raw.size()) return std::string();
+  const std::size_t from =
+      static_cast<std::size_t>(request_line.data() - raw.data()) + in_line + kActionMarker.size();
+  const std::size_t end = platform::FindNoCase(raw, kActionEnd, from);
+  return std::string(raw.substr(from, end == std::string_view::npos ? end : end - from));
 }
 
 // The web app is the answer to the bare root and nothing else: "/" with any

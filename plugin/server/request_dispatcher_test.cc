@@ -112,6 +112,27 @@ TEST_F(DispatchTest, ActionOutputAndInfoValues) {
   EXPECT_EQ(request_.szInfo, "");
 }
 
+// The action text runs from the request line's marker to the first " HTTP"
+// after it, wherever that is, in any case of letters.
+TEST_F(DispatchTest, ActionTextBounds) {
+  const struct {
+    const char* raw;
+    const char* action;
+  } cases[] = {
+      {"\r\n\nGET /?ACTION=Play http/1.1\r\n\r\n", "Play"},
+      {"GET /?action=play&x= HTTP HTTP/1.1\r\n\r\n", "play&x="},
+      {"GET /?action=ab\r\nX: HTTP\r\n\r\n", "ab\r\nX:"},
+      {"GET /?action=ab", "ab"},
+      {"GET /?action=", ""},
+      // Shorter than the marker and " HTTP" together: nothing, as ever.
+      {"/?action=ab", ""},
+  };
+  for (const auto& c : cases) {
+    Dispatch(c.raw);
+    EXPECT_EQ(request_.szAction, c.action) << '"' << c.raw << '"';
+  }
+}
+
 struct AccessCase {
   const char* raw;
   bool require_login;

@@ -16,7 +16,7 @@ std::string FlagKey(int id) {
 }  // namespace
 
 const char* CommandName(int id) {
-  return (id >= 0 && id < CommandTable::kCommandCount) ? kCommandNames[id].name : "";
+  return (id >= 0 && id < CommandTable::kCommandCount) ? kCommandNames[id].name.data() : "";
 }
 
 CommandTable::CommandTable() {
@@ -31,8 +31,10 @@ CommandTable::CommandTable() {
 }
 
 int CommandTable::FindCommand(std::string_view name) const {
-  for (const CommandEntry& entry : entries_) {
-    if (platform::EqualsNoCase(name, entry.name)) return entry.id;
+  for (const CommandNaming& command : kCommandNames) {
+    if (command.name.size() == name.size() && platform::EqualsNoCase(name, command.name)) {
+      return command.id;
+    }
   }
   return -1;
 }

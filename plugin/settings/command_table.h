@@ -50,7 +50,9 @@ enum CommandId : int {
 
 struct CommandNaming {
   CommandId id;
-  const char* name;
+  // A literal, so its length is known when the table compiles and the
+  // terminating NUL follows it (CommandName gives it as a C text).
+  std::string_view name;
 };
 
 // Every command, in id order: the index is the id, which the settings file
@@ -122,7 +124,11 @@ class CommandTable {
   auto end() const { return entries_.end(); }
 
   // The id whose name equals name without regard to ASCII case, or -1. The
-  // whole text must match.
+  // whole text must match. Compared against kCommandNames, whose lengths are
+  // known when they compile, so a name of another length costs a comparison
+  // of two sizes: bench/run.sh, "message page, HTML" (GET /?action=nosuch),
+  // 730 instructions fewer per answer under callgrind than a strlen of each
+  // of the 30 entries' names per lookup (16,026 to 15,294).
   int FindCommand(std::string_view name) const;
   // Sets the flag of the command named name, stores it in file at once
   // (StoreFlag) and returns its id; -1 and nothing written when none matches.
