@@ -67,12 +67,12 @@ TEST_F(DiagnosticsTest, KeptTextFollowsEveryChangeOfWhatItShows) {
     const char* elapsed;
   };
   const Step steps[] = {
-      {0, 1000, 0, 0, 2, 0, "stop", "0:01"},  {0, 1999, 0, 0, 2, 0, "stop", "0:01"},
-      {0, 2000, 0, 0, 2, 0, "stop", "0:02"},  {1, 2000, 0, 0, 2, 0, "play", "0:02"},
-      {1, 2000, 1, 0, 2, 0, "play", "0:02"},  {1, 2000, 1, 1, 2, 0, "play", "0:02"},
-      {1, 2000, 1, 1, 3, 0, "play", "0:02"},  {1, 2000, 1, 1, 3, 1, "play", "2"},
-      {3, 2000, 1, 1, 3, 1, "pause", "2"},    {3, 2000, 1, 1, 3, 1, "pause", "2"},
-      {3, -1500, 1, 1, 3, 1, "pause", "-1"},  {3, -500, 1, 1, 3, 1, "pause", "0"},
+      {0, 1000, 0, 0, 2, 0, "stop", "0:01"}, {0, 1999, 0, 0, 2, 0, "stop", "0:01"},
+      {0, 2000, 0, 0, 2, 0, "stop", "0:02"}, {1, 2000, 0, 0, 2, 0, "play", "0:02"},
+      {1, 2000, 1, 0, 2, 0, "play", "0:02"}, {1, 2000, 1, 1, 2, 0, "play", "0:02"},
+      {1, 2000, 1, 1, 3, 0, "play", "0:02"}, {1, 2000, 1, 1, 3, 1, "play", "2"},
+      {3, 2000, 1, 1, 3, 1, "pause", "2"},   {3, 2000, 1, 1, 3, 1, "pause", "2"},
+      {3, -1500, 1, 1, 3, 1, "pause", "-1"}, {3, -500, 1, 1, 3, 1, "pause", "0"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.status) + " " + std::to_string(s.elapsed_ms) + " " +
@@ -92,8 +92,8 @@ TEST_F(DiagnosticsTest, KeptTextFollowsEveryChangeOfWhatItShows) {
               expected::DiagnosticsHtml(s.status, s.elapsed, shuffle, repeat, s.length));
     PageBuilder xml(state(), cache(), request(), FORMAT_XML);
     AppendDiagnosticsXml(xml, "a & b");
-    EXPECT_EQ(xml.text(),
-              expected::DiagnosticsXml("a &amp; b", s.status, s.elapsed, shuffle, repeat, s.length));
+    EXPECT_EQ(xml.text(), expected::DiagnosticsXml("a &amp; b", s.status, s.elapsed, shuffle,
+                                                   repeat, s.length));
   }
 }
 

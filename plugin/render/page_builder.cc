@@ -44,10 +44,7 @@ constexpr const char* kXmlSongListStart =
 
 PageBuilder::PageBuilder(PluginState& owner, RenderCache& cache, const PageRequest& request,
                          OutputFormat format)
-    : owner_(owner),
-      cache_(cache),
-      format_(format),
-      request_(request) {
+    : owner_(owner), cache_(cache), format_(format), request_(request) {
   // Taken rather than shared: a page built while another is under way (from
   // a nested message loop) starts from an empty buffer of its own.
   out_.swap(*cache_.answer);
