@@ -12,14 +12,18 @@ namespace {
 
 using DiagnosticsTest = PageTest;
 
+// What the player answers, the time format asked for, and what the block
+// must then say of the status and the elapsed time.
+struct BlockState {
+  LRESULT playing, elapsed_ms, shuffle, repeat;
+  int length;
+  int time_format;
+  const char* status;
+  const char* elapsed;
+};
+
 TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
-  struct Case {
-    LRESULT playing, elapsed_ms, shuffle, repeat;
-    int length;
-    int time_format;
-    const char* status;
-    const char* elapsed;
-  };
+  using Case = BlockState;
   const Case cases[] = {
       {1, 125400, 0, 0, 3, 0, "play", "2:05"},
       {1, 125400, 0, 0, 3, 1, "play", "125"},
@@ -59,13 +63,7 @@ TEST_F(DiagnosticsTest, BlockInBothFormatsAndBothTimeFormats) {
 // changes one thing the block shows (or, within one second, nothing it
 // shows), and every page must show the state of its own moment.
 TEST_F(DiagnosticsTest, KeptTextFollowsEveryChangeOfWhatItShows) {
-  struct Step {
-    LRESULT playing, elapsed_ms, shuffle, repeat;
-    int length;
-    int time_format;
-    const char* status;
-    const char* elapsed;
-  };
+  using Step = BlockState;
   const Step steps[] = {
       {0, 1000, 0, 0, 2, 0, "stop", "0:01"}, {0, 1999, 0, 0, 2, 0, "stop", "0:01"},
       {0, 2000, 0, 0, 2, 0, "stop", "0:02"}, {1, 2000, 0, 0, 2, 0, "play", "0:02"},
