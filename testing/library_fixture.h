@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +158,20 @@ class LibraryTest : public ::testing::Test {
                    << p.done << ", failed " << library.failed();
     for (const std::string& note : notes_) failure << "\n" << note;
     return failure;
+  }
+
+  // Waits for library to fail, then expects what a failed library is: one
+  // note naming its file and reason, no queries, and an ask answered with
+  // nothing.
+  void ExpectFailedOnce(Library& library, const std::string& reason) {
+    ASSERT_TRUE(RunUntil([&] { return library.failed(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(notes_.size(), 1u);
+    EXPECT_NE(notes_[0].find(db_), std::string::npos) << notes_[0];
+    EXPECT_NE(notes_[0].find(reason), std::string::npos) << notes_[0];
+    EXPECT_EQ(library.queries(), nullptr);
+    std::optional<int> asked = 0;
+    library.Ask<int>([](LibraryQueries&) { return 1; }, [&](std::optional<int> r) { asked = r; });
+    EXPECT_TRUE(RunUntil([&] { return !asked.has_value(); }, std::chrono::seconds(2)));
   }
 
   int ReadsOf(const fs::path& path) {

@@ -114,16 +114,9 @@ TEST_F(LibraryFailureTest, AnUnwritableFullOrLockedFileIsSaidOnceAndTheLibraryRe
       ASSERT_TRUE(Scanned(*library));
       ASSERT_TRUE(c.after(*this));
     }
-    ASSERT_TRUE(RunUntil([&] { return library->failed(); }, 10s));
-    ASSERT_EQ(notes_.size(), 1u);
-    EXPECT_NE(notes_[0].find(db_), std::string::npos) << notes_[0];
-    EXPECT_NE(notes_[0].find(c.reason), std::string::npos) << notes_[0];
     // Without a library: no queries, asks answered with nothing, and no more
     // said however long the player goes on, or whatever changes.
-    EXPECT_EQ(library->queries(), nullptr);
-    std::optional<int> asked = 0;
-    library->Ask<int>([](LibraryQueries&) { return 1; }, [&](std::optional<int> r) { asked = r; });
-    EXPECT_TRUE(RunUntil([&] { return !asked.has_value(); }, 2s));
+    ExpectFailedOnce(*library, c.reason);
     ASSERT_TRUE(AddSong("later.wav"));
     RunUntil([] { return false; }, 2 * Library::kLongestWait);
     EXPECT_EQ(notes_.size(), 1u);

@@ -191,14 +191,7 @@ TEST_F(LibraryTest, ABadDatabaseFileIsSaidOnceAndTheLibraryRebuiltOnRequest) {
     }
     auto library = NewLibrary();
     library->Start({music_.string()});
-    ASSERT_TRUE(RunUntil([&] { return library->failed(); }, 10s));
-    ASSERT_EQ(notes_.size(), 1u);
-    EXPECT_NE(notes_[0].find(db_), std::string::npos) << notes_[0];
-    EXPECT_NE(notes_[0].find(c.reason), std::string::npos) << notes_[0];
-    EXPECT_EQ(library->queries(), nullptr);
-    std::optional<int> asked = 0;
-    library->Ask<int>([](LibraryQueries&) { return 1; }, [&](std::optional<int> r) { asked = r; });
-    EXPECT_TRUE(RunUntil([&] { return !asked.has_value(); }, 2s));
+    ExpectFailedOnce(*library, c.reason);
     // Said once, however long the player goes on.
     RunUntil([] { return false; }, 200ms);
     EXPECT_EQ(notes_.size(), 1u);
