@@ -146,8 +146,11 @@ gap_ms() {
     }'
 }
 
-# Records what one player plays; prints its gap.
+# Records what one player plays; prints its gap. Runs in a command
+# substitution, a subshell whose PIDs the script's own cleanup never sees:
+# what it starts it stops on its way out, also when a step dies.
 measure() {
+  trap 'stop_pid "$player_pid" TERM; stop_pid "$recorder_pid" INT' EXIT
   local wav="$tmp/recorded.wav"
   parec --device=$sink.monitor --file-format=wav --format=s16le --channels=2 --rate=44100 \
     --latency-msec=20 "$wav" &
