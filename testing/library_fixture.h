@@ -22,6 +22,7 @@
 #include "host/library/library.h"
 #include "platform/message_loop.h"
 #include "testing/music_maker.h"
+#include "testing/run_loop.h"
 #include "testing/temp_folder.h"
 
 namespace host::testing {
@@ -137,12 +138,7 @@ class LibraryTest : public ::testing::Test {
 
   // Runs the loop until done() or the time is up; whether done() came.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop_.RunOnce(5);
-    }
-    return true;
+    return testing_support::RunLoopUntil(loop_, done, limit, 5);
   }
 
   // Whether the first scan ended with the library serving; what it said

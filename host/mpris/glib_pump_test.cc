@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/message_loop.h"
+#include "testing/run_loop.h"
 
 namespace host::mpris {
 namespace {
 
 // Runs the loop until done or two seconds of real time have passed.
-template <typename Done>
-bool RunUntil(platform::MessageLoop& loop, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!done() && std::chrono::steady_clock::now() < deadline) loop.RunOnce(20);
-  return done();
+bool RunUntil(platform::MessageLoop& loop, const std::function<bool()>& done) {
+  return testing_support::RunLoopUntil(loop, done, std::chrono::seconds(2), 20);
 }
 
 gboolean CountAndStop(gpointer count) {

@@ -16,6 +16,7 @@
 #include "host/output/wav_sink.h"
 #include "platform/message_loop.h"
 #include "testing/file_contents.h"
+#include "testing/run_loop.h"
 #include "testing/sound_check.h"
 #include "testing/temp_folder.h"
 
@@ -88,17 +89,9 @@ class GstOutputGaplessTest : public ::testing::Test {
   }
 
   bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kStall;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop_.RunOnce(10);
-    }
-    return true;
+    return testing_support::RunLoopUntil(loop_, done, kStall);
   }
-  void RunFor(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    RunUntil([until] { return std::chrono::steady_clock::now() >= until; });
-  }
+  void RunFor(std::chrono::milliseconds time) { testing_support::RunLoopFor(loop_, time); }
 
   std::vector<testing_support::Tone> RecordedTones() {
     const auto samples = ReadSamples(wav_);

@@ -19,6 +19,7 @@
 #include "host/output/wav_sink.h"
 #include "platform/message_loop.h"
 #include "testing/file_contents.h"
+#include "testing/run_loop.h"
 #include "testing/sound_check.h"
 #include "testing/temp_folder.h"
 
@@ -63,18 +64,10 @@ class GstOutputTest : public ::testing::Test {
 
   // Runs the loop until done() or kStall; false on a stall.
   bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kStall;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop_.RunOnce(10);
-    }
-    return true;
+    return testing_support::RunLoopUntil(loop_, done, kStall);
   }
 
-  void RunFor(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    RunUntil([until] { return std::chrono::steady_clock::now() >= until; });
-  }
+  void RunFor(std::chrono::milliseconds time) { testing_support::RunLoopFor(loop_, time); }
 
   testing_support::TempFolder temp_{"quelvar-gst"};
   platform::MessageLoop loop_;
